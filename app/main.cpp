@@ -1,0 +1,10 @@
+#include <cstdio>
+
+#include "platform/scene.h"
+
+int main() {
+    engine::Engine e;
+    e.RunFrames(3);
+    std::printf("ok\n");
+    return 0;
+}
