@@ -81,10 +81,13 @@ public:
         Binder bind;
         GameObject* base = nullptr;
         std::string file, objectPath, component, field;
+        bool sceneLevel = false;
     };
     std::vector<PendingReference>& pending() { return pending_; }
     // The object that relative paths start from (the root of the file being read).
     GameObject* base = nullptr;
+    // Text of a scene file: paths start at the scene's roots.
+    bool sceneLevel = false;
     // Objects outside a cloned tree, referred to as "@ext:N" by the writer.
     std::vector<Object*> externals;
 
@@ -195,7 +198,6 @@ public:
 
     bool creatable() const { return static_cast<bool>(create_); }
     std::unique_ptr<Component> CreateComponent() const;
-    // Records: make a default instance in `storage` handled by the codec.
 
     using Check = std::function<void(const void* self, CheckContext& ctx)>;
     // Runs this type's checks, bases first.
@@ -205,6 +207,7 @@ public:
     std::vector<FieldInfo> fields_;
     std::vector<Check> checks_;
     std::function<std::unique_ptr<Component>()> create_;
+    std::function<std::shared_ptr<void>()> makeRecord_;  // records: a default instance
 
 private:
     std::string name_;
@@ -489,6 +492,8 @@ const TypeInfo& MakeType(const char* name, const TypeInfo* base) {
     auto* info = new TypeInfo(name, base, isComponent);  // lives for the whole run
     if constexpr (isComponent && !std::is_abstract_v<T> && std::is_default_constructible_v<T>)
         info->create_ = [] { return std::unique_ptr<Component>(new T()); };
+    if constexpr (!isComponent && std::is_default_constructible_v<T>)
+        info->makeRecord_ = [] { return std::static_pointer_cast<void>(std::make_shared<T>()); };
     TypeBuilder<T> b(*info);
     T::Describe(b);
     TypeRegistry::Register(*info);

@@ -221,6 +221,10 @@ public:
     // Puts a detached tree under `parent` (keeping local placement) or at the root of
     // the active scene, then awakes and enables what is active.
     static GameObject* Attach(std::unique_ptr<GameObject> root, Transform* parent = nullptr);
+    // The same for several trees: all are placed first, then all are awoken, so that
+    // every Awake sees the whole set in place.
+    static std::vector<GameObject*> AttachAll(std::vector<std::unique_ptr<GameObject>> roots,
+                                              Transform* parent = nullptr);
 
     const std::string& name() const { return name_; }
     void set_name(std::string n) { name_ = std::move(n); }

@@ -60,6 +60,30 @@ GameObject* GameObject::Attach(std::unique_ptr<GameObject> root, Transform* pare
     return go;
 }
 
+std::vector<GameObject*> GameObject::AttachAll(std::vector<std::unique_ptr<GameObject>> roots, Transform* parent) {
+    std::vector<GameObject*> placed;
+    Scene* s = parent ? nullptr : &SceneManager::GetActiveScene();
+    for (auto& r : roots) {
+        GameObject* go = r.get();
+        placed.push_back(go);
+        if (parent) {
+            go->parent_ = &parent->gameObject();
+            go->scene_ = nullptr;
+            parent->gameObject().children_.push_back(std::move(r));
+        } else {
+            go->parent_ = nullptr;
+            go->scene_ = s;
+            s->roots_.push_back(std::move(r));
+        }
+        go->transform_->MarkDirty();
+    }
+    bool parentActive = parent ? parent->gameObject().activeInHierarchy_ : true;
+    std::vector<Ref<GameObject>> refs(placed.begin(), placed.end());
+    for (auto& g : refs)
+        if (g) g->UpdateActiveInHierarchy(parentActive, true);
+    return placed;
+}
+
 Scene* GameObject::scene() const {
     const GameObject* g = this;
     while (g->parent_) g = g->parent_;

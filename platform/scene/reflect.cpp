@@ -34,7 +34,7 @@ void ReadContext::Problem(std::string message) {
 }
 
 void ReadContext::DeferReference(std::string path, Binder bind) {
-    pending_.push_back({std::move(path), std::move(bind), base, file, objectPath, component, FieldPath()});
+    pending_.push_back({std::move(path), std::move(bind), base, file, objectPath, component, FieldPath(), sceneLevel});
 }
 
 void CheckContext::Problem(std::string field, std::string message) {

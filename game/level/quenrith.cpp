@@ -1,0 +1,48 @@
+#include "game/level/quenrith.h"
+
+#include "game/level/controller_game_mode.h"
+#include "game/screens/level_screens.h"
+#include "game/tips/situational_tips_controller.h"
+#include "platform/content.h"
+
+namespace game {
+
+using namespace engine;
+
+ENGINE_REGISTER(Quenrith) {
+    t.Field("energyConfig", &Quenrith::energyConfig);
+    t.Field("timeConfig", &Quenrith::timeConfig);
+    t.Field("levelConfig", &Quenrith::levelConfig);
+    t.Field("energyController", &Quenrith::energyController);
+    t.Field("timeController", &Quenrith::timeController);
+    t.Field("levelController", &Quenrith::levelController);
+    t.Field("gameModeController", &Quenrith::gameModeController);
+    t.Field("situationalTipsController", &Quenrith::situationalTipsController);
+}
+
+void Quenrith::StartGame() {
+    if (energyController) energyController->Init(energyConfig);
+    if (timeController) timeController->Init(timeConfig, true);
+    if (levelController) {
+        levelController->Init(levelConfig);
+        levelController->SetLevel();
+    }
+    if (gameModeController) {
+        gameModeController->SetGameMode(GameModeEnum::None);
+        gameModeController->InitMusic();
+    }
+    if (auto* s = FindObjectOfType<ScreenGame>()) s->shown = true;
+    if (auto* s = FindObjectOfType<ScreenTopBar>()) {
+        s->shown = true;
+        s->Init();
+    }
+    if (auto* s = FindObjectOfType<ScreenBottomBar>()) s->shown = true;
+}
+
+void Quenrith::ShowBriefing() {
+    if (auto* s = FindObjectOfType<ScreenGame>()) s->HidePanel();
+    if (auto* s = FindObjectOfType<ScreenTopBar>()) s->ShowTitle();
+    if (levelController && levelController->CurrentLevel()) levelController->CurrentLevel()->DisplayBriefing();
+}
+
+}  // namespace game

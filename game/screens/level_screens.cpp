@@ -1,0 +1,9 @@
+#include "game/screens/level_screens.h"
+
+namespace game {
+
+ENGINE_REGISTER(ScreenGame) {}
+ENGINE_REGISTER(ScreenTopBar) {}
+ENGINE_REGISTER(ScreenBottomBar) {}
+
+}  // namespace game

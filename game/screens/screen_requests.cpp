@@ -1,0 +1,10 @@
+#include "game/screens/screen_requests.h"
+
+#include "platform/log.h"
+
+namespace game::screens {
+
+void ShowWinPopup() { engine::Debug::Log("screen: ScreenPopupWin"); }
+void ShowMainMenu() { engine::Debug::Log("screen: ScreenMenu"); }
+
+}  // namespace game::screens
