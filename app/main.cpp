@@ -1,10 +1,98 @@
+// Quenrith: command line, backend choice, scene registration and the frame loop.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
+#include "app/options.h"
+#include "app/paths.h"
+#include "platform/content.h"
 #include "platform/scene.h"
 
-int main() {
-    engine::Engine e;
-    e.RunFrames(3);
-    std::printf("ok\n");
+namespace {
+
+using namespace engine;
+
+// Scenes in build order: the privacy gate passes on to the next one.
+void RegisterScenes() {
+    for (const char* name : {"policy", "menu", "loading", "game"})
+        SceneManager::Register(name, Content::SceneFromFile(std::string("scenes/") + name + ".json"));
+}
+
+int CheckContent() {
+    Engine engine;
+    int files = 0;
+    std::vector<ContentProblem> problems = Content::CheckAll(&files);
+    for (const ContentProblem& p : problems) std::printf("%s\n", p.ToString().c_str());
+    if (!problems.empty()) {
+        std::printf("check-content: %zu problem(s) in %d file(s)\n", problems.size(), files);
+        return 1;
+    }
+    std::printf("check-content: %d files, no problems\n", files);
     return 0;
+}
+
+int RunHeadless(const app::Options& o) {
+    Engine engine;
+    RegisterScenes();
+    SceneManager::LoadScene(0);
+    long frame = 0;
+    const double dt = 1.0 / o.fps;
+    while (!engine.quitRequested() && (o.frames < 0 || frame < o.frames)) {
+        engine.Frame(dt);
+        ++frame;
+    }
+    engine.Quit();
+    return 0;
+}
+
+bool HasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    app::Options o;
+    app::ParseResult parsed = app::Parse(args, o);
+    if (!parsed.ok) {
+        std::fprintf(stderr, "%s\n", parsed.error.c_str());
+        return 2;
+    }
+    if (o.help) {
+        std::printf("%s", app::HelpText().c_str());
+        return 0;
+    }
+    if (o.version) {
+        std::printf("quenrith %s%s\n", Application::rawVersion().c_str(),
+                    Application::isDebugBuild() ? " (development build)" : "");
+        return 0;
+    }
+    std::string content = o.contentDir.empty() ? app::DefaultContentDir() : o.contentDir;
+    std::string data = o.dataDir.empty() ? app::DefaultDataDir() : o.dataDir;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(content, ec)) {
+        std::fprintf(stderr, "quenrith: content folder '%s' not found\n", content.c_str());
+        return 2;
+    }
+    std::filesystem::create_directories(data, ec);
+    if (ec) {
+        std::fprintf(stderr, "quenrith: cannot create the data folder '%s': %s\n", data.c_str(), ec.message().c_str());
+        return 2;
+    }
+    Application::SetContentPath(std::filesystem::absolute(content).string());
+    Application::SetPersistentDataPath(std::filesystem::absolute(data).string());
+    if (!Application::isDebugBuild()) Logger::SetEnabled(false);
+
+    if (o.checkContent) return CheckContent();
+    if (o.headless || !HasDisplay()) {
+        if (!o.headless) std::printf("quenrith: no display found, running headless\n");
+        return RunHeadless(o);
+    }
+    // The windowed backend arrives with the renderer; until then the loop is headless.
+    return RunHeadless(o);
 }

@@ -1,0 +1,30 @@
+#include "app/paths.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+std::string DefaultDataDir() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg && fs::path(xdg).is_absolute()) return (fs::path(xdg) / "quenrith").string();
+    const char* home = std::getenv("HOME");
+    if (home && *home) return (fs::path(home) / ".local" / "share" / "quenrith").string();
+    return (fs::temp_directory_path() / "quenrith").string();
+}
+
+std::string DefaultContentDir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path installed = exe.parent_path().parent_path() / "share" / "quenrith" / "content";
+        if (fs::is_directory(installed / "scenes", ec)) return installed.string();
+    }
+    return QUEN_SOURCE_CONTENT_DIR;
+}
+
+}  // namespace app
