@@ -48,6 +48,7 @@ Engine::~Engine() {
     for (auto& r : impl.routines)
         if (r->handle) r->handle.destroy();
     impl.routines.clear();
+    impl.routineIndex.clear();
     systems_.clear();
     g_current = (saved == this) ? previous_ : saved;
 }

@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <memory>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,7 @@ struct Engine::Impl {
 
     // ---- routines and delayed calls ----
     std::vector<std::unique_ptr<RoutineEntry>> routines;
+    std::unordered_map<std::uint64_t, RoutineEntry*> routineIndex;
     std::vector<DelayedCall> delayed;
     std::uint64_t nextRoutineId = 0;
     std::uint64_t tick = 0;

@@ -69,9 +69,8 @@ bool RoutineHandle::running() const {
 // ---- Scheduling. ----
 
 RoutineEntry* Engine::Impl::FindRoutine(std::uint64_t id) {
-    for (auto& r : routines)
-        if (r->id == id) return r.get();
-    return nullptr;
+    auto it = routineIndex.find(id);
+    return it == routineIndex.end() ? nullptr : it->second;
 }
 
 std::uint64_t Engine::Impl::Schedule(Component* owner, Routine::Handle h, std::uint64_t parent) {
@@ -83,6 +82,7 @@ std::uint64_t Engine::Impl::Schedule(Component* owner, Routine::Handle h, std::u
     e->parent = parent;
     RoutineEntry* raw = e.get();
     std::uint64_t id = raw->id;
+    routineIndex[id] = raw;
     routines.push_back(std::move(e));
     Resume(raw);
     return id;
@@ -93,13 +93,10 @@ void Engine::Impl::Resume(RoutineEntry* e) {
         e->cancelled = true;
         return;
     }
-    std::uint64_t id = e->id;
     e->running = true;
     e->handle.resume();
-    // The vector may have grown; find the entry again.
-    e = FindRoutine(id);
-    if (!e) return;
-    e->running = false;
+    e->running = false;  // entries are never freed while they run
+    std::uint64_t id = e->id;
     if (e->cancelled) return;
     if (e->handle.done()) {
         e->cancelled = true;
@@ -175,12 +172,19 @@ void Engine::Impl::StopRoutinesOf(const Component* c) {
 
 void Engine::Impl::PruneRoutines() {
     // Frames of finished or stopped routines are freed here, never while they run.
-    auto it = std::remove_if(routines.begin(), routines.end(), [](const std::unique_ptr<RoutineEntry>& r) {
-        return r->cancelled && !r->running;
-    });
-    for (auto j = it; j != routines.end(); ++j)
-        if ((*j)->handle) (*j)->handle.destroy();
-    routines.erase(it, routines.end());
+    size_t w = 0;
+    for (size_t r = 0; r < routines.size(); ++r) {
+        std::unique_ptr<RoutineEntry>& e = routines[r];
+        if (e->cancelled && !e->running) {
+            routineIndex.erase(e->id);
+            if (e->handle) e->handle.destroy();
+            e.reset();
+            continue;
+        }
+        if (w != r) routines[w] = std::move(e);
+        ++w;
+    }
+    routines.resize(w);
     delayed.erase(std::remove_if(delayed.begin(), delayed.end(), [](const DelayedCall& d) { return d.cancelled; }),
                   delayed.end());
 }
