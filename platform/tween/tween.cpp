@@ -27,29 +27,44 @@ float Evaluate(Ease ease, float t) {
     constexpr float c3 = c1 + 1.0f;
     constexpr float halfPi = Mathf::PI * 0.5f;
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return 1.0f - (1.0f - t) * (1.0f - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2.0f * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 2.0f) * 0.5f;
-        case Ease::InCubic: return t * t * t;
-        case Ease::OutCubic: return 1.0f - std::pow(1.0f - t, 3.0f);
-        case Ease::InOutCubic: return t < 0.5f ? 4.0f * t * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 3.0f) * 0.5f;
-        case Ease::InSine: return 1.0f - std::cos(t * halfPi);
-        case Ease::OutSine: return std::sin(t * halfPi);
-        case Ease::InOutSine: return -(std::cos(Mathf::PI * t) - 1.0f) * 0.5f;
-        case Ease::InExpo: return std::pow(2.0f, 10.0f * t - 10.0f);
-        case Ease::OutExpo: return 1.0f - std::pow(2.0f, -10.0f * t);
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return 1.0f - (1.0f - t) * (1.0f - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2.0f * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 2.0f) * 0.5f;
+        case Ease::InCubic:
+            return t * t * t;
+        case Ease::OutCubic:
+            return 1.0f - std::pow(1.0f - t, 3.0f);
+        case Ease::InOutCubic:
+            return t < 0.5f ? 4.0f * t * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 3.0f) * 0.5f;
+        case Ease::InSine:
+            return 1.0f - std::cos(t * halfPi);
+        case Ease::OutSine:
+            return std::sin(t * halfPi);
+        case Ease::InOutSine:
+            return -(std::cos(Mathf::PI * t) - 1.0f) * 0.5f;
+        case Ease::InExpo:
+            return std::pow(2.0f, 10.0f * t - 10.0f);
+        case Ease::OutExpo:
+            return 1.0f - std::pow(2.0f, -10.0f * t);
         case Ease::InOutExpo:
             return t < 0.5f ? std::pow(2.0f, 20.0f * t - 10.0f) * 0.5f
                             : (2.0f - std::pow(2.0f, -20.0f * t + 10.0f)) * 0.5f;
-        case Ease::InBack: return c3 * t * t * t - c1 * t * t;
+        case Ease::InBack:
+            return c3 * t * t * t - c1 * t * t;
         case Ease::OutBack: {
             float u = t - 1.0f;
             return 1.0f + c3 * u * u * u + c1 * u * u;
         }
         case Ease::InOutBack:
-            return t < 0.5f ? (std::pow(2.0f * t, 2.0f) * ((c2 + 1.0f) * 2.0f * t - c2)) * 0.5f
-                            : (std::pow(2.0f * t - 2.0f, 2.0f) * ((c2 + 1.0f) * (t * 2.0f - 2.0f) + c2) + 2.0f) * 0.5f;
+            return t < 0.5f
+                       ? (std::pow(2.0f * t, 2.0f) * ((c2 + 1.0f) * 2.0f * t - c2)) * 0.5f
+                       : (std::pow(2.0f * t - 2.0f, 2.0f) * ((c2 + 1.0f) * (t * 2.0f - 2.0f) + c2) + 2.0f) *
+                             0.5f;
     }
     return t;
 }
@@ -144,7 +159,8 @@ struct SequenceCore final : TweenCore {
 
     void Begin() {
         started = true;
-        std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.at < b.at; });
+        std::stable_sort(items.begin(), items.end(),
+                         [](const Item& a, const Item& b) { return a.at < b.at; });
     }
 
     bool AllDone() const {
@@ -272,7 +288,8 @@ bool Sequence::Add(const std::shared_ptr<detail::TweenCore>& child, float at, bo
     if (!core || core->finished) return false;
     auto* s = static_cast<detail::SequenceCore*>(core.get());
     if (s->started) {
-        Debug::LogError("Tween: a sequence that has started cannot take more items; build it in the frame it is made");
+        Debug::LogError(
+            "Tween: a sequence that has started cannot take more items; build it in the frame it is made");
         return false;
     }
     if (!child) return false;
@@ -309,7 +326,8 @@ Sequence& Sequence::AppendInterval(float seconds) {
     detail::SequenceCore* s = seq();
     if (!s || s->finished) return *this;
     if (s->started) {
-        Debug::LogError("Tween: a sequence that has started cannot take more items; build it in the frame it is made");
+        Debug::LogError(
+            "Tween: a sequence that has started cannot take more items; build it in the frame it is made");
         return *this;
     }
     s->cursor = std::min(s->cursor + std::max(0.0f, seconds), kEndless);
@@ -319,7 +337,8 @@ Sequence& Sequence::AppendCallback(std::function<void()> fn) {
     detail::SequenceCore* s = seq();
     if (!s || s->finished) return *this;
     if (s->started) {
-        Debug::LogError("Tween: a sequence that has started cannot take more items; build it in the frame it is made");
+        Debug::LogError(
+            "Tween: a sequence that has started cannot take more items; build it in the frame it is made");
         return *this;
     }
     s->items.push_back({s->cursor, nullptr, std::move(fn), false});
@@ -332,9 +351,15 @@ Sequence& Sequence::AppendCallback(std::function<void()> fn) {
 
 namespace {
 
-float LerpValue(float a, float b, float t) { return a + (b - a) * t; }
-Vector2 LerpValue(Vector2 a, Vector2 b, float t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
-Vector3 LerpValue(Vector3 a, Vector3 b, float t) { return Vector3::LerpUnclamped(a, b, t); }
+float LerpValue(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+Vector2 LerpValue(Vector2 a, Vector2 b, float t) {
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+}
+Vector3 LerpValue(Vector3 a, Vector3 b, float t) {
+    return Vector3::LerpUnclamped(a, b, t);
+}
 Color LerpValue(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
@@ -402,10 +427,12 @@ Tweener Tween::MoveLocal(Transform& transform, Vector3 to, float duration) {
 Tweener Tween::Scale(Transform& transform, Vector3 to, float duration) {
     Transform* tr = &transform;
     return Tweener(Register(OnTransform<Vector3>(
-        transform, [tr] { return tr->localScale(); }, [tr](Vector3 v) { tr->SetLocalScale(v); }, to, duration)));
+        transform, [tr] { return tr->localScale(); }, [tr](Vector3 v) { tr->SetLocalScale(v); }, to,
+        duration)));
 }
 
-Tweener Tween::To(std::function<float()> getter, std::function<void(float)> setter, float to, float duration) {
+Tweener Tween::To(std::function<float()> getter, std::function<void(float)> setter, float to,
+                  float duration) {
     return Tweener(Register(MakeValue<float>(std::move(getter), std::move(setter), to, duration)));
 }
 Tweener Tween::To(std::function<Vector2()> getter, std::function<void(Vector2)> setter, Vector2 to,
@@ -416,7 +443,8 @@ Tweener Tween::To(std::function<Vector3()> getter, std::function<void(Vector3)> 
                   float duration) {
     return Tweener(Register(MakeValue<Vector3>(std::move(getter), std::move(setter), to, duration)));
 }
-Tweener Tween::To(std::function<Color()> getter, std::function<void(Color)> setter, Color to, float duration) {
+Tweener Tween::To(std::function<Color()> getter, std::function<void(Color)> setter, Color to,
+                  float duration) {
     return Tweener(Register(MakeValue<Color>(std::move(getter), std::move(setter), to, duration)));
 }
 
@@ -427,9 +455,15 @@ Tweener Tween::Float(float from, float to, float duration, std::function<void(fl
 int Tween::Kill(const void* target, bool complete) {
     return Engine::Current().System<TweenSystem>().Kill(target, complete);
 }
-bool Tween::IsTweening(const void* target) { return Engine::Current().System<TweenSystem>().IsTweening(target); }
-int Tween::KillAll(bool complete) { return Engine::Current().System<TweenSystem>().KillAll(complete); }
-int Tween::ActiveCount() { return Engine::Current().System<TweenSystem>().ActiveCount(); }
+bool Tween::IsTweening(const void* target) {
+    return Engine::Current().System<TweenSystem>().IsTweening(target);
+}
+int Tween::KillAll(bool complete) {
+    return Engine::Current().System<TweenSystem>().KillAll(complete);
+}
+int Tween::ActiveCount() {
+    return Engine::Current().System<TweenSystem>().ActiveCount();
+}
 
 Tweener& Tweener::SetEase(Ease ease) {
     if (auto c = lock()) c->ease = ease;

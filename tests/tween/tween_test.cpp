@@ -27,7 +27,8 @@ class Opacity : public Component {
 public:
     float alpha = 0;
     Tweener Fade(float to, float duration) {
-        return Tween::To([this] { return alpha; }, [this](float a) { alpha = a; }, to, duration).SetTarget(this);
+        return Tween::To([this] { return alpha; }, [this](float a) { alpha = a; }, to, duration)
+            .SetTarget(this);
     }
 };
 ENGINE_REGISTER(Opacity) {}
@@ -40,7 +41,9 @@ public:
     void Update() override {
         if (startFrame) return;
         startFrame = Time::frameCount();
-        Tween::Move(transform(), Vector3(0, 0, 0), 0.5f).OnComplete([this] { landFrame = Time::frameCount(); });
+        Tween::Move(transform(), Vector3(0, 0, 0), 0.5f).OnComplete([this] {
+            landFrame = Time::frameCount();
+        });
     }
 };
 ENGINE_REGISTER(Dropper) {}
@@ -399,10 +402,8 @@ TEST_F(TweenTest, ATweenCanBeInOneSequenceOnly) {
 
 TEST_F(TweenTest, SequenceOnRealTimePlaysWhileTheGameIsFrozen) {
     float v = 0;
-    Sequence::Create()
-        .SetUpdate(true)
-        .AppendInterval(0.1f)
-        .Append(Tween::Float(0, 1, 0.1f, [&](float x) { v = x; }));
+    Sequence::Create().SetUpdate(true).AppendInterval(0.1f).Append(
+        Tween::Float(0, 1, 0.1f, [&](float x) { v = x; }));
     Time::SetTimeScale(0);
     Frames(12);
     EXPECT_EQ(v, 1.0f);
@@ -415,8 +416,8 @@ TEST_F(TweenTest, CallbackMayKillOtherTweensStartNewOnesOrKillEverything) {
     Transform& o = other->transform();
     int otherDone = 0, restarted = 0;
     Tween::Move(tr, {1, 0, 0}, 0.2f).OnComplete([&] {
-        Tween::Kill(&o);                    // a tween later in the list, finishing this same frame
-        Tween::Kill(&tr);                   // itself: already done, nothing happens
+        Tween::Kill(&o);   // a tween later in the list, finishing this same frame
+        Tween::Kill(&tr);  // itself: already done, nothing happens
         Tween::Move(tr, {2, 0, 0}, 0.2f).OnComplete([&] { ++restarted; });
     });
     Tween::Move(o, {1, 0, 0}, 0.2f).OnComplete([&] { ++otherDone; });
