@@ -57,6 +57,27 @@ struct WavInfo {
 // Reads a WAV header; false (with the reason in `error`) when the file is not uncompressed PCM WAV.
 bool ReadWavInfo(const std::string& path, WavInfo& out, std::string* error = nullptr);
 
+// The clip list in a sounds folder's manifest.json, an asset record { "type": "SoundCatalogue", ... }.
+struct SoundClipEntry {
+    std::string name;
+    std::string file;   // a file name inside the manifest's folder
+    float length = 0;   // seconds, as the tool wrote it; the WAV header is what counts
+    bool loop = false;  // made to loop seamlessly
+    ENGINE_RECORD(SoundClipEntry);
+};
+struct SoundCatalogue {
+    int sampleRate = 0;
+    std::vector<SoundClipEntry> clips;
+    ENGINE_RECORD(SoundCatalogue);
+};
+
+// Reads `folder`/manifest.json and the header of every clip it lists; returns the clips that can play.
+// Problems name the file as `shownName`. A manifest with a format problem gives no clips at all (and
+// `formatOk` false); a clip whose WAV is unusable is left out; a stale length is reported and the
+// header's length used. The content check runs this on the content's sounds folder.
+std::vector<SoundClip> ReadSoundCatalogue(const std::string& folder, const std::string& shownName,
+                                          std::vector<ContentProblem>& problems, bool* formatOk = nullptr);
+
 // ============================================================================
 // BACKEND
 // ============================================================================

@@ -1,24 +1,17 @@
 // The sound manager: clip catalogue, ids, volumes, fades, and what a scene load stops.
 #include <algorithm>
-#include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "platform/sound.h"
 
 namespace engine {
 
 namespace {
+// Clamps to [0, 1]; NaN becomes 0.
 float Unit(float v) {
     return v > 0 ? (v < 1 ? v : 1.0f) : 0.0f;
-}  // also maps NaN to 0
+}
 float NonNegative(float v) {
     return v > 0 ? v : 0.0f;
-}
-
-// A manifest names files inside its own folder, never a path out of it.
-bool IsPlainFileName(const std::string& f) {
-    return !f.empty() && f[0] != '.' && f.find('/') == std::string::npos && f.find('\\') == std::string::npos;
 }
 }  // namespace
 
@@ -45,52 +38,13 @@ void SoundManager::Warn(const std::string& key, const std::string& message) {
 
 int SoundManager::LoadClips(const std::string& folder) {
     clipsTried_ = true;
-    const std::string manifest = folder + "/manifest.json";
-    std::ifstream in(manifest, std::ios::binary);
-    if (!in) {
-        Debug::LogError("Sound: " + manifest + ": cannot be read; no clips to play");
-        return 0;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    Json doc = Json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("clips") || !doc["clips"].is_array()) {
-        Debug::LogError("Sound: " + manifest + ": expected an object with a list \"clips\"");
-        return 0;
-    }
+    std::vector<ContentProblem> problems;
+    std::vector<SoundClip> clips = ReadSoundCatalogue(folder, folder + "/manifest.json", problems);
+    for (const ContentProblem& p : problems)
+        Debug::LogError("Sound: " + p.ToString());
     int loaded = 0;
-    const Json& list = doc["clips"];
-    for (size_t i = 0; i < list.size(); ++i) {
-        const Json& e = list[i];
-        const std::string where = "Sound: " + manifest + ": clips[" + std::to_string(i) + "]";
-        if (!e.is_object() || !e.contains("name") || !e["name"].is_string() ||
-            e["name"].get<std::string>().empty()) {
-            Debug::LogError(where + ".name: expected a clip name");
-            continue;
-        }
-        if (!e.contains("file") || !e["file"].is_string() || !IsPlainFileName(e["file"].get<std::string>())) {
-            Debug::LogError(where + ".file: expected a file name inside the folder");
-            continue;
-        }
-        SoundClip clip;
-        clip.name = e["name"].get<std::string>();
-        clip.path = folder + "/" + e["file"].get<std::string>();
-        clip.loop = e.contains("loop") && e["loop"].is_boolean() && e["loop"].get<bool>();
-        WavInfo wav;
-        std::string why;
-        if (!ReadWavInfo(clip.path, wav, &why)) {
-            Debug::LogError(where + ".file: \"" + clip.path + "\" " + why);
-            continue;
-        }
-        clip.length = wav.length;
-        clip.sampleRate = wav.sampleRate;
-        clip.channels = wav.channels;
-        if (e.contains("length") && e["length"].is_number() &&
-            std::abs(e["length"].get<double>() - wav.length) > 1e-3)
-            Debug::LogWarning(where + ".length: " + e["length"].dump() + " s, but the file holds " +
-                              std::to_string(wav.length) + " s; the file wins");
+    for (const SoundClip& clip : clips)
         if (AddClip(clip)) ++loaded;
-    }
     return loaded;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/content.h"
 #include "platform/sound.h"
 
 extern char** environ;
@@ -218,44 +219,105 @@ TEST(WavInfoTest, ReadsGoodFilesAndNamesWhatIsWrongWithBadOnes) {
     EXPECT_EQ(why, "cannot be opened");
 }
 
-TEST(SoundManifestTest, BadManifestsLoadWhatTheyCanAndSayWhy) {
+TEST(SoundManifestTest, AManifestWithAFormatProblemGivesNoClipsAndSaysWhere) {
+    TempDir dir;
+    WriteFile(dir.path() / "ok.wav", Wav(1, 1, 22050, 16, 22050, 22050));
+    struct Row {
+        const char* name;
+        std::string text;
+        const char* message;
+    } rows[] = {
+        {"empty file", "", "is not valid JSON"},
+        {"broken JSON", "{", "is not valid JSON"},
+        {"a list", "[]", "needs \"type\": \"SoundCatalogue\""},
+        {"no type", R"({"clips": []})", "needs \"type\": \"SoundCatalogue\""},
+        {"another type", R"({"type": "LevelConfig", "clips": []})", "needs \"type\": \"SoundCatalogue\""},
+        {"no clips", R"({"type": "SoundCatalogue"})", "SoundCatalogue.clips: required, missing"},
+        {"clips not a list", R"({"type": "SoundCatalogue", "clips": 3})",
+         "SoundCatalogue.clips: expected a list"},
+        {"unknown field",
+         R"({"type": "SoundCatalogue", "clips": [{"name": "a", "file": "ok.wav", "volume": 1}]})",
+         "SoundCatalogue.clips[0].volume: unknown field"},
+        {"no file", R"({"type": "SoundCatalogue", "clips": [{"name": "a"}]})",
+         "SoundCatalogue.clips[0].file: required, missing"},
+        {"path out of the folder",
+         R"({"type": "SoundCatalogue", "clips": [{"name": "a", "file": "../ok.wav"}]})",
+         "SoundCatalogue.clips[0].file: \"../ok.wav\" must be a file name inside the folder"},
+        {"hidden file", R"({"type": "SoundCatalogue", "clips": [{"name": "a", "file": ".ok.wav"}]})",
+         "must be a file name inside the folder"},
+        {"empty name", R"({"type": "SoundCatalogue", "clips": [{"name": "", "file": "ok.wav"}]})",
+         "SoundCatalogue.clips[0].name: needs a clip name"},
+        {"twice",
+         R"({"type": "SoundCatalogue", "clips": [{"name": "a", "file": "ok.wav"}, {"name": "a", "file": "ok.wav"}]})",
+         "SoundCatalogue.clips[1].name: \"a\" is listed twice"},
+        {"loop not a bool",
+         R"({"type": "SoundCatalogue", "clips": [{"name": "a", "file": "ok.wav", "loop": "yes"}]})",
+         "SoundCatalogue.clips[0].loop"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        WriteText(dir.path() / "manifest.json", r.text);
+        Engine engine;
+        LogCapture log;
+        EXPECT_EQ(SoundManager::Instance().LoadClips(dir.path().string()), 0);
+        EXPECT_FALSE(SoundManager::Instance().HasClip("a"));
+        EXPECT_EQ(log.Count(LogLevel::Error, (dir.path() / "manifest.json").string()),
+                  log.Count(LogLevel::Error, ""));
+        EXPECT_GE(log.Count(LogLevel::Error, r.message), 1);
+    }
+    Engine engine;
+    LogCapture log;
+    EXPECT_EQ(SoundManager::Instance().LoadClips((dir.path() / "nowhere").string()), 0);
+    EXPECT_EQ(log.Count(LogLevel::Error, "manifest.json: cannot be read"), 1);
+}
+
+TEST(SoundManifestTest, AClipWithAnUnusableFileIsLeftOutAndTheRestLoad) {
     TempDir dir;
     WriteFile(dir.path() / "ok.wav", Wav(1, 1, 22050, 16, 22050, 22050));
     WriteFile(dir.path() / "broken.wav", Wav(1, 1, 22050, 16, 44100, 10));
-    WriteText(dir.path() / "manifest.json", R"({"clips": [
+    WriteText(dir.path() / "manifest.json", R"({"type": "SoundCatalogue", "sampleRate": 22050, "clips": [
         {"name": "ok", "file": "ok.wav", "length": 0.5, "loop": false},
-        {"name": "escape", "file": "../ok.wav"},
-        {"name": "hidden", "file": ".ok.wav"},
         {"name": "broken", "file": "broken.wav"},
-        {"file": "ok.wav"},
-        {"name": "liar", "file": "ok.wav", "length": 3.0}
+        {"name": "missing", "file": "missing.wav"},
+        {"name": "stale", "file": "ok.wav", "length": 3.0, "loop": true}
     ]})");
     Engine engine;
     SoundManager& sm = SoundManager::Instance();
     LogCapture log;
     EXPECT_EQ(sm.LoadClips(dir.path().string()), 2);
     EXPECT_TRUE(sm.HasClip("ok"));
-    EXPECT_TRUE(sm.HasClip("liar"));
-    EXPECT_FLOAT_EQ(sm.ClipLength("liar"), 0.5f);  // the file wins over the manifest
-    EXPECT_FALSE(sm.HasClip("escape"));
-    EXPECT_EQ(log.Count(LogLevel::Error, "clips[1].file: expected a file name inside the folder"), 1);
-    EXPECT_EQ(log.Count(LogLevel::Error, "clips[2].file"), 1);
-    EXPECT_EQ(log.Count(LogLevel::Error,
-                        "clips[3].file: \"" + (dir.path() / "broken.wav").string() + "\" is cut short"),
-              1);
-    EXPECT_EQ(log.Count(LogLevel::Error, "clips[4].name: expected a clip name"), 1);
-    EXPECT_EQ(log.Count(LogLevel::Warning, "clips[5].length"), 1);
+    EXPECT_FLOAT_EQ(sm.ClipLength("stale"), 0.5f);  // the file wins over the manifest
+    EXPECT_FALSE(sm.HasClip("broken"));
+    EXPECT_FALSE(sm.HasClip("missing"));
+    EXPECT_EQ(log.Count(LogLevel::Error, "clips[1].file: \"broken.wav\" is cut short"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error, "clips[2].file: \"missing.wav\" cannot be opened"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error, "clips[3].length: says 3.0"), 1);
+    EXPECT_EQ(sm.PlaySound("missing"), -1);
+}
 
-    for (const char* text : {"", "{", "[]", R"({"clips": 3})"}) {
-        SCOPED_TRACE(text);
-        WriteText(dir.path() / "manifest.json", text);
-        log.Clear();
-        EXPECT_EQ(sm.LoadClips(dir.path().string()), 0);
-        EXPECT_EQ(log.Count(LogLevel::Error, "expected an object with a list \"clips\""), 1);
+TEST(SoundManifestTest, ContentCheckReportsWhatOnlyTheSoundFilesTell) {
+    {
+        Engine engine;
+        std::vector<ContentProblem> problems = Content::CheckAll();
+        for (const ContentProblem& p : problems)
+            EXPECT_NE(p.file.rfind("sounds/", 0), 0u) << p.ToString();  // the shipped sounds are clean
     }
-    log.Clear();
-    EXPECT_EQ(sm.LoadClips((dir.path() / "nowhere").string()), 0);
-    EXPECT_EQ(log.Count(LogLevel::Error, "cannot be read"), 1);
+    TempDir content;
+    fs::create_directories(content.path() / "sounds");
+    WriteFile(content.path() / "sounds" / "ok.wav", Wav(1, 1, 22050, 16, 22050, 22050));
+    WriteText(content.path() / "sounds" / "manifest.json", R"({"type": "SoundCatalogue", "clips": [
+        {"name": "ok", "file": "ok.wav"}, {"name": "gone", "file": "gone.wav"}]})");
+    const std::string saved = Application::contentPath();
+    Application::SetContentPath(content.path().string());
+    std::vector<ContentProblem> problems;
+    {
+        Engine engine;
+        problems = Content::CheckAll();
+    }
+    Application::SetContentPath(saved);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].ToString(),
+              "sounds/manifest.json: SoundCatalogue.clips[1].file: \"gone.wav\" cannot be opened");
 }
 
 // ---- Ids. ----

@@ -2,8 +2,8 @@
 """Synthesises the game's sound effects and music loops as small 16-bit mono WAV files.
 
 Every clip is made from oscillators, envelopes and seeded noise, so running the tool again writes
-the same bytes. It writes the clips and manifest.json (name -> file, length in seconds, loop) into
-content/sounds/ by default.
+the same bytes. It writes the clips and manifest.json (a SoundCatalogue record: name -> file, length in
+seconds, loop) into content/sounds/ by default.
 
     tools/soundgen/soundgen.py            # regenerate content/sounds/
     tools/soundgen/soundgen.py --check    # exit 1 if the committed files differ from what it makes
@@ -370,7 +370,7 @@ def wav_bytes(samples):
 def build():
     """Every output file as name -> bytes."""
     files = {}
-    manifest = {"sampleRate": RATE, "clips": []}
+    manifest = {"type": "SoundCatalogue", "sampleRate": RATE, "clips": []}
     for name, maker, loop in CLIPS:
         samples = maker()
         files[name + ".wav"] = wav_bytes(samples)
