@@ -143,7 +143,7 @@ TEST_F(ShellTest, StateChangesRaiseTheCallbackAndSilenceMenuMusicInGame) {
     gm->ChangeCurrentStateGame.Add([&](StateGameEnum s) { seen.push_back(s); });
     gm->SetStateGame(StateGameEnum::Game);  // no music: only the state and the callback
     EXPECT_EQ(gm->IdMusic(), -1);
-    gm->Init(true, true, StateGameEnum::Menu, "menu_theme", 0.5f, false, "");
+    gm->Init(true, true, StateGameEnum::Menu, "menu_music", 0.5f, false, "");
     int music = gm->IdMusic();
     ASSERT_NE(music, -1);
     EXPECT_TRUE(audio::IsPlaying(music));
