@@ -110,26 +110,22 @@ template <ReflectedRecord T>
 struct FieldCodec<std::shared_ptr<T>> {
     static void Read(std::shared_ptr<T>& out, const Json& v, ReadContext& ctx) {
         out.reset();
-        if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) return;
-        if (v.is_string()) {
-            std::vector<ContentProblem> found;
-            out = Content::LoadAsset<T>(v.get<std::string>(), &found);
-            for (auto& p : found) ctx.Problem(p.ToString());
-            return;
-        }
-        if (v.is_object()) {
+        if (detail::IsObject(v)) {
             auto rec = std::make_shared<T>();
             FieldCodec<T>::Read(*rec, v, ctx);
             out = rec;
             return;
         }
-        ctx.Problem(std::string("expected the name of a ") + T::StaticType().name() + " file, got " +
-                    detail::JsonTypeName(v));
+        std::string name;
+        if (!detail::ReadName(v, name, ctx, "the name of an asset file")) return;
+        std::vector<ContentProblem> found;
+        out = Content::LoadAsset<T>(name, &found);
+        for (auto& p : found) ctx.Problem(p.ToString());
     }
     static Json Write(const std::shared_ptr<T>& v, WriteContext& ctx) {
-        if (!v) return nullptr;
+        if (!v) return detail::NullValue();
         std::string name = Content::AssetName(v.get());
-        if (!name.empty()) return name;
+        if (!name.empty()) return detail::FromString(name);
         return FieldCodec<T>::Write(*v, ctx);
     }
 };

@@ -229,66 +229,72 @@ std::vector<const TypeInfo*> All();
 template <class T, class Enable = void>
 struct FieldCodec;
 
+// The JSON work of the codecs is done out of line (reflect.cpp), so that files
+// registering fields do not each instantiate the JSON library's templates.
 namespace detail {
 const char* JsonTypeName(const Json& v);
+void ReadBool(const Json& v, bool& out, ReadContext& ctx);
 void ReadFloat(const Json& v, float& out, ReadContext& ctx);
 void ReadDouble(const Json& v, double& out, ReadContext& ctx);
 void ReadInt(const Json& v, long long lo, long long hi, long long& out, ReadContext& ctx);
+void ReadString(const Json& v, std::string& out, ReadContext& ctx);
 void ReadFloats(const Json& v, float* out, int n, int minN, ReadContext& ctx, const char* what);
+// Reads an enumerator by name (or value); false after reporting a problem.
+bool ReadEnum(const EnumInfo& info, const Json& v, int& out, ReadContext& ctx);
+// A reference or asset name: false for null or empty, which mean "none"; reports other types.
+bool ReadName(const Json& v, std::string& out, ReadContext& ctx, const char* what);
+bool IsList(const Json& v, ReadContext& ctx, size_t& size);
+bool IsObject(const Json& v);
+const Json& At(const Json& v, size_t i);
+Json FromBool(bool v);
+Json FromInt(long long v);
+Json FromFloat(double v);
+Json FromString(const std::string& v);
+Json FromFloats(const float* v, int n);
+Json NewList();
+Json NullValue();
+void Append(Json& list, Json&& value);
 struct FieldScope {
     FieldScope(ReadContext& c, std::string name) : ctx(c) { ctx.fieldStack.push_back(std::move(name)); }
     ~FieldScope() { ctx.fieldStack.pop_back(); }
     ReadContext& ctx;
 };
-// Splits "A/B#Type" into path and type; binds a reference field.
 Component* FindComponentByTypeName(GameObject* go, std::string_view typeName);
 }  // namespace detail
 
 template <>
 struct FieldCodec<bool> {
-    static void Read(bool& out, const Json& v, ReadContext& ctx) {
-        if (v.is_boolean())
-            out = v.get<bool>();
-        else
-            ctx.Problem(std::string("expected true or false, got ") + detail::JsonTypeName(v));
-    }
-    static Json Write(const bool& v, WriteContext&) { return v; }
+    static void Read(bool& out, const Json& v, ReadContext& ctx) { detail::ReadBool(v, out, ctx); }
+    static Json Write(const bool& v, WriteContext&) { return detail::FromBool(v); }
 };
 
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static void Read(T& out, const Json& v, ReadContext& ctx) {
-        long long x = 0;
+        long long x = static_cast<long long>(out);
         detail::ReadInt(v, static_cast<long long>(std::numeric_limits<T>::min()),
                         static_cast<long long>(std::numeric_limits<T>::max()), x, ctx);
         out = static_cast<T>(x);
     }
-    static Json Write(const T& v, WriteContext&) { return v; }
+    static Json Write(const T& v, WriteContext&) { return detail::FromInt(static_cast<long long>(v)); }
 };
 
 template <>
 struct FieldCodec<float> {
     static void Read(float& out, const Json& v, ReadContext& ctx) { detail::ReadFloat(v, out, ctx); }
-    static Json Write(const float& v, WriteContext&) { return v; }
+    static Json Write(const float& v, WriteContext&) { return detail::FromFloat(v); }
 };
 
 template <>
 struct FieldCodec<double> {
     static void Read(double& out, const Json& v, ReadContext& ctx) { detail::ReadDouble(v, out, ctx); }
-    static Json Write(const double& v, WriteContext&) { return v; }
+    static Json Write(const double& v, WriteContext&) { return detail::FromFloat(v); }
 };
 
 template <>
 struct FieldCodec<std::string> {
-    static void Read(std::string& out, const Json& v, ReadContext& ctx) {
-        if (v.is_string())
-            out = v.get<std::string>();
-        else if (v.is_null())
-            out.clear();
-        else
-            ctx.Problem(std::string("expected a string, got ") + detail::JsonTypeName(v));
-    }
-    static Json Write(const std::string& v, WriteContext&) { return v; }
+    static void Read(std::string& out, const Json& v, ReadContext& ctx) { detail::ReadString(v, out, ctx); }
+    static Json Write(const std::string& v, WriteContext&) { return detail::FromString(v); }
 };
 
 template <>
@@ -296,21 +302,21 @@ struct FieldCodec<Vector2> {
     static void Read(Vector2& out, const Json& v, ReadContext& ctx) {
         detail::ReadFloats(v, &out.x, 2, 2, ctx, "[x, y]");
     }
-    static Json Write(const Vector2& v, WriteContext&) { return Json::array({v.x, v.y}); }
+    static Json Write(const Vector2& v, WriteContext&) { return detail::FromFloats(&v.x, 2); }
 };
 template <>
 struct FieldCodec<Vector3> {
     static void Read(Vector3& out, const Json& v, ReadContext& ctx) {
         detail::ReadFloats(v, &out.x, 3, 3, ctx, "[x, y, z]");
     }
-    static Json Write(const Vector3& v, WriteContext&) { return Json::array({v.x, v.y, v.z}); }
+    static Json Write(const Vector3& v, WriteContext&) { return detail::FromFloats(&v.x, 3); }
 };
 template <>
 struct FieldCodec<Vector4> {
     static void Read(Vector4& out, const Json& v, ReadContext& ctx) {
         detail::ReadFloats(v, &out.x, 4, 4, ctx, "[x, y, z, w]");
     }
-    static Json Write(const Vector4& v, WriteContext&) { return Json::array({v.x, v.y, v.z, v.w}); }
+    static Json Write(const Vector4& v, WriteContext&) { return detail::FromFloats(&v.x, 4); }
 };
 // Rotations are written as Euler angles in degrees.
 template <>
@@ -322,67 +328,49 @@ struct FieldCodec<Quaternion> {
     }
     static Json Write(const Quaternion& q, WriteContext&) {
         Vector3 e = q.eulerAngles();
-        return Json::array({e.x, e.y, e.z});
+        return detail::FromFloats(&e.x, 3);
     }
 };
 // Colours are "#rrggbb", "#rrggbbaa" or [r, g, b] / [r, g, b, a] in 0..1.
 template <>
 struct FieldCodec<Color> {
     static void Read(Color& out, const Json& v, ReadContext& ctx);
-    static Json Write(const Color& c, WriteContext&) { return c.ToHex(); }
+    static Json Write(const Color& c, WriteContext&) { return detail::FromString(c.ToHex()); }
 };
 template <>
 struct FieldCodec<Rect> {
     static void Read(Rect& out, const Json& v, ReadContext& ctx) {
         detail::ReadFloats(v, &out.x, 4, 4, ctx, "[x, y, width, height]");
     }
-    static Json Write(const Rect& r, WriteContext&) { return Json::array({r.x, r.y, r.width, r.height}); }
+    static Json Write(const Rect& r, WriteContext&) { return detail::FromFloats(&r.x, 4); }
 };
 
 template <ReflectedEnum E>
 struct FieldCodec<E> {
     static void Read(E& out, const Json& v, ReadContext& ctx) {
-        const EnumInfo& info = EnumInfoOf<E>();
         int value = 0;
-        if (v.is_string()) {
-            if (info.ValueOf(v.get<std::string>(), value)) {
-                out = static_cast<E>(value);
-                return;
-            }
-            std::string names;
-            for (auto& [n, val] : info.entries()) names += (names.empty() ? "" : ", ") + n;
-            ctx.Problem("unknown " + info.name() + " \"" + v.get<std::string>() + "\" (expected one of " + names +
-                        ")");
-        } else if (v.is_number_integer()) {
-            long long x = v.get<long long>();
-            if (x >= INT32_MIN && x <= INT32_MAX && info.IsValid(static_cast<int>(x)))
-                out = static_cast<E>(static_cast<int>(x));
-            else
-                ctx.Problem("no " + info.name() + " has the value " + std::to_string(x));
-        } else {
-            ctx.Problem("expected a " + info.name() + " name, got " + detail::JsonTypeName(v));
-        }
+        if (detail::ReadEnum(EnumInfoOf<E>(), v, value, ctx)) out = static_cast<E>(value);
     }
-    static Json Write(const E& v, WriteContext&) { return EnumInfoOf<E>().NameOf(static_cast<int>(v)); }
+    static Json Write(const E& v, WriteContext&) {
+        return detail::FromString(EnumInfoOf<E>().NameOf(static_cast<int>(v)));
+    }
 };
 
 template <class T>
 struct FieldCodec<std::vector<T>> {
     static void Read(std::vector<T>& out, const Json& v, ReadContext& ctx) {
-        if (!v.is_array()) {
-            ctx.Problem(std::string("expected a list, got ") + detail::JsonTypeName(v));
-            return;
-        }
+        size_t n = 0;
+        if (!detail::IsList(v, ctx, n)) return;
         out.clear();
-        out.resize(v.size());
-        for (size_t i = 0; i < v.size(); ++i) {
+        out.resize(n);
+        for (size_t i = 0; i < n; ++i) {
             detail::FieldScope scope(ctx, "[" + std::to_string(i) + "]");
-            FieldCodec<T>::Read(out[i], v[i], ctx);
+            FieldCodec<T>::Read(out[i], detail::At(v, i), ctx);
         }
     }
     static Json Write(const std::vector<T>& v, WriteContext& ctx) {
-        Json a = Json::array();
-        for (const T& x : v) a.push_back(FieldCodec<T>::Write(x, ctx));
+        Json a = detail::NewList();
+        for (const T& x : v) detail::Append(a, FieldCodec<T>::Write(x, ctx));
         return a;
     }
 };
@@ -390,18 +378,20 @@ struct FieldCodec<std::vector<T>> {
 template <class T, size_t N>
 struct FieldCodec<std::array<T, N>> {
     static void Read(std::array<T, N>& out, const Json& v, ReadContext& ctx) {
-        if (!v.is_array() || v.size() != N) {
+        size_t n = 0;
+        if (!detail::IsList(v, ctx, n)) return;
+        if (n != N) {
             ctx.Problem("expected a list of " + std::to_string(N) + " values");
             return;
         }
         for (size_t i = 0; i < N; ++i) {
             detail::FieldScope scope(ctx, "[" + std::to_string(i) + "]");
-            FieldCodec<T>::Read(out[i], v[i], ctx);
+            FieldCodec<T>::Read(out[i], detail::At(v, i), ctx);
         }
     }
     static Json Write(const std::array<T, N>& v, WriteContext& ctx) {
-        Json a = Json::array();
-        for (const T& x : v) a.push_back(FieldCodec<T>::Write(x, ctx));
+        Json a = detail::NewList();
+        for (const T& x : v) detail::Append(a, FieldCodec<T>::Write(x, ctx));
         return a;
     }
 };

@@ -814,13 +814,10 @@ template <class T>
 struct FieldCodec<Ref<T>> {
     static void Read(Ref<T>& out, const Json& v, ReadContext& ctx) {
         out.reset();
-        if (v.is_null() || (v.is_string() && v.get<std::string>().empty())) return;
-        if (!v.is_string()) {
-            ctx.Problem(std::string("expected a reference path, got ") + detail::JsonTypeName(v));
-            return;
-        }
+        std::string path;
+        if (!detail::ReadName(v, path, ctx, "a reference path")) return;
         Ref<T>* slot = &out;
-        ctx.DeferReference(v.get<std::string>(), [slot](GameObject* target, std::string_view typeName) {
+        ctx.DeferReference(std::move(path), [slot](GameObject* target, std::string_view typeName) {
             return Bind(*slot, target, typeName);
         });
     }
@@ -846,11 +843,11 @@ struct FieldCodec<Ref<T>> {
     }
     static Json Write(const Ref<T>& v, WriteContext& ctx) {
         T* p = v.get();
-        if (!p) return nullptr;
+        if (!p) return detail::NullValue();
         if constexpr (std::is_base_of_v<Object, T>)
-            return ctx.PathOf(p);
+            return detail::FromString(ctx.PathOf(p));
         else
-            return ctx.PathOf(dynamic_cast<const Object*>(p));
+            return detail::FromString(ctx.PathOf(dynamic_cast<const Object*>(p)));
     }
 };
 

@@ -200,6 +200,81 @@ const char* JsonTypeName(const Json& v) {
     }
 }
 
+void ReadBool(const Json& v, bool& out, ReadContext& ctx) {
+    if (v.is_boolean())
+        out = v.get<bool>();
+    else
+        ctx.Problem(std::string("expected true or false, got ") + JsonTypeName(v));
+}
+
+void ReadString(const Json& v, std::string& out, ReadContext& ctx) {
+    if (v.is_string())
+        out = v.get<std::string>();
+    else if (v.is_null())
+        out.clear();
+    else
+        ctx.Problem(std::string("expected a string, got ") + JsonTypeName(v));
+}
+
+bool ReadEnum(const EnumInfo& info, const Json& v, int& out, ReadContext& ctx) {
+    if (v.is_string()) {
+        if (info.ValueOf(v.get<std::string>(), out)) return true;
+        std::string names;
+        for (auto& [n, val] : info.entries()) names += (names.empty() ? "" : ", ") + n;
+        ctx.Problem("unknown " + info.name() + " \"" + v.get<std::string>() + "\" (expected one of " + names + ")");
+        return false;
+    }
+    if (v.is_number_integer()) {
+        if (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(INT32_MAX)) {
+            ctx.Problem("no " + info.name() + " has the value " + v.dump());
+            return false;
+        }
+        long long x = v.get<long long>();
+        if (x >= INT32_MIN && x <= INT32_MAX && info.IsValid(static_cast<int>(x))) {
+            out = static_cast<int>(x);
+            return true;
+        }
+        ctx.Problem("no " + info.name() + " has the value " + std::to_string(x));
+        return false;
+    }
+    ctx.Problem("expected a " + info.name() + " name, got " + JsonTypeName(v));
+    return false;
+}
+
+bool ReadName(const Json& v, std::string& out, ReadContext& ctx, const char* what) {
+    if (v.is_null()) return false;
+    if (!v.is_string()) {
+        ctx.Problem(std::string("expected ") + what + ", got " + JsonTypeName(v));
+        return false;
+    }
+    out = v.get<std::string>();
+    return !out.empty();
+}
+
+bool IsList(const Json& v, ReadContext& ctx, size_t& size) {
+    if (!v.is_array()) {
+        ctx.Problem(std::string("expected a list, got ") + JsonTypeName(v));
+        return false;
+    }
+    size = v.size();
+    return true;
+}
+
+bool IsObject(const Json& v) { return v.is_object(); }
+const Json& At(const Json& v, size_t i) { return v[i]; }
+Json FromBool(bool v) { return Json(v); }
+Json FromInt(long long v) { return Json(v); }
+Json FromFloat(double v) { return Json(v); }
+Json FromString(const std::string& v) { return Json(v); }
+Json FromFloats(const float* v, int n) {
+    Json a = Json::array();
+    for (int i = 0; i < n; ++i) a.push_back(v[i]);
+    return a;
+}
+Json NewList() { return Json::array(); }
+Json NullValue() { return Json(); }
+void Append(Json& list, Json&& value) { list.push_back(std::move(value)); }
+
 void ReadDouble(const Json& v, double& out, ReadContext& ctx) {
     if (!v.is_number()) {
         ctx.Problem(std::string("expected a number, got ") + JsonTypeName(v));
