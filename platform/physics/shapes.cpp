@@ -359,7 +359,7 @@ bool RaycastShape(const WorldShape& s, V o, V d, float maxDistance, float& dista
             float ts;
             if (RaySphere(o, d, s.p0, r, ts)) best = std::min(best, ts);
             if (RaySphere(o, d, s.p1, r, ts)) best = std::min(best, ts);
-            if (!(best <= maxDistance)) return false;
+            if (!std::isfinite(best) || best > maxDistance) return false;
             t = best;
             V q = o + d * t;
             V ab = s.p1 - s.p0;
