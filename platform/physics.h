@@ -85,6 +85,7 @@ struct WorldShape {
     Vector3 p0, p1;      // capsule segment
     float radius = 0;    // sphere and capsule radius
 };
+class ShapeBuilder;
 // The settings a static collider's cached shape was computed from.
 struct ShapeSettings {
     Vector3 center;
@@ -129,7 +130,7 @@ protected:
 
 private:
     friend class PhysicsWorld;
-    friend detail::WorldShape ComputeWorldShape(const Collider& c);
+    friend class detail::ShapeBuilder;
     detail::ShapeSettings Settings() const;
 
     ColliderShape type_;
@@ -146,8 +147,20 @@ private:
     detail::WorldShape shape_;
 };
 
+namespace detail {
+class ShapeBuilder {
+public:
+    // Fills `out` with the collider's world shape as placed now.
+    static void Build(const Collider& c, WorldShape& out);
+};
+}  // namespace detail
+
 // World shape of a collider as placed now.
-detail::WorldShape ComputeWorldShape(const Collider& c);
+inline detail::WorldShape ComputeWorldShape(const Collider& c) {
+    detail::WorldShape s;
+    detail::ShapeBuilder::Build(c, s);
+    return s;
+}
 
 class BoxCollider final : public Collider {
     ENGINE_COMPONENT(BoxCollider, Collider)

@@ -1,5 +1,6 @@
 // Rigid bodies and colliders: the components, their world shapes, their
 // registration with the physics world and their content fields.
+#include <algorithm>
 #include <cmath>
 
 #include "platform/physics.h"
@@ -150,52 +151,58 @@ namespace {
 bool Finite(Vector3 v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
+
+// The columns of the rotation matrix of a unit quaternion: its right, up and forward.
+void RotationAxes(const Quaternion& q, Vector3 out[3]) {
+    float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+    float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
+    float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    out[0] = {1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy)};
+    out[1] = {2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx)};
+    out[2] = {2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)};
+}
 }  // namespace
 
-// The shape follows the object's world matrix: centre through the full
-// transform, axes from the world rotation, extents scaled by the lengths of
-// the matrix columns (the lossy scale, also when it is negative).
-detail::WorldShape ComputeWorldShape(const Collider& c) {
-    detail::WorldShape s;
+// The shape follows the object's world placement as the engine the game was
+// made for scales colliders: centre through the full transform, axes from the
+// world rotation, extents scaled by the absolute lossy scale. A centred shape
+// needs only the position, which spares rebuilding the world matrix of a body
+// that has just moved.
+void detail::ShapeBuilder::Build(const Collider& c, WorldShape& s) {
     s.type = c.type_;
     const Transform& t = c.transform();
-    const Matrix4x4& m = t.localToWorldMatrix();
-    float scale[3];
-    for (int i = 0; i < 3; ++i)
-        scale[i] = std::sqrt(m.m[i][0] * m.m[i][0] + m.m[i][1] * m.m[i][1] + m.m[i][2] * m.m[i][2]);
-    Quaternion r = t.rotation();
-    Vector3 axis[3] = {r * Vector3::right(), r * Vector3::up(), r * Vector3::forward()};
-    s.center = m.MultiplyPoint3x4(c.center);
+    Vector3 ls = t.lossyScale();
+    const float scale[3] = {std::fabs(ls.x), std::fabs(ls.y), std::fabs(ls.z)};
+    s.center = c.center == Vector3::zero() ? t.position() : t.TransformPoint(c.center);
     switch (c.type_) {
-        case ColliderShape::Box: {
-            Vector3 size = static_cast<const BoxCollider&>(c).size;
-            for (int i = 0; i < 3; ++i)
-                s.axis[i] = axis[i];
-            s.half = {std::fabs(size.x) * scale[0] * 0.5f, std::fabs(size.y) * scale[1] * 0.5f,
-                      std::fabs(size.z) * scale[2] * 0.5f};
-            s.valid =
-                Finite(s.center) && Finite(s.half) && Finite(axis[0]) && Finite(axis[1]) && Finite(axis[2]);
-            break;
-        }
         case ColliderShape::Sphere: {
-            float maxScale = std::fmax(scale[0], std::fmax(scale[1], scale[2]));
+            float maxScale = std::max(scale[0], std::max(scale[1], scale[2]));
             s.radius = std::fabs(static_cast<const SphereCollider&>(c).radius) * maxScale;
             s.valid = Finite(s.center) && std::isfinite(s.radius);
-            break;
+            return;
+        }
+        case ColliderShape::Box: {
+            Vector3 size = static_cast<const BoxCollider&>(c).size;
+            RotationAxes(t.rotation(), s.axis);
+            s.half = {std::fabs(size.x) * scale[0] * 0.5f, std::fabs(size.y) * scale[1] * 0.5f,
+                      std::fabs(size.z) * scale[2] * 0.5f};
+            s.valid = Finite(s.center) && Finite(s.half) && Finite(s.axis[0]) && Finite(s.axis[1]) &&
+                      Finite(s.axis[2]);
+            return;
         }
         case ColliderShape::Capsule: {
             auto& cap = static_cast<const CapsuleCollider&>(c);
             int d = cap.direction < 0 || cap.direction > 2 ? 1 : cap.direction;
-            float side = std::fmax(scale[(d + 1) % 3], scale[(d + 2) % 3]);
+            RotationAxes(t.rotation(), s.axis);
+            float side = std::max(scale[(d + 1) % 3], scale[(d + 2) % 3]);
             s.radius = std::fabs(cap.radius) * side;
-            float halfLen = std::fmax(std::fabs(cap.height) * scale[d] * 0.5f - s.radius, 0.0f);
-            s.p0 = s.center - axis[d] * halfLen;
-            s.p1 = s.center + axis[d] * halfLen;
+            float halfLen = std::max(std::fabs(cap.height) * scale[d] * 0.5f - s.radius, 0.0f);
+            s.p0 = s.center - s.axis[d] * halfLen;
+            s.p1 = s.center + s.axis[d] * halfLen;
             s.valid = Finite(s.center) && std::isfinite(s.radius) && Finite(s.p0) && Finite(s.p1);
-            break;
+            return;
         }
     }
-    return s;
 }
 
 // ============================================================================

@@ -184,6 +184,7 @@ void PhysicsWorld::Resolve(Collider* c) {
 // Bodies coming or going bump the epoch and re-resolve everything; what is
 // left is re-parenting, which shows as a changed chain of parents.
 bool PhysicsWorld::ChainValid(const Collider* c) const {
+    if (c->chain_.size() == 1) return true;  // the body is on the collider's own object
     if (c->chain_.empty()) return false;
     const GameObject* g = &c->gameObject();
     for (const GameObject* expected : c->chain_) {
@@ -199,7 +200,7 @@ PhysicsWorld::List PhysicsWorld::ListFor(const Collider* c) const {
 }
 
 void PhysicsWorld::UpdateProxy(Proxy& p, Collider* c) {
-    c->shape_ = ComputeWorldShape(*c);
+    detail::ShapeBuilder::Build(*c, c->shape_);
     p.collider = c;
     p.body = c->body_;
     bool ok = c->shape_.valid;
@@ -304,7 +305,7 @@ void PhysicsWorld::RefreshProxies() {
     size_t n = 0;
     for (List l : {kDynamicTrigger, kDynamicSolid})
         for (const Proxy& p : lists_[l]) {
-            if (!p.collider->shape_.valid) continue;
+            if (!(p.lo[0] <= p.hi[0])) continue;  // no valid shape
             for (int i = 0; i < 3; ++i) {
                 double m = 0.5 * (static_cast<double>(p.lo[i]) + p.hi[i]);
                 sum[i] += m;
