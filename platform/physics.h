@@ -327,7 +327,6 @@ private:
 
     std::vector<Proxy> lists_[kListCount];
     bool staticDirty_[kListCount] = {false, false, false, false};
-    bool needsSort_[kListCount] = {false, false, false, false};
     std::vector<Collider*> all_;                                // every registered collider
     std::vector<Collider*> incoming_;                           // registered since the last step
     std::vector<Collider*> moved_;                              // scratch: colliders changing list

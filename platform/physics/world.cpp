@@ -233,7 +233,6 @@ void PhysicsWorld::Insert(Collider* c, List l) {
     c->list_ = l;
     c->slot_ = static_cast<std::int32_t>(lists_[l].size());
     lists_[l].push_back(p);
-    needsSort_[l] = true;
 }
 
 void PhysicsWorld::RefreshProxies() {
@@ -257,10 +256,7 @@ void PhysicsWorld::RefreshProxies() {
             UpdateProxy(v[w], c);
             ++w;
         }
-        if (w != v.size()) {
-            v.resize(w);
-            needsSort_[l] = true;
-        }
+        v.resize(w);
     }
 
     // Static colliders: re-bounded only when their transform or settings changed.
@@ -328,10 +324,10 @@ void PhysicsWorld::RefreshProxies() {
         }
     }
     for (List l : {kDynamicTrigger, kDynamicSolid})
-        SortList(l, full || needsSort_[l]);
+        SortList(l, full);
     for (List l : {kStaticTrigger, kStaticSolid})
         if (full || staticDirty_[l]) {
-            SortList(l, true);
+            SortList(l, full);
             ++stats_.staticSorts;
         }
 }
@@ -348,8 +344,9 @@ void PhysicsWorld::SortList(List l, bool full) {
     if (full) {
         std::sort(v.begin(), v.end(), less);
     } else {
-        // Bodies move a little per step, so last step's order is nearly sorted;
-        // a scene that shuffles falls back to a full sort.
+        // Bodies move a little per step and statics rarely, so last step's order
+        // is nearly sorted; new entries at the end or a scene that shuffles fall
+        // back to a full sort.
         const size_t limit = 8 * v.size() + 64;
         size_t shifts = 0;
         for (size_t i = 1; i < v.size(); ++i) {
@@ -368,7 +365,6 @@ void PhysicsWorld::SortList(List l, bool full) {
             }
         }
     }
-    needsSort_[l] = false;
     for (size_t i = 0; i < v.size(); ++i)
         v[i].collider->slot_ = static_cast<std::int32_t>(i);
 }
@@ -522,10 +518,10 @@ void PhysicsWorld::Deliver(Collider* self, const Ref<Rigidbody>& body, Collider*
     collect(own);
     if (Rigidbody* rb = body.get(); rb && &rb->gameObject() != &own) collect(rb->gameObject());
     const std::shared_ptr<LifeToken> otherAlive = other->token();
-    // Receivers are copied first: handlers may add or destroy components and objects.
-    std::vector<Receiver> list;
-    list.swap(receivers_);
-    for (const Receiver& r : list) {
+    // Receivers are listed first, with their liveness, because handlers may add or
+    // destroy components and objects. Only Deliver uses the list, and it cannot be
+    // re-entered: a step asked for by a handler is refused.
+    for (const Receiver& r : receivers_) {
         if (!otherAlive->alive) break;
         if (!r.token->alive || !r.c->isActiveAndEnabled()) continue;
         if (enter)
@@ -533,8 +529,7 @@ void PhysicsWorld::Deliver(Collider* self, const Ref<Rigidbody>& body, Collider*
         else
             r.c->OnTriggerExit(*other);
     }
-    list.clear();
-    receivers_.swap(list);
+    receivers_.clear();
 }
 
 bool PhysicsWorld::IsOverlapping(const Collider& a, const Collider& b) const {
