@@ -225,10 +225,12 @@ struct RaycastHit {
 // the pair's collider instance ids; for each event the side with the lower id
 // hears first.
 //
-// Trigger handlers may destroy, disable, enable and move anything: a collider
-// disabled or destroyed while events go out gets no further events of this
-// step, one enabled starts overlapping at the next step, and a handler that
-// destroys the other object stops that event's delivery without harm.
+// Trigger handlers may destroy, disable, enable and move anything. An event
+// that has begun reaches both sides unless a side's object is destroyed; a
+// collider disabled, destroyed or re-enabled while events go out gets no
+// further events of this step; one enabled starts overlapping at the next
+// step; moves take effect at the next step. Shapes that only touch do not
+// overlap.
 class PhysicsWorld final : public EngineSystem {
 public:
     PhysicsWorld();
