@@ -276,6 +276,8 @@ void EventSystem::Move(PointerTrack& t, Vector2 p) {
         t.lastTime = now;
     }
     if (!t.dragging && (p - t.data.pressPosition).magnitude() >= dragThreshold) {
+        // A finger sliding over the scene is no tap on what it started on.
+        if (!t.overUI) t.press.reset();
         if (Component* h = t.dragHandler.get()) {
             t.dragging = true;
             t.data.dragging = true;
