@@ -52,6 +52,8 @@ void GUIController::Start() {
             screens.push_back(r);
             s->Show();
         }
+    // Drawn in layer order from the first frame, not only after the first ShowScreen.
+    SortByLayer();
 }
 
 void GUIController::Prune() {
