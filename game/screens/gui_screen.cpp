@@ -1,8 +1,6 @@
 // GUIScreen: showing, hiding and the appear / disappear effects.
 #include "game/screens/gui_screen.h"
 
-#include <cmath>
-
 namespace game {
 
 using namespace engine;
@@ -19,14 +17,6 @@ ENGINE_REGISTER(GUIScreen) {
 namespace {
 
 enum Kind { kAlpha, kPanelScale, kScreenScale };
-
-float OutExpo(float t) {
-    return t >= 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
-}
-// The easing the panel animations use when the screen does not ask for one.
-float OutQuad(float t) {
-    return 1 - (1 - t) * (1 - t);
-}
 
 void SetScale(Transform& t, float s) {
     t.SetLocalScale({s, s, s});
@@ -47,8 +37,8 @@ CanvasGroup& GUIScreen::GroupOf(Transform& target) {
 
 void GUIScreen::StopEffect() {
     // A running disappear animation must not deactivate a screen shown again.
-    if (effect_.running()) StopCoroutine(effect_);
-    effect_ = RoutineHandle{};
+    effect_.Kill();
+    effect_ = Tweener{};
 }
 
 Routine GUIScreen::ShowNextFrame() {
@@ -56,29 +46,38 @@ Routine GUIScreen::ShowNextFrame() {
     OnShow();
 }
 
-Routine GUIScreen::Animate(int kind, bool appearing) {
-    Ref<Transform> target(kind == kScreenScale ? &transform() : &EffectTarget());
-    float from = appearing ? 0.0f : (kind == kAlpha ? GroupOf(*target).alpha : target->localScale().x);
+void GUIScreen::Animate(int kind, bool appearing) {
     float to = appearing ? 1.0f : 0.0f;
-    auto ease = kind == kScreenScale ? OutExpo : OutQuad;
-    float elapsed = 0;
-    while (elapsed < kEffectDuration) {
-        co_await NextFrame{};
-        if (!target) co_return;  // the panel went away with its animation
-        elapsed += Time::unscaledDeltaTime();
-        float k = ease(Mathf::Clamp01(elapsed / kEffectDuration));
-        float v = from + (to - from) * k;
-        if (kind == kAlpha)
-            GroupOf(*target).alpha = v;
-        else
-            SetScale(*target, v);
-    }
-    if (appearing) {
-        if (kind != kAlpha) SetScale(*target, 1);
-        if (kind == kPanelScale) EndEffect();
+    Ref<GUIScreen> self(this);
+    if (kind == kAlpha) {
+        CanvasGroup* g = &GroupOf(EffectTarget());
+        Ref<CanvasGroup> group(g);
+        effect_ = Tween::To([group] { return group ? group->alpha : 0.0f; },
+                            [group](float a) {
+                                if (group) group->alpha = a;
+                            },
+                            to, kEffectDuration)
+                      .SetTarget(g);
     } else {
-        gameObject().SetActive(false);
+        Transform& target = kind == kScreenScale ? transform() : EffectTarget();
+        effect_ = Tween::Scale(target, to, kEffectDuration);
+        // The whole screen grows and shrinks with an exponential ease-out; the panel
+        // keeps the tweens' default curve.
+        if (kind == kScreenScale) effect_.SetEase(Ease::OutExpo);
     }
+    effect_.SetUpdate(true).OnComplete([self, kind, appearing] {
+        GUIScreen* s = self.get();
+        if (!s) return;
+        if (!appearing) {
+            s->gameObject().SetActive(false);
+            return;
+        }
+        if (kind == kScreenScale) SetScale(s->transform(), 1);
+        if (kind == kPanelScale) {
+            if (RectTransform* panel = s->panelScreenTransform.get()) SetScale(*panel, 1);
+            s->EndEffect();
+        }
+    });
 }
 
 void GUIScreen::Show() {
@@ -99,15 +98,15 @@ void GUIScreen::Show() {
                 break;
             case EffectType::Alpha:
                 GroupOf(EffectTarget()).alpha = 0;
-                effect_ = StartCoroutine(Animate(kAlpha, true));
+                Animate(kAlpha, true);
                 break;
             case EffectType::Scale:
                 if (panel) {
                     SetScale(*panel, 0);
-                    effect_ = StartCoroutine(Animate(kPanelScale, true));
+                    Animate(kPanelScale, true);
                 } else {
                     SetScale(transform(), 0);
-                    effect_ = StartCoroutine(Animate(kScreenScale, true));
+                    Animate(kScreenScale, true);
                 }
                 break;
         }
@@ -123,9 +122,9 @@ void GUIScreen::Hide() {
         // Nothing to animate: the screen goes at once (or is already out of sight).
         gameObject().SetActive(false);
     } else if (fadeEffect == EffectType::Alpha) {
-        effect_ = StartCoroutine(Animate(kAlpha, false));
+        Animate(kAlpha, false);
     } else {
-        effect_ = StartCoroutine(Animate(panel ? kPanelScale : kScreenScale, false));
+        Animate(panel ? kPanelScale : kScreenScale, false);
     }
     OnHide();
 }

@@ -2,14 +2,15 @@
 // with a short appear or disappear effect, telling its subclass when it has
 // been shown (one frame later) or hidden (at once).
 //
-// Effects last 0.2 s of real time, so that a screen still opens while a tip has
-// frozen game time. Every appear effect first puts back what an earlier
+// Effects are tweens of 0.2 s of real time, so that a screen still opens while a
+// tip has frozen game time. Every appear effect first puts back what an earlier
 // disappear effect changed (opacity, the panel's or the screen's scale), so a
 // screen shown again always ends up fully visible.
 #pragma once
 
 #include "game/core/enums.h"
 #include "platform/scene.h"
+#include "platform/tween.h"
 #include "platform/ui.h"
 
 namespace game {
@@ -39,7 +40,7 @@ public:
     int OffsetZ() const { return offsetZ; }
     void SetOffsetZ(int value) { offsetZ = value; }
     // Whether an appear or disappear animation is still running.
-    bool IsEffectRunning() const { return effect_.running(); }
+    bool IsEffectRunning() const { return effect_.IsActive(); }
 
     // Shows the tutorial tip of this screen that is due (screens that have tips override it).
     virtual void ShowTips() {}
@@ -65,8 +66,9 @@ private:
     engine::CanvasGroup& GroupOf(engine::Transform& target);
     void StopEffect();
     engine::Routine ShowNextFrame();
-    engine::Routine Animate(int kind, bool appearing);
-    engine::RoutineHandle effect_;
+    // Animates the opacity or a scale from where it stands to 1 (appearing) or 0.
+    void Animate(int kind, bool appearing);
+    engine::Tweener effect_;
 };
 
 }  // namespace game

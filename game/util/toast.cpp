@@ -19,32 +19,28 @@ void CustomToast::Start() {
 }
 
 void CustomToast::Show(const std::string& message) {
-    if (sequence_.running()) StopCoroutine(sequence_);
-    sequence_ = RoutineHandle{};
-    if (CanvasGroup* g = canvasGroup.get()) g->alpha = 0;
+    // The sequence is tagged with this overlay, so a new message cuts the old one short.
+    Tween::Kill(this);
+    CanvasGroup* g = canvasGroup.get();
+    if (g) g->alpha = 0;
     if (Text* label = text.get()) label->text = message;
-    if (gameObject().activeInHierarchy()) sequence_ = StartCoroutine(Sequence());
-}
-
-Routine CustomToast::Sequence() {
-    // Real time, so that a toast still runs its course while game time is frozen.
-    auto fade = [this](float from, float to, float elapsed) {
-        if (CanvasGroup* g = canvasGroup.get())
-            g->alpha = animaTime > 0 ? from + (to - from) * Mathf::Clamp01(elapsed / animaTime) : to;
+    if (!g) return;
+    Ref<CanvasGroup> group(g);
+    auto fade = [group](float to, float seconds) {
+        return Tween::To([group] { return group ? group->alpha : 0.0f; },
+                         [group](float a) {
+                             if (group) group->alpha = a;
+                         },
+                         to, seconds)
+            .SetTarget(group.get());
     };
-    for (float t = 0; t < animaTime;) {
-        co_await NextFrame{};
-        t += Time::unscaledDeltaTime();
-        fade(0, 1, t);
-    }
-    fade(0, 1, animaTime);
-    co_await RealSeconds{showTime};
-    for (float t = 0; t < animaTime;) {
-        co_await NextFrame{};
-        t += Time::unscaledDeltaTime();
-        fade(1, 0, t);
-    }
-    fade(1, 0, animaTime);
+    // Real time, so that a toast still runs its course while game time is frozen.
+    Sequence::Create()
+        .SetTarget(this)
+        .SetUpdate(true)
+        .Append(fade(1, animaTime))
+        .AppendInterval(showTime)
+        .Append(fade(0, animaTime));
 }
 
 void ToastMessage::ShowCustom(const std::string& message) {

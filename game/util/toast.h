@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/scene.h"
+#include "platform/tween.h"
 #include "platform/ui.h"
 
 namespace game {
@@ -20,13 +21,9 @@ public:
 
     // Plays the message on this overlay.
     void Show(const std::string& message);
-    bool IsShowing() const { return sequence_.running(); }
+    bool IsShowing() const { return engine::Tween::IsTweening(this); }
 
     void Start() override;
-
-private:
-    engine::Routine Sequence();
-    engine::RoutineHandle sequence_;
 };
 
 class ToastMessage {

@@ -48,7 +48,7 @@ TEST_F(ToastTest, FadesInHoldsAndFadesOut) {
     EXPECT_EQ(label->text, "Not enough energy");
     engine.RunSeconds(0.1);
     EXPECT_GT(group->alpha, 0.3f);
-    EXPECT_LT(group->alpha, 0.7f);
+    EXPECT_LT(group->alpha, 0.9f);  // partway, on the default easing
     engine.RunSeconds(0.5);
     EXPECT_FLOAT_EQ(group->alpha, 1);
     engine.RunSeconds(0.6);  // 1.2 s: fading out
