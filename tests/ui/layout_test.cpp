@@ -7,14 +7,14 @@ using namespace uitest;
 
 namespace {
 
-struct RectSpec {
+struct RectValues {
     Vector2 anchorMin, anchorMax, pivot, pos, size;
 };
 
 struct LayoutCase {
     const char* name;
     bool nested;  // under a 400x200 panel with pivot (0, 0) at (960, 540)
-    RectSpec spec;
+    RectValues values;
     Rect expected;  // screen pixels
 };
 
@@ -45,7 +45,7 @@ TEST_P(LayoutTable, WorldRectangle) {
     const LayoutCase& c = GetParam();
     RectTransform* parent = nullptr;
     if (c.nested) parent = MakeRect("Panel", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {400, 200});
-    const RectSpec& s = c.spec;
+    const RectValues& s = c.values;
     RectTransform* rt = MakeRect("R", parent, s.anchorMin, s.anchorMax, s.pivot, s.pos, s.size);
     ExpectRectNear(rt->GetWorldRect(), c.expected);
     // The local rectangle is relative to the pivot.
