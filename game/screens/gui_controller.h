@@ -1,0 +1,86 @@
+// The screen manager of a scene: creates the scene's screens from templates,
+// finds a screen by its exact type, shows and hides screens, keeps an optional
+// stack of screens and orders the screens for drawing by layer.
+#pragma once
+
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+#include "game/core/singleton.h"
+#include "game/screens/gui_screen.h"
+#include "platform/content.h"
+#include "platform/ui.h"
+
+namespace game {
+
+class GUIController : public Singleton<GUIController> {
+    ENGINE_COMPONENT(GUIController, Singleton<GUIController>)
+public:
+    // The canvas of the scene's user interface (its size and pixel rectangle are read by tips).
+    engine::Ref<engine::RectTransform> CanvasRectTransform;
+    // Parent of the screens made from templates; the manager's own object when empty.
+    engine::Ref<engine::GameObject> screensRoot;
+    // Screens already placed in the scene, shown at start.
+    std::vector<engine::Ref<GUIScreen>> currentScreens;
+    // Screens to create at start, in order.
+    std::vector<std::shared_ptr<const engine::Prefab>> screenPrefabs;
+
+    // The first screen whose exact type is `typeScreen` (a subclass does not match), or null.
+    GUIScreen* FoundScreen(const std::type_info& typeScreen) const;
+    template <class T>
+    T* FoundScreen() const {
+        return static_cast<T*>(FoundScreen(typeid(T)));
+    }
+
+    void ShowScreen(GUIScreen* screen, bool hideAll = false);
+    template <class T>
+    void ShowScreen(bool hideAll = false) {
+        if (GUIScreen* s = Find<T>()) ShowScreen(s, hideAll);
+    }
+    template <class T>
+    void HideScreen() {
+        if (GUIScreen* s = Find<T>()) {
+            s->Hide();
+            SortByLayer();
+        }
+    }
+    void PushScreen(GUIScreen* screen, bool isPopup);
+    template <class T>
+    void PushScreen(bool isPopup) {
+        if (GUIScreen* s = Find<T>()) PushScreen(s, isPopup);
+    }
+    void PopScreen();
+    // The top of the stack, or null when it is empty.
+    GUIScreen* GetTopPopupScreen() const;
+    int CountScreenInStack() const { return static_cast<int>(screenStack.size()); }
+    // Hides every screen (shown or not) and empties the stack.
+    void HideAll();
+    // Hides every shown screen that allows it (isCanCloseEvent); the stack stays.
+    void HideScreenEvents();
+    // Orders the screens by layer plus offsetZ / 100 and gives them their drawing places.
+    void SortByLayer();
+
+    // Every screen of the scene, in drawing order after SortByLayer.
+    std::vector<GUIScreen*> Screens() const;
+    // The stack, bottom first.
+    std::vector<GUIScreen*> Stack() const;
+
+    void Awake() override;
+    void Start() override;
+
+private:
+    template <class T>
+    GUIScreen* Find() {
+        GUIScreen* s = FoundScreen(typeid(T));
+        if (!s) NotFound(T::StaticType().name());
+        return s;
+    }
+    static void NotFound(const std::string& typeName);
+    void Prune();
+
+    std::vector<engine::Ref<GUIScreen>> screens;
+    std::vector<engine::Ref<GUIScreen>> screenStack;  // back is the top
+};
+
+}  // namespace game

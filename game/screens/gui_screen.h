@@ -1,0 +1,74 @@
+// The base of every screen and popup: shown and hidden by the screen manager
+// with a short appear or disappear effect, telling its subclass when it has
+// been shown (one frame later) or hidden (at once).
+//
+// Effects are tweens of 0.2 s of real time, so that a screen still opens while a
+// tip has frozen game time. Every appear effect first puts back what an earlier
+// disappear effect changed (opacity, the panel's or the screen's scale), so a
+// screen shown again always ends up fully visible.
+#pragma once
+
+#include "game/core/enums.h"
+#include "platform/scene.h"
+#include "platform/tween.h"
+#include "platform/ui.h"
+
+namespace game {
+
+// An optional listener a screen is given; screens that use one cast it to what they need.
+class IGuiListener {
+public:
+    virtual ~IGuiListener() = default;
+};
+
+class GUIScreen : public engine::Component {
+    ENGINE_COMPONENT(GUIScreen, engine::Component)
+public:
+    ENGINE_NESTED_ENUM(EffectType, Scale = 0, Alpha = 1, None = 2)
+
+    // Seconds of real time an effect takes.
+    static constexpr float kEffectDuration = 0.2f;
+
+    void Show();
+    void Hide();
+    void SetGuiListener(IGuiListener* listener);
+    void ClearListener();
+
+    bool IsShowed() const { return showed; }
+    bool IsCanCloseEvent() const { return isCanCloseEvent; }
+    game::ScreenLayer ScreenLayer() const { return guiLayer; }
+    int OffsetZ() const { return offsetZ; }
+    void SetOffsetZ(int value) { offsetZ = value; }
+    // Whether an appear or disappear animation is still running.
+    bool IsEffectRunning() const { return effect_.IsActive(); }
+
+    // Shows the tutorial tip of this screen that is due (screens that have tips override it).
+    virtual void ShowTips() {}
+
+    game::ScreenLayer guiLayer = game::ScreenLayer::None;
+    int offsetZ = 0;
+    EffectType appearEffect = EffectType::None;
+    EffectType fadeEffect = EffectType::None;
+    engine::Ref<engine::RectTransform> panelScreenTransform;
+    bool isCanCloseEvent = false;
+
+protected:
+    virtual void UpdateListener() {}
+    virtual void OnShow() {}
+    virtual void OnHide() {}
+    virtual void EndEffect() {}
+
+    bool showed = false;
+    engine::Ref<IGuiListener> gameListener;
+
+private:
+    engine::Transform& EffectTarget() const;
+    engine::CanvasGroup& GroupOf(engine::Transform& target);
+    void StopEffect();
+    engine::Routine ShowNextFrame();
+    // Animates the opacity or a scale from where it stands to 1 (appearing) or 0.
+    void Animate(int kind, bool appearing);
+    engine::Tweener effect_;
+};
+
+}  // namespace game
