@@ -769,6 +769,9 @@ public:
     Impl& impl() { return *impl_; }
 
 private:
+    void SortSystems();
+    template <class F>
+    void EachSystem(F&& fn);
     std::unique_ptr<Impl> impl_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     bool quitRequested_ = false;

@@ -62,8 +62,19 @@ bool Engine::HasCurrent() { return g_current != nullptr; }
 
 void Engine::AddSystem(std::unique_ptr<EngineSystem> system) {
     systems_.push_back(std::move(system));
+    // A system made while the frame walks the list joins at the end; the order is
+    // restored after the frame.
+    if (!impl_->inFrame) SortSystems();
+}
+
+void Engine::SortSystems() {
     std::stable_sort(systems_.begin(), systems_.end(),
                      [](const auto& a, const auto& b) { return a->order() < b->order(); });
+}
+
+template <class F>
+void Engine::EachSystem(F&& fn) {
+    for (size_t i = 0; i < systems_.size(); ++i) fn(*systems_[i]);
 }
 
 size_t Engine::liveComponentCount() const { return impl_->liveComponents; }
@@ -123,24 +134,25 @@ void Engine::Frame(double unscaledDelta) {
         im.inFixed = true;
         im.RunPendingStarts();
         im.RunPass(0);
-        for (auto& s : systems_) s->OnFixedStep();
+        EachSystem([](EngineSystem& s) { s.OnFixedStep(); });
         im.inFixed = false;
     }
     if (im.accumulator < 0) im.accumulator = 0;
 
-    for (auto& s : systems_) s->OnInput();
+    EachSystem([](EngineSystem& s) { s.OnInput(); });
     im.RunPendingStarts();
     im.RunPass(1);
     im.RunRoutines();
     im.RunDelayed();
-    for (auto& s : systems_) s->OnAfterUpdate();
+    EachSystem([](EngineSystem& s) { s.OnAfterUpdate(); });
     im.RunPass(2);
-    for (auto& s : systems_) s->OnRender();
+    EachSystem([](EngineSystem& s) { s.OnRender(); });
     im.RunEndOfFrame();
-    for (auto& s : systems_) s->OnFrameEnd();
+    EachSystem([](EngineSystem& s) { s.OnFrameEnd(); });
     im.FlushDestroys();
     im.PruneRoutines();
     im.inFrame = false;
+    SortSystems();
     if (quitRequested_) im.NotifyQuit();
     g_current = saved;
 }
@@ -250,7 +262,7 @@ void Engine::Impl::DestroyNow(GameObject* go) {
     for (size_t i = 0; i < comps.size(); ++i) {
         if (!tokens[i]->alive) continue;
         Component* c = comps[i];
-        for (auto& s : engine->systems_) s->OnComponentDestroyed(c);
+        for (size_t k = 0; k < engine->systems_.size(); ++k) engine->systems_[k]->OnComponentDestroyed(c);
         StopRoutinesOf(c);
         CancelDelayedOf(c);
         Unregister(c);
@@ -277,7 +289,7 @@ void Engine::Impl::DestroyComponentNow(Component* c) {
     }
     if (c->alive() && c->awoken_) c->OnDestroy();
     if (!c->alive()) return;
-    for (auto& s : engine->systems_) s->OnComponentDestroyed(c);
+    for (size_t k = 0; k < engine->systems_.size(); ++k) engine->systems_[k]->OnComponentDestroyed(c);
     StopRoutinesOf(c);
     CancelDelayedOf(c);
     Unregister(c);

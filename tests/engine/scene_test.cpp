@@ -369,3 +369,27 @@ TEST_F(SceneTest, EventsAndListenerListsTolerateChangesWhileRaised) {
     EXPECT_EQ(a.n, 1);
     EXPECT_EQ(b.n, 0);
 }
+
+namespace {
+struct LateSystem : EngineSystem {
+    int order() const override { return -10; }
+    int inputs = 0;
+    void OnInput() override { ++inputs; }
+};
+struct SpawningSystem : EngineSystem {
+    int order() const override { return 5; }
+    void OnInput() override {
+        // Creating another system from inside a system's hook.
+        for (int i = 0; i < 8; ++i) Engine::Current().System<LateSystem>();
+    }
+};
+}  // namespace
+
+TEST_F(SceneTest, SystemsCreatedDuringAFrameJoinSafely) {
+    engine.System<SpawningSystem>();
+    engine.Frame(0.016);
+    ASSERT_NE(engine.FindSystem<LateSystem>(), nullptr);
+    int before = engine.FindSystem<LateSystem>()->inputs;
+    engine.Frame(0.016);
+    EXPECT_EQ(engine.FindSystem<LateSystem>()->inputs, before + 1);
+}
