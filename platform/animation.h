@@ -362,8 +362,9 @@ public:
 
     const std::shared_ptr<const AnimatorController>& runtimeAnimatorController() const { return controller; }
     void SetController(std::shared_ptr<const AnimatorController> c);
-    // Through AnimatorControllerLibrary; a path that cannot be loaded leaves no controller.
-    void SetController(const std::string& path);
+    // The controller at a content path, through AnimatorControllerLibrary; a path that
+    // cannot be used leaves the animator without a controller.
+    void LoadController(const std::string& path);
 
     // ---- Parameters. A missing parameter or one of another type is reported once and ignored. ----
     void SetBool(std::string_view name, bool value);

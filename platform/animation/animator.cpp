@@ -115,7 +115,7 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> c) {
     EnsureRuntime();
 }
 
-void Animator::SetController(const std::string& path) {
+void Animator::LoadController(const std::string& path) {
     auto c = AnimatorControllerLibrary::Get(path);
     if (!c)
         Warn("controller:" + path, "cannot use animator controller \"" + path + "\"; the animator has none");
