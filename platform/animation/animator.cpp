@@ -444,7 +444,8 @@ void Animator::StartTransition(int index) {
             if (r && target.slot < static_cast<int>(r->sharedMaterials.size()) &&
                 r->sharedMaterials[target.slot])
                 col = r->sharedMaterials[target.slot]->GetColor(target.property);
-            out[0] = col.r, out[1] = col.g, out[2] = col.b, out[3] = col.a;
+            const float channels[4] = {col.r, col.g, col.b, col.a};
+            std::copy(channels, channels + 4, out);
             continue;
         }
         Transform* tr = b.transform.get();
@@ -461,7 +462,8 @@ void Animator::StartTransition(int index) {
                 v = (b.wroteRotation && tr->localRotation() == b.written) ? b.euler : tr->localEulerAngles();
                 break;
         }
-        out[0] = v.x, out[1] = v.y, out[2] = v.z, out[3] = 0;
+        const float xyz[4] = {v.x, v.y, v.z, 0};
+        std::copy(xyz, xyz + 4, out);
     }
     rt.next = t.to;
     rt.nextTime = 0;
