@@ -8,8 +8,9 @@
 // every frame at game time, so a time scale of 0 freezes every animator.
 // Behaviours registered by name receive "state entered" and "state left".
 //
-// Controller file (every list is optional except "states"):
+// Controller file, an asset record (every list is optional except "states"):
 //   {
+//     "type": "AnimatorController",
 //     "name": "People",
 //     "parameters": [{"name": "isMove", "type": "Bool"},
 //                    {"name": "isRevers", "type": "Float", "defaultFloat": 1},
@@ -134,14 +135,34 @@ struct AnimationClipDesc {
     std::vector<AnimationCurveDesc> curves;
 };
 
-struct AnimatorControllerDesc {
-    ENGINE_RECORD(AnimatorControllerDesc);
+class RuntimeAnimatorController;
+
+// A controller as content: an asset record ({"type": "AnimatorController", ...}).
+// Loading checks it and builds its RuntimeAnimatorController once; change a record
+// made in code before its first use.
+struct AnimatorController {
+    ENGINE_RECORD(AnimatorController);
+    static constexpr const char* kAnyState = "Any State";
+    static constexpr const char* kLayerName = "Base Layer";
+
     std::string name;
     std::vector<AnimatorParameterDesc> parameters;
     std::string defaultState;  // empty: the first state
     std::vector<AnimatorStateDesc> states;
     std::vector<AnimatorTransitionDesc> transitions;
     std::vector<AnimationClipDesc> clips;
+
+    // The checked, ready-to-run form; null when the record is inconsistent (its
+    // problems are logged the first time).
+    std::shared_ptr<const RuntimeAnimatorController> runtime() const;
+    // The same, giving the problems to the caller; `file` labels them.
+    std::shared_ptr<const RuntimeAnimatorController> Build(const std::string& file,
+                                                           std::vector<ContentProblem>& problems) const;
+
+private:
+    mutable std::shared_ptr<const RuntimeAnimatorController> runtime_;
+    mutable std::vector<std::pair<std::string, std::string>> problems_;  // field, message
+    mutable bool built_ = false;
 };
 
 template <>
@@ -159,12 +180,10 @@ struct FieldCodec<AnimationKey> {
 // CONTROLLER
 // ============================================================================
 
-// A checked, ready-to-run controller. Immutable once built; animators share it.
-class AnimatorController {
+// A checked, ready-to-run controller, built from an AnimatorController record.
+// Immutable once built; animators share it.
+class RuntimeAnimatorController {
 public:
-    static constexpr const char* kAnyState = "Any State";
-    static constexpr const char* kLayerName = "Base Layer";
-
     struct Parameter {
         std::string name;
         AnimatorControllerParameterType type;
@@ -219,7 +238,6 @@ public:
     };
 
     const std::string& name() const { return name_; }
-    const std::string& assetPath() const { return assetPath_; }
     const std::vector<Parameter>& parameters() const { return parameters_; }
     const std::vector<State>& states() const { return states_; }
     const std::vector<Transition>& transitions() const { return transitions_; }
@@ -235,17 +253,14 @@ public:
     // Seconds that make normalised time 1 for a state (its clip's length, 1 without a clip).
     float StateLength(int state) const;
 
-    // Builds a controller from its content record; null with the problems filled in
-    // when the content is inconsistent. `file` labels the problems; `assetPath` is
-    // what assetPath() answers (the content path it was loaded from, if any).
-    static std::shared_ptr<const AnimatorController> Build(const AnimatorControllerDesc& desc,
-                                                           const std::string& file,
-                                                           std::vector<ContentProblem>& problems,
-                                                           const std::string& assetPath = {});
+    // Builds from a record; null with the problems filled in when the record is
+    // inconsistent. Problems name `file` and the record's fields.
+    static std::shared_ptr<const RuntimeAnimatorController> Build(const AnimatorController& record,
+                                                                  const std::string& file,
+                                                                  std::vector<ContentProblem>& problems);
 
 private:
     std::string name_;
-    std::string assetPath_;
     std::vector<Parameter> parameters_;
     std::vector<State> states_;
     std::vector<Transition> transitions_;
@@ -255,28 +270,14 @@ private:
     int defaultState_ = 0;
 };
 
-// Reads a controller from JSON; null (with the problems) when it is wrong.
-std::shared_ptr<const AnimatorController> ParseAnimatorController(const Json& json, const std::string& file,
-                                                                  std::vector<ContentProblem>* problems);
-// Reads a controller file relative to Application::contentPath(), uncached. Without a
-// problem list each problem is logged as an error.
-std::shared_ptr<const AnimatorController> LoadAnimatorController(
-    const std::string& path, std::vector<ContentProblem>* problems = nullptr);
-
-// Controllers by content path, each file read once. A file that cannot be used is
-// logged once and answers null from then on.
-namespace AnimatorControllerLibrary {
-std::shared_ptr<const AnimatorController> Get(const std::string& path);
-const std::vector<ContentProblem>& ProblemsOf(const std::string& path);
-void Clear();
-}  // namespace AnimatorControllerLibrary
-
-// In content an animator's controller is its file path (or null).
-template <>
-struct FieldCodec<std::shared_ptr<const AnimatorController>> {
-    static void Read(std::shared_ptr<const AnimatorController>& out, const Json& v, ReadContext& ctx);
-    static Json Write(const std::shared_ptr<const AnimatorController>& v, WriteContext& ctx);
-};
+// A controller file by content name, read, checked and built once and shared
+// (Content::LoadAsset); null with the problems (logged when no list is given).
+std::shared_ptr<AnimatorController> LoadAnimatorController(const std::string& name,
+                                                           std::vector<ContentProblem>* problems = nullptr);
+// Reads and checks a controller's fields from JSON (without "type"); null with the
+// problems (logged when no list is given). `file` labels the problems.
+std::shared_ptr<AnimatorController> ParseAnimatorController(const Json& json, const std::string& file,
+                                                            std::vector<ContentProblem>* problems);
 
 // ============================================================================
 // STATE INFO AND BEHAVIOURS
@@ -353,18 +354,19 @@ public:
 
     // Playback rate; 1 by default, 0 holds, negative plays backwards.
     float speed = 1;
-    // The controller in use (content field "controller"); changing it restarts
-    // the animator in the new controller's default state.
-    std::shared_ptr<const AnimatorController> controller;
+    // The controller in use (content field "controller": a file name or the record
+    // inline); changing it restarts the animator in the new controller's default state.
+    std::shared_ptr<AnimatorController> controller;
 
     // A stable 32-bit hash of a name (CRC-32), as states and parameters are hashed.
     static int StringToHash(std::string_view name);
 
-    const std::shared_ptr<const AnimatorController>& runtimeAnimatorController() const { return controller; }
-    void SetController(std::shared_ptr<const AnimatorController> c);
-    // The controller at a content path, through AnimatorControllerLibrary; a path that
-    // cannot be used leaves the animator without a controller.
-    void LoadController(const std::string& path);
+    // The built form of `controller`; null without one (or when it is inconsistent).
+    std::shared_ptr<const RuntimeAnimatorController> runtimeAnimatorController() const;
+    void SetController(std::shared_ptr<AnimatorController> c);
+    // The controller file with this content name; one that cannot be used leaves the
+    // animator without a controller.
+    void LoadController(const std::string& name);
 
     // ---- Parameters. A missing parameter or one of another type is reported once and ignored. ----
     void SetBool(std::string_view name, bool value);
@@ -411,7 +413,7 @@ private:
     void DispatchEvents();
     void QueueEvent(int state, bool enter, float normalizedTime) const;
     AnimatorStateInfo InfoOf(int state, float time) const;
-    bool ConditionsHold(const AnimatorController::Transition& t) const;
+    bool ConditionsHold(const RuntimeAnimatorController::Transition& t) const;
     void StartTransition(int index);
     void Bind();
 

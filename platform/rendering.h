@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/content.h"
 #include "platform/scene.h"
 
 namespace engine {
@@ -48,9 +49,10 @@ struct ColorProperties {
 // Colours, an optional texture and a shader kind. Materials are shared assets
 // (std::shared_ptr); a renderer makes its own copies on request (see Renderer).
 //
-// Content file: {"name": "Body", "shader": "Lit", "texture": "textures/skin.png",
-//                "colors": {"_Color": "#d09060"}}; every field is optional and the
-// name defaults to the file name without its extension.
+// Content file (an asset record): {"type": "Material", "name": "Body", "shader": "Lit",
+//   "texture": "textures/skin.png", "colors": {"_Color": "#d09060"}}; the name is
+// required, the rest optional. Fields that hold a material take its file name or
+// the same fields inline.
 class Material {
 public:
     ENGINE_RECORD(Material);
@@ -75,10 +77,9 @@ public:
     Color color() const { return GetColor("_Color"); }
     void set_color(Color c) { SetColor("_Color", c); }
 
-    // Content path of the asset this material was loaded from; empty for copies and
-    // materials made in code.
-    const std::string& assetPath() const { return assetPath_; }
-    void set_assetPath(std::string p) { assetPath_ = std::move(p); }
+    // The content file this material was loaded from; empty for copies, inline
+    // materials and materials made in code.
+    std::string assetPath() const { return Content::AssetName(this); }
 
     // A copy named "<name> (Instance)", owned by the caller.
     std::shared_ptr<Material> Instantiate() const;
@@ -88,35 +89,17 @@ private:
     ShaderKind shader_ = ShaderKind::Lit;
     std::string texture_;
     ColorProperties colors_;
-    std::string assetPath_;
 };
 
-// Reads a material from JSON text; null (with the problems filled in) when the
-// content is wrong. `file` only labels the problems.
+// A material file by content name, read once and shared (Content::LoadAsset);
+// null with the problems (logged when no list is given) when it cannot be used.
+std::shared_ptr<Material> LoadMaterial(const std::string& name,
+                                       std::vector<ContentProblem>* problems = nullptr);
+// Reads a material's fields from JSON (without "type"); null with the problems when
+// they are wrong. `file` labels the problems.
 std::shared_ptr<Material> ParseMaterial(const Json& json, const std::string& file,
                                         std::vector<ContentProblem>* problems);
-// Reads a material file relative to Application::contentPath(), uncached. Without a
-// problem list each problem is logged as an error.
-std::shared_ptr<Material> LoadMaterial(const std::string& path,
-                                       std::vector<ContentProblem>* problems = nullptr);
 
-// Materials by content path, each file read once. A file that cannot be read is
-// logged once and answers null from then on.
-namespace MaterialLibrary {
-std::shared_ptr<Material> Get(const std::string& path);
-// The problems met loading `path` (empty when it loaded or was never asked for).
-const std::vector<ContentProblem>& ProblemsOf(const std::string& path);
-// Forgets every cached material (tests, reloading content).
-void Clear();
-}  // namespace MaterialLibrary
-
-// In content a material is a path ("materials/body.json"), an inline object with
-// the fields of a material file, or null.
-template <>
-struct FieldCodec<std::shared_ptr<Material>> {
-    static void Read(std::shared_ptr<Material>& out, const Json& v, ReadContext& ctx);
-    static Json Write(const std::shared_ptr<Material>& v, WriteContext& ctx);
-};
 template <>
 struct FieldCodec<ColorProperties> {
     static void Read(ColorProperties& out, const Json& v, ReadContext& ctx);
@@ -494,19 +477,5 @@ private:
     std::vector<std::string> warned_;
     std::uint64_t framesRendered_ = 0;
 };
-
-// ============================================================================
-// CONTENT FILES (until the shared content loader reads assets)
-// ============================================================================
-
-namespace detail {
-// Reads and parses a JSON asset at a content-relative path. False, with one problem
-// naming the file, when the path is unsafe or the file is missing, empty or not JSON.
-bool ReadAssetJson(const std::string& path, Json& out, std::vector<ContentProblem>& problems);
-// Content paths are relative and stay inside the content folder.
-bool IsSafeContentPath(std::string_view path);
-// Writes problems to the log as errors.
-void LogProblems(const std::vector<ContentProblem>& problems);
-}  // namespace detail
 
 }  // namespace engine

@@ -13,6 +13,14 @@ namespace engine {
 ENGINE_REGISTER(Animator) {
     t.Field("controller", &Animator::controller);
     t.Field("speed", &Animator::speed);
+    // A controller written inline is checked with the object that holds it.
+    t.Check([](const Animator& a, CheckContext& ctx) {
+        if (!a.controller) return;
+        std::vector<ContentProblem> found;
+        a.controller->Build(ctx.file, found);
+        for (const ContentProblem& p : found)
+            ctx.Problem("controller." + p.field, p.message);
+    });
 }
 
 // ============================================================================
@@ -20,7 +28,9 @@ ENGINE_REGISTER(Animator) {
 // ============================================================================
 
 struct Animator::Runtime {
-    std::shared_ptr<const AnimatorController> ctrl;
+    std::shared_ptr<AnimatorController> record;  // the controller field this runtime was made for
+    bool initialised = false;
+    std::shared_ptr<const RuntimeAnimatorController> ctrl;
     std::vector<float> floats;
     std::vector<char> bools;  // bools and triggers
 
@@ -74,8 +84,10 @@ bool Animator::Warn(const std::string& key, const std::string& message) const {
 Animator::Runtime& Animator::EnsureRuntime() const {
     Runtime& rt = *rt_;
     // A controller swapped from inside a behaviour callback takes over once the callbacks are done.
-    if (rt.ctrl == controller || rt.dispatching) return rt;
-    rt.ctrl = controller;
+    if ((rt.initialised && rt.record == controller) || rt.dispatching) return rt;
+    rt.initialised = true;
+    rt.record = controller;
+    rt.ctrl = controller ? controller->runtime() : nullptr;
     rt.floats.clear();
     rt.bools.clear();
     rt.current = -1;
@@ -87,7 +99,7 @@ Animator::Runtime& Animator::EnsureRuntime() const {
     rt.bound = false;
     rt.events.clear();
     if (!rt.ctrl) return rt;
-    const AnimatorController& c = *rt.ctrl;
+    const RuntimeAnimatorController& c = *rt.ctrl;
     for (const auto& p : c.parameters()) {
         rt.floats.push_back(p.defaultFloat);
         rt.bools.push_back(p.defaultBool ? 1 : 0);
@@ -110,16 +122,24 @@ Animator::Runtime& Animator::EnsureRuntime() const {
     return rt;
 }
 
-void Animator::SetController(std::shared_ptr<const AnimatorController> c) {
+void Animator::SetController(std::shared_ptr<AnimatorController> c) {
     controller = std::move(c);
     EnsureRuntime();
 }
 
-void Animator::LoadController(const std::string& path) {
-    auto c = AnimatorControllerLibrary::Get(path);
+void Animator::LoadController(const std::string& name) {
+    std::vector<ContentProblem> problems;
+    auto c = LoadAnimatorController(name, &problems);
     if (!c)
-        Warn("controller:" + path, "cannot use animator controller \"" + path + "\"; the animator has none");
+        Warn("controller:" + name,
+             "cannot use animator controller \"" + name + "\" (" +
+                 (problems.empty() ? std::string("unreadable") : problems.front().ToString()) +
+                 "); the animator has none");
     SetController(std::move(c));
+}
+
+std::shared_ptr<const RuntimeAnimatorController> Animator::runtimeAnimatorController() const {
+    return EnsureRuntime().ctrl;
 }
 
 void Animator::OnEnable() {
@@ -213,7 +233,7 @@ AnimatorStateInfo Animator::InfoOf(int state, float time) const {
     AnimatorStateInfo info;
     const Runtime& rt = *rt_;
     if (!rt.ctrl || state < 0) return info;
-    const AnimatorController::State& s = rt.ctrl->states()[state];
+    const RuntimeAnimatorController::State& s = rt.ctrl->states()[state];
     float len = rt.ctrl->StateLength(state);
     info.name = s.name;
     info.shortNameHash = s.shortNameHash;
@@ -337,7 +357,7 @@ void Animator::Evaluate(float deltaSeconds) {
 }
 
 namespace {
-float StateSpeed(const AnimatorController& c, const std::vector<float>& floats, int state) {
+float StateSpeed(const RuntimeAnimatorController& c, const std::vector<float>& floats, int state) {
     const auto& s = c.states()[state];
     return s.speed * (s.speedParameter >= 0 ? floats[s.speedParameter] : 1.0f);
 }
@@ -345,7 +365,8 @@ float StateSpeed(const AnimatorController& c, const std::vector<float>& floats, 
 // Whether a transition's exit time falls in this step. On a looping state an
 // exit time below 1 comes round once a loop; otherwise it holds from that
 // point on. Only forward playback reaches an exit time.
-bool ExitTimeReached(const AnimatorController::Transition& t, bool loop, float prev, float now, bool fresh) {
+bool ExitTimeReached(const RuntimeAnimatorController::Transition& t, bool loop, float prev, float now,
+                     bool fresh) {
     if (!t.hasExitTime) return true;
     if (now < prev) return false;
     if (loop && t.exitTime < 1.0f) {
@@ -358,7 +379,7 @@ bool ExitTimeReached(const AnimatorController::Transition& t, bool loop, float p
 }
 }  // namespace
 
-bool Animator::ConditionsHold(const AnimatorController::Transition& t) const {
+bool Animator::ConditionsHold(const RuntimeAnimatorController::Transition& t) const {
     const Runtime& rt = *rt_;
     for (const auto& cond : t.conditions) {
         switch (cond.mode) {
@@ -381,7 +402,7 @@ bool Animator::ConditionsHold(const AnimatorController::Transition& t) const {
 
 void Animator::Step(float clock) {
     Runtime& rt = *rt_;
-    const AnimatorController& c = *rt.ctrl;
+    const RuntimeAnimatorController& c = *rt.ctrl;
     const float len = c.StateLength(rt.current);
     const float prev = rt.time / len;
     rt.time += clock * StateSpeed(c, rt.floats, rt.current);
@@ -418,7 +439,7 @@ void Animator::Step(float clock) {
 
 void Animator::StartTransition(int index) {
     Runtime& rt = *rt_;
-    const AnimatorController& c = *rt.ctrl;
+    const RuntimeAnimatorController& c = *rt.ctrl;
     const auto& t = c.transitions()[index];
     // The triggers this transition tested are used up by it.
     for (const auto& cond : t.conditions)
@@ -438,7 +459,7 @@ void Animator::StartTransition(int index) {
         Runtime::Binding& b = rt.bindings[i];
         const auto& target = c.targets()[i];
         float* out = &rt.snapshot[i * 4];
-        if (target.kind == AnimatorController::TargetKind::MaterialColor) {
+        if (target.kind == RuntimeAnimatorController::TargetKind::MaterialColor) {
             Renderer* r = b.renderer.get();
             Color col = Color::white();
             if (r && target.slot < static_cast<int>(r->sharedMaterials.size()) &&
@@ -452,10 +473,10 @@ void Animator::StartTransition(int index) {
         if (!tr) continue;
         Vector3 v;
         switch (target.kind) {
-            case AnimatorController::TargetKind::LocalPosition:
+            case RuntimeAnimatorController::TargetKind::LocalPosition:
                 v = tr->localPosition();
                 break;
-            case AnimatorController::TargetKind::LocalScale:
+            case RuntimeAnimatorController::TargetKind::LocalScale:
                 v = tr->localScale();
                 break;
             default:
@@ -478,7 +499,7 @@ void Animator::StartTransition(int index) {
 
 void Animator::Bind() {
     Runtime& rt = *rt_;
-    const AnimatorController& c = *rt.ctrl;
+    const RuntimeAnimatorController& c = *rt.ctrl;
     for (size_t i = 0; i < c.targets().size(); ++i) {
         const auto& target = c.targets()[i];
         Runtime::Binding& b = rt.bindings[i];
@@ -491,7 +512,7 @@ void Animator::Bind() {
             continue;
         }
         b.transform = Ref<Transform>(tr);
-        if (target.kind == AnimatorController::TargetKind::MaterialColor) {
+        if (target.kind == RuntimeAnimatorController::TargetKind::MaterialColor) {
             Renderer* r = tr->gameObject().GetComponent<Renderer>();
             if (!r)
                 Warn("bindrenderer:" + target.path,
@@ -505,8 +526,8 @@ void Animator::Bind() {
 }
 
 namespace {
-void SampleClip(const AnimatorController::Clip& clip, bool loop, float time, std::vector<float>& values,
-                std::vector<std::uint8_t>& mask) {
+void SampleClip(const RuntimeAnimatorController::Clip& clip, bool loop, float time,
+                std::vector<float>& values, std::vector<std::uint8_t>& mask) {
     float t = 0;
     if (clip.length > 1e-6f)
         t = loop ? Mathf::Repeat(time, clip.length) : Mathf::Clamp(time, 0.0f, clip.length);
@@ -534,7 +555,7 @@ void SampleClip(const AnimatorController::Clip& clip, bool loop, float time, std
 
 void Animator::ApplyPose() {
     Runtime& rt = *rt_;
-    const AnimatorController& c = *rt.ctrl;
+    const RuntimeAnimatorController& c = *rt.ctrl;
     const size_t n = c.targets().size();
     if (n == 0) return;
     std::fill(rt.maskA.begin(), rt.maskA.end(), 0);
@@ -564,7 +585,7 @@ void Animator::ApplyPose() {
         }
         const auto& target = c.targets()[i];
         Runtime::Binding& b = rt.bindings[i];
-        if (target.kind == AnimatorController::TargetKind::MaterialColor) {
+        if (target.kind == RuntimeAnimatorController::TargetKind::MaterialColor) {
             Renderer* r = b.renderer.get();
             if (!r) continue;
             const auto& ms = r->materials();
@@ -586,21 +607,21 @@ void Animator::ApplyPose() {
         Transform* tr = b.transform.get();
         if (!tr) continue;
         switch (target.kind) {
-            case AnimatorController::TargetKind::LocalPosition: {
+            case RuntimeAnimatorController::TargetKind::LocalPosition: {
                 Vector3 p = tr->localPosition(), q = p;
                 for (int k = 0; k < 3; ++k)
                     if (m & (1u << k)) q[k] = v[k];
                 if (!(q == p)) tr->SetLocalPosition(q);
                 break;
             }
-            case AnimatorController::TargetKind::LocalScale: {
+            case RuntimeAnimatorController::TargetKind::LocalScale: {
                 Vector3 s = tr->localScale(), q = s;
                 for (int k = 0; k < 3; ++k)
                     if (m & (1u << k)) q[k] = v[k];
                 if (!(q == s)) tr->SetLocalScale(q);
                 break;
             }
-            case AnimatorController::TargetKind::LocalEulerAngles: {
+            case RuntimeAnimatorController::TargetKind::LocalEulerAngles: {
                 Quaternion current = tr->localRotation();
                 Vector3 e = (b.wroteRotation && current == b.written) ? b.euler : tr->localEulerAngles();
                 for (int k = 0; k < 3; ++k)
@@ -612,7 +633,7 @@ void Animator::ApplyPose() {
                 b.wroteRotation = true;
                 break;
             }
-            case AnimatorController::TargetKind::MaterialColor:
+            case RuntimeAnimatorController::TargetKind::MaterialColor:
                 break;
         }
     }

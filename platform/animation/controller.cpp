@@ -83,13 +83,20 @@ ENGINE_REGISTER_RECORD(AnimationClipDesc) {
     t.Field("curves", &AnimationClipDesc::curves);
 }
 
-ENGINE_REGISTER_RECORD(AnimatorControllerDesc) {
-    t.Field("name", &AnimatorControllerDesc::name);
-    t.Field("parameters", &AnimatorControllerDesc::parameters);
-    t.Field("defaultState", &AnimatorControllerDesc::defaultState);
-    t.Field("states", &AnimatorControllerDesc::states).Required();
-    t.Field("transitions", &AnimatorControllerDesc::transitions);
-    t.Field("clips", &AnimatorControllerDesc::clips);
+ENGINE_REGISTER_RECORD(AnimatorController) {
+    t.Field("name", &AnimatorController::name);
+    t.Field("parameters", &AnimatorController::parameters);
+    t.Field("defaultState", &AnimatorController::defaultState);
+    t.Field("states", &AnimatorController::states).Required();
+    t.Field("transitions", &AnimatorController::transitions);
+    t.Field("clips", &AnimatorController::clips);
+    // Checking a loaded controller builds it, so a file that loads is ready to run.
+    t.Check([](const AnimatorController& c, CheckContext& ctx) {
+        std::vector<ContentProblem> found;
+        c.Build(ctx.file, found);
+        for (const ContentProblem& p : found)
+            ctx.Problem(p.field, p.message);
+    });
 }
 
 void FieldCodec<CurveValue>::Read(CurveValue& out, const Json& v, ReadContext& ctx) {
@@ -174,7 +181,7 @@ struct Checker {
     int count = 0;
     void Problem(const std::string& field, std::string message) {
         ++count;
-        problems.push_back({file, "", "", field, std::move(message)});
+        problems.push_back({file, "", AnimatorController::StaticType().name(), field, std::move(message)});
     }
 };
 
@@ -183,9 +190,9 @@ std::string Indexed(const char* list, size_t i) {
 }
 
 // Splits "localPosition.x" or "material[1]._Color.a" into a target and a component range.
-bool ParseProperty(const std::string& text, AnimatorController::Target& target, int& first, int& count,
+bool ParseProperty(const std::string& text, RuntimeAnimatorController::Target& target, int& first, int& count,
                    std::string& error) {
-    using Kind = AnimatorController::TargetKind;
+    using Kind = RuntimeAnimatorController::TargetKind;
     auto axis = [&](std::string_view suffix, const char* letters) {
         if (suffix.empty()) {
             first = 0;
@@ -259,22 +266,21 @@ bool ParseProperty(const std::string& text, AnimatorController::Target& target, 
     return false;
 }
 
-bool SameTarget(const AnimatorController::Target& a, const AnimatorController::Target& b) {
+bool SameTarget(const RuntimeAnimatorController::Target& a, const RuntimeAnimatorController::Target& b) {
     return a.kind == b.kind && a.path == b.path && a.slot == b.slot && a.property == b.property;
 }
 
 }  // namespace
 
-std::shared_ptr<const AnimatorController> AnimatorController::Build(const AnimatorControllerDesc& desc,
-                                                                    const std::string& file,
-                                                                    std::vector<ContentProblem>& problems,
-                                                                    const std::string& assetPath) {
+std::shared_ptr<const RuntimeAnimatorController> RuntimeAnimatorController::Build(
+    const AnimatorController& desc, const std::string& file, std::vector<ContentProblem>& problems) {
     using PType = AnimatorControllerParameterType;
     using Mode = AnimatorConditionMode;
     Checker check{file, problems};
-    auto c = std::make_shared<AnimatorController>();
+    constexpr const char* kAnyState = AnimatorController::kAnyState;
+    constexpr const char* kLayerName = AnimatorController::kLayerName;
+    auto c = std::make_shared<RuntimeAnimatorController>();
     c->name_ = desc.name;
-    c->assetPath_ = assetPath;
 
     // ---- Parameters. ----
     for (size_t i = 0; i < desc.parameters.size(); ++i) {
@@ -525,19 +531,19 @@ std::shared_ptr<const AnimatorController> AnimatorController::Build(const Animat
     return c;
 }
 
-int AnimatorController::FindState(int hash) const {
+int RuntimeAnimatorController::FindState(int hash) const {
     for (size_t i = 0; i < states_.size(); ++i)
         if (states_[i].shortNameHash == hash || states_[i].fullPathHash == hash) return static_cast<int>(i);
     return -1;
 }
 
-int AnimatorController::FindParameter(std::string_view n) const {
+int RuntimeAnimatorController::FindParameter(std::string_view n) const {
     for (size_t i = 0; i < parameters_.size(); ++i)
         if (parameters_[i].name == n) return static_cast<int>(i);
     return -1;
 }
 
-float AnimatorController::StateLength(int state) const {
+float RuntimeAnimatorController::StateLength(int state) const {
     if (state < 0 || state >= static_cast<int>(states_.size())) return 1;
     int clip = states_[state].clip;
     if (clip < 0) return 1;
@@ -547,103 +553,54 @@ float AnimatorController::StateLength(int state) const {
 }
 
 // ============================================================================
-// LOADING AND LIBRARY
+// RECORD AND LOADING
 // ============================================================================
 
-namespace {
-std::shared_ptr<const AnimatorController> ParseWithPath(const Json& json, const std::string& file,
-                                                        std::vector<ContentProblem>& problems,
-                                                        const std::string& assetPath) {
-    ReadContext ctx;
-    ctx.file = file;
-    ctx.problems = &problems;
-    AnimatorControllerDesc desc;
-    FieldCodec<AnimatorControllerDesc>::Read(desc, json, ctx);
-    if (!ctx.ok()) return nullptr;
-    return AnimatorController::Build(desc, file, problems, assetPath);
-}
-}  // namespace
-
-std::shared_ptr<const AnimatorController> ParseAnimatorController(const Json& json, const std::string& file,
-                                                                  std::vector<ContentProblem>* problems) {
-    std::vector<ContentProblem> local;
-    auto c = ParseWithPath(json, file, problems ? *problems : local, {});
-    if (!problems) detail::LogProblems(local);
-    return c;
+std::shared_ptr<const RuntimeAnimatorController> AnimatorController::Build(
+    const std::string& file, std::vector<ContentProblem>& problems) const {
+    if (!built_) {
+        std::vector<ContentProblem> found;
+        runtime_ = RuntimeAnimatorController::Build(*this, file, found);
+        for (const ContentProblem& p : found)
+            problems_.emplace_back(p.field, p.message);
+        built_ = true;
+    }
+    for (const auto& [field, message] : problems_)
+        problems.push_back({file, "", StaticType().name(), field, message});
+    return runtime_;
 }
 
-std::shared_ptr<const AnimatorController> LoadAnimatorController(const std::string& path,
-                                                                 std::vector<ContentProblem>* problems) {
+std::shared_ptr<const RuntimeAnimatorController> AnimatorController::runtime() const {
+    if (!built_) {
+        std::string file = Content::AssetName(this);
+        if (file.empty()) file = "animator controller \"" + name + "\"";
+        std::vector<ContentProblem> found;
+        Build(file, found);
+        for (const ContentProblem& p : found)
+            Debug::LogError(p.ToString());
+    }
+    return runtime_;
+}
+
+std::shared_ptr<AnimatorController> LoadAnimatorController(const std::string& name,
+                                                           std::vector<ContentProblem>* problems) {
+    return Content::LoadAsset<AnimatorController>(name, problems);
+}
+
+std::shared_ptr<AnimatorController> ParseAnimatorController(const Json& json, const std::string& file,
+                                                            std::vector<ContentProblem>* problems) {
     std::vector<ContentProblem> local;
     std::vector<ContentProblem>& out = problems ? *problems : local;
-    Json json;
-    std::shared_ptr<const AnimatorController> c;
-    if (detail::ReadAssetJson(path, json, out)) c = ParseWithPath(json, path, out, path);
-    if (!problems) detail::LogProblems(local);
-    return c;
-}
-
-namespace AnimatorControllerLibrary {
-namespace {
-struct Entry {
-    std::shared_ptr<const AnimatorController> controller;
-    std::vector<ContentProblem> problems;
-};
-std::map<std::string, Entry, std::less<>>& Cache() {
-    static std::map<std::string, Entry, std::less<>> cache;
-    return cache;
-}
-}  // namespace
-
-std::shared_ptr<const AnimatorController> Get(const std::string& path) {
-    auto& cache = Cache();
-    auto it = cache.find(path);
-    if (it == cache.end()) {
-        Entry e;
-        e.controller = LoadAnimatorController(path, &e.problems);
-        if (!e.controller) detail::LogProblems(e.problems);
-        it = cache.emplace(path, std::move(e)).first;
-    }
-    return it->second.controller;
-}
-
-const std::vector<ContentProblem>& ProblemsOf(const std::string& path) {
-    static const std::vector<ContentProblem> none;
-    auto& cache = Cache();
-    auto it = cache.find(path);
-    return it == cache.end() ? none : it->second.problems;
-}
-
-void Clear() {
-    Cache().clear();
-}
-}  // namespace AnimatorControllerLibrary
-
-void FieldCodec<std::shared_ptr<const AnimatorController>>::Read(
-    std::shared_ptr<const AnimatorController>& out, const Json& v, ReadContext& ctx) {
-    out.reset();
-    if (v.is_null()) return;
-    if (!v.is_string()) {
-        ctx.Problem(std::string("expected the path of an animator controller file, got ") +
-                    detail::JsonTypeName(v));
-        return;
-    }
-    const std::string path = v.get<std::string>();
-    if (path.empty()) return;
-    out = AnimatorControllerLibrary::Get(path);
-    if (!out) {
-        const auto& problems = AnimatorControllerLibrary::ProblemsOf(path);
-        std::string why =
-            problems.empty() ? std::string("it could not be read") : problems.front().ToString();
-        if (problems.size() > 1) why += " (and " + std::to_string(problems.size() - 1) + " more)";
-        ctx.Problem("cannot use animator controller \"" + path + "\": " + why);
-    }
-}
-
-Json FieldCodec<std::shared_ptr<const AnimatorController>>::Write(
-    const std::shared_ptr<const AnimatorController>& v, WriteContext&) {
-    if (!v || v->assetPath().empty()) return nullptr;
-    return v->assetPath();
+    ReadContext ctx;
+    ctx.file = file;
+    ctx.component = AnimatorController::StaticType().name();
+    ctx.problems = &out;
+    auto c = std::make_shared<AnimatorController>();
+    FieldCodec<AnimatorController>::Read(*c, json, ctx);
+    bool ok = ctx.ok() && c->Build(file, out);
+    for (const ContentProblem& p : local)
+        Debug::LogError(p.ToString());
+    return ok ? c : nullptr;
 }
 
 }  // namespace engine

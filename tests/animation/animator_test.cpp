@@ -69,7 +69,7 @@ protected:
     void SetUp() override { g_events = &events; }
     void TearDown() override { g_events = nullptr; }
 
-    std::shared_ptr<const AnimatorController> Make(const char* json) {
+    std::shared_ptr<AnimatorController> Make(const char* json) {
         std::vector<ContentProblem> problems;
         auto c = ParseAnimatorController(Json::parse(json), "test.json", &problems);
         EXPECT_TRUE(c) << Join(problems);

@@ -25,11 +25,11 @@ class ContentFolder {
 public:
     ContentFolder() : saved_(Application::contentPath()) {
         Application::SetContentPath(std::string(QUEN_TEST_DATA_DIR) + "/animation");
-        AnimatorControllerLibrary::Clear();
+        Content::ClearCache();
     }
     ~ContentFolder() {
         Application::SetContentPath(saved_);
-        AnimatorControllerLibrary::Clear();
+        Content::ClearCache();
     }
 
 private:
@@ -65,8 +65,10 @@ TEST(AnimatorControllerContent, ReadsAWholeController) {
                    {"path": "Leaf", "property": "material[1]._Color.a", "keys": [[0, 1], [2, 0]]}]}]
     })";
     std::vector<ContentProblem> problems;
-    auto c = ParseAnimatorController(Json::parse(text), "door.json", &problems);
-    ASSERT_TRUE(c) << Join(problems);
+    auto record = ParseAnimatorController(Json::parse(text), "door.json", &problems);
+    ASSERT_TRUE(record) << Join(problems);
+    auto c = record->runtime();
+    ASSERT_TRUE(c);
     EXPECT_EQ(c->name(), "Door");
     ASSERT_EQ(c->parameters().size(), 3u);
     EXPECT_TRUE(c->parameters()[0].defaultBool);
@@ -88,7 +90,7 @@ TEST(AnimatorControllerContent, ReadsAWholeController) {
     EXPECT_TRUE(c->transitions()[1].canTransitionToSelf);
     // Both clips animate the same leaf rotation: one shared target, plus the colour.
     ASSERT_EQ(c->targets().size(), 2u);
-    EXPECT_EQ(c->targets()[1].kind, AnimatorController::TargetKind::MaterialColor);
+    EXPECT_EQ(c->targets()[1].kind, RuntimeAnimatorController::TargetKind::MaterialColor);
     EXPECT_EQ(c->targets()[1].slot, 1);
     EXPECT_EQ(c->targets()[1].property, "_Color");
     const auto& swing = c->clips()[1];
@@ -106,8 +108,8 @@ TEST(AnimatorControllerContent, ClipLengthDefaultsToTheLastKey) {
         "clips": [{"name": "c", "curves": [{"path": "", "property": "localScale", "keys": [[0, [1,1,1]], [0.75, [2,2,2]]]}]}]})"),
                                      "t.json", nullptr);
     ASSERT_TRUE(c);
-    EXPECT_FLOAT_EQ(c->clips()[0].length, 0.75f);
-    EXPECT_FLOAT_EQ(c->StateLength(0), 0.75f);
+    EXPECT_FLOAT_EQ(c->runtime()->clips()[0].length, 0.75f);
+    EXPECT_FLOAT_EQ(c->runtime()->StateLength(0), 0.75f);
 }
 
 // Every malformed input gives its own message naming the file and the field, and no controller.
@@ -226,8 +228,28 @@ TEST(AnimatorControllerContent, ProblemsAreLoggedWhenNoListIsGiven) {
     LogCapture log;
     auto c = ParseAnimatorController(Json::parse(R"({"states": []})"), "animators/x.json", nullptr);
     EXPECT_FALSE(c);
-    EXPECT_EQ(log.Count(LogLevel::Error, "animators/x.json: states: a controller needs at least one state"),
+    EXPECT_EQ(log.Count(LogLevel::Error,
+                        "animators/x.json: AnimatorController.states: a controller needs at least one state"),
               1);
+}
+
+TEST(AnimatorControllerContent, ARecordMadeInCodeIsCheckedOnFirstUse) {
+    auto record = std::make_shared<AnimatorController>();
+    record->name = "Hand made";
+    record->states.push_back({});
+    record->states[0].name = "only";
+    record->states[0].clip = "missing";
+    LogCapture log;
+    EXPECT_FALSE(record->runtime());
+    EXPECT_FALSE(record->runtime());
+    EXPECT_EQ(log.Count(LogLevel::Error,
+                        "animator controller \"Hand made\": AnimatorController.states[0].clip: "
+                        "no clip named \"missing\""),
+              1);
+    std::vector<ContentProblem> problems;
+    EXPECT_FALSE(record->Build("elsewhere.json", problems));
+    ASSERT_EQ(problems.size(), 1u);  // the same problem, under the caller's label
+    EXPECT_EQ(problems[0].file, "elsewhere.json");
 }
 
 TEST(AnimatorControllerFiles, LoadsFromTheContentFolder) {
@@ -235,9 +257,11 @@ TEST(AnimatorControllerFiles, LoadsFromTheContentFolder) {
     std::vector<ContentProblem> problems;
     auto c = LoadAnimatorController("animators/walker.json", &problems);
     ASSERT_TRUE(c) << Join(problems);
-    EXPECT_EQ(c->assetPath(), "animators/walker.json");
-    EXPECT_EQ(c->name(), "Walker");
-    EXPECT_EQ(c->states()[c->defaultState()].name, "idle");
+    EXPECT_EQ(Content::AssetName(c.get()), "animators/walker.json");
+    ASSERT_TRUE(c->runtime());
+    EXPECT_EQ(c->runtime()->name(), "Walker");
+    EXPECT_EQ(c->runtime()->states()[c->runtime()->defaultState()].name, "idle");
+    EXPECT_EQ(LoadAnimatorController("animators/walker.json").get(), c.get());  // read once, shared
 }
 
 TEST(AnimatorControllerFiles, BadFilesAndPathsGiveOneMessageEach) {
@@ -247,13 +271,15 @@ TEST(AnimatorControllerFiles, BadFilesAndPathsGiveOneMessageEach) {
         const char* message;
     };
     const Case cases[] = {
-        {"animators/missing.json", "cannot open the file"},
-        {"animators/empty.json", "the file is empty"},
-        {"animators/truncated.json", "invalid JSON"},
+        {"animators/missing.json", "cannot be read"},
+        {"animators/empty.json", "empty file"},
+        {"animators/truncated.json", "not valid JSON"},
+        {"animators/no_type.json", "needs \"type\": \"AnimatorController\""},
+        {"materials/body.json", "is a Material, expected a AnimatorController"},
         {"animators/wrong_target.json", "no state named \"b\""},
-        {"../animation/animators/walker.json", "not a content path"},
-        {"/etc/passwd", "not a content path"},
-        {"", "not a content path"},
+        {"../animation/animators/walker.json", "not a content name"},
+        {"/etc/passwd", "not a content name"},
+        {"", "not a content name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -263,19 +289,26 @@ TEST(AnimatorControllerFiles, BadFilesAndPathsGiveOneMessageEach) {
         EXPECT_EQ(problems[0].file, c.path);
         EXPECT_NE(problems[0].message.find(c.message), std::string::npos) << problems[0].ToString();
     }
+    LogCapture log;
+    EXPECT_FALSE(LoadAnimatorController("animators/wrong_target.json"));  // no list: logged
+    EXPECT_EQ(log.Count(LogLevel::Error,
+                        "animators/wrong_target.json: AnimatorController.transitions[0].to: no state "
+                        "named \"b\""),
+              1);
 }
 
-TEST(AnimatorControllerFiles, TheLibraryReadsEachFileOnceAndReportsFailuresOnce) {
+TEST(AnimatorControllerFiles, AnAnimatorLoadsItsControllerByName) {
     ContentFolder folder;
-    auto a = AnimatorControllerLibrary::Get("animators/walker.json");
-    auto b = AnimatorControllerLibrary::Get("animators/walker.json");
-    ASSERT_TRUE(a);
-    EXPECT_EQ(a.get(), b.get());
+    Engine engine;
+    auto* a = GameObject::Create("Walker")->AddComponent<Animator>();
+    a->LoadController("animators/walker.json");
+    ASSERT_TRUE(a->runtimeAnimatorController());
+    EXPECT_EQ(a->GetCurrentAnimatorStateInfo(0).name, "idle");
     LogCapture log;
-    EXPECT_FALSE(AnimatorControllerLibrary::Get("animators/truncated.json"));
-    EXPECT_FALSE(AnimatorControllerLibrary::Get("animators/truncated.json"));
-    EXPECT_EQ(log.Count(LogLevel::Error, "animators/truncated.json"), 1);
-    EXPECT_EQ(AnimatorControllerLibrary::ProblemsOf("animators/truncated.json").size(), 1u);
+    a->LoadController("animators/truncated.json");
+    EXPECT_FALSE(a->controller);
+    EXPECT_FALSE(a->runtimeAnimatorController());
+    EXPECT_EQ(log.Count(LogLevel::Warning, "cannot use animator controller \"animators/truncated.json\""), 1);
 }
 
 TEST(AnimatorControllerFiles, AnAnimatorNamesItsControllerByPathInContent) {
@@ -298,7 +331,7 @@ TEST(AnimatorControllerFiles, AnAnimatorNamesItsControllerByPathInContent) {
     EXPECT_TRUE(ctx.ok()) << Join(problems);
     auto* animator = static_cast<Animator*>(comp.get());
     ASSERT_TRUE(animator->controller);
-    EXPECT_EQ(animator->controller->name(), "Walker");
+    EXPECT_EQ(animator->controller->name, "Walker");
 
     WriteContext wctx;
     EXPECT_EQ(field->write(comp.get(), wctx), Json("animators/walker.json"));
@@ -307,12 +340,33 @@ TEST(AnimatorControllerFiles, AnAnimatorNamesItsControllerByPathInContent) {
     field->read(comp.get(), Json("animators/wrong_target.json"), ctx);
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].ToString().find(
-                  "prefabs/walker.json: Walker.Animator.controller: cannot use animator "
-                  "controller \"animators/wrong_target.json\": animators/wrong_target.json: "
-                  "transitions[0].to: no state named \"b\""),
+                  "prefabs/walker.json: Walker.Animator.controller: animators/wrong_target.json: "
+                  "AnimatorController.transitions[0].to: no state named \"b\""),
               std::string::npos)
         << problems[0].ToString();
     field->read(comp.get(), Json(12), ctx);
     EXPECT_EQ(problems.size(), 2u);
     EXPECT_FALSE(animator->controller);
+}
+
+TEST(AnimatorControllerFiles, AnInlineControllerIsCheckedWithItsObject) {
+    Engine engine;
+    std::vector<ContentProblem> problems;
+    auto go = Content::BuildDetached(Json::parse(R"({"name": "Dog", "components": [{"type": "Animator",
+        "controller": {"name": "Dog", "states": [{"name": "idle"}],
+                       "transitions": [{"from": "idle", "to": "bark", "hasExitTime": true}]}}]})"),
+                                     "prefabs/dog.json", problems);
+    EXPECT_FALSE(go);
+    ASSERT_EQ(problems.size(), 1u) << Join(problems);
+    EXPECT_EQ(problems[0].ToString(),
+              "prefabs/dog.json: Dog.Animator.controller.transitions[0].to: no state named \"bark\"");
+
+    problems.clear();
+    go = Content::BuildDetached(Json::parse(R"({"name": "Dog", "components": [{"type": "Animator",
+        "controller": {"states": [{"name": "idle"}]}}]})"),
+                                "prefabs/dog.json", problems);
+    ASSERT_TRUE(go) << Join(problems);
+    auto* a = go->GetComponent<Animator>();
+    ASSERT_TRUE(a && a->runtimeAnimatorController());
+    EXPECT_EQ(a->runtimeAnimatorController()->states()[0].name, "idle");
 }

@@ -21,11 +21,11 @@ class ContentFolder {
 public:
     ContentFolder() : saved_(Application::contentPath()) {
         Application::SetContentPath(std::string(QUEN_TEST_DATA_DIR) + "/animation");
-        MaterialLibrary::Clear();
+        Content::ClearCache();
     }
     ~ContentFolder() {
         Application::SetContentPath(saved_);
-        MaterialLibrary::Clear();
+        Content::ClearCache();
     }
 
 private:
@@ -71,8 +71,10 @@ TEST(Material, ReadsItsContentFile) {
 
     auto plain = LoadMaterial("materials/plain.json", &problems);
     ASSERT_TRUE(plain) << Join(problems);
-    EXPECT_EQ(plain->name(), "plain");  // named after its file
+    EXPECT_EQ(plain->name(), "Plain");
     EXPECT_EQ(plain->color(), Color(0.5f, 0.5f, 0.5f, 1));
+    EXPECT_EQ(plain->shader(), ShaderKind::Lit);
+    EXPECT_EQ(plain->mainTexture(), "");
 }
 
 TEST(Material, RejectsMalformedContent) {
@@ -84,13 +86,16 @@ TEST(Material, RejectsMalformedContent) {
     };
     const Case cases[] = {
         {"not an object", R"("red")", "", "expected an object"},
-        {"unknown shader", R"({"shader": "Glossy"})", "shader", "unknown ShaderKind \"Glossy\""},
-        {"unknown field", R"({"colour": "#ff0000"})", "colour", "unknown field"},
-        {"colours not an object", R"({"colors": ["#ff0000"]})", "colors", "expected an object of colours"},
-        {"bad colour", R"({"colors": {"_Color": "#ff00"}})", "colors._Color", "expected a colour"},
-        {"colour with too many parts", R"({"colors": {"_Color": [1, 0, 0, 1, 1]}})", "colors._Color",
+        {"no name", R"({"shader": "Unlit"})", "name", "required"},
+        {"unknown shader", R"({"name": "m", "shader": "Glossy"})", "shader", "unknown ShaderKind \"Glossy\""},
+        {"unknown field", R"({"name": "m", "colour": "#ff0000"})", "colour", "unknown field"},
+        {"colours not an object", R"({"name": "m", "colors": ["#ff0000"]})", "colors",
+         "expected an object of colours"},
+        {"bad colour", R"({"name": "m", "colors": {"_Color": "#ff00"}})", "colors._Color",
          "expected a colour"},
-        {"texture not text", R"({"texture": 3})", "texture", "expected a string"},
+        {"colour with too many parts", R"({"name": "m", "colors": {"_Color": [1, 0, 0, 1, 1]}})",
+         "colors._Color", "expected a colour"},
+        {"texture not text", R"({"name": "m", "texture": 3})", "texture", "expected a string"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,18 +108,22 @@ TEST(Material, RejectsMalformedContent) {
     }
 }
 
-TEST(Material, TheLibraryReadsEachFileOnce) {
+TEST(Material, FilesAreReadOnceAndBadOnesReported) {
     ContentFolder folder;
-    auto a = MaterialLibrary::Get("materials/body.json");
-    auto b = MaterialLibrary::Get("materials/body.json");
+    auto a = LoadMaterial("materials/body.json");
+    auto b = LoadMaterial("materials/body.json");
     ASSERT_TRUE(a);
     EXPECT_EQ(a.get(), b.get());
+    EXPECT_EQ(a->assetPath(), "materials/body.json");
+    EXPECT_EQ(a->Instantiate()->assetPath(), "");
     LogCapture log;
-    EXPECT_FALSE(MaterialLibrary::Get("materials/bad_shader.json"));
-    EXPECT_FALSE(MaterialLibrary::Get("materials/bad_shader.json"));
-    EXPECT_FALSE(MaterialLibrary::Get("../../etc/passwd"));
-    EXPECT_EQ(log.Count(LogLevel::Error, "materials/bad_shader.json: shader: unknown ShaderKind"), 1);
-    EXPECT_EQ(log.Count(LogLevel::Error, "not a content path"), 1);
+    EXPECT_FALSE(LoadMaterial("materials/bad_shader.json"));
+    EXPECT_FALSE(LoadMaterial("../../etc/passwd"));
+    EXPECT_FALSE(LoadMaterial("animators/walker.json"));
+    EXPECT_EQ(log.Count(LogLevel::Error, "materials/bad_shader.json: Material.shader: unknown ShaderKind"),
+              1);
+    EXPECT_EQ(log.Count(LogLevel::Error, "not a content name"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error, "is a AnimatorController, expected a Material"), 1);
 }
 
 TEST(Material, ContentRefersToMaterialsByPathOrInline) {
@@ -130,7 +139,7 @@ TEST(Material, ContentRefersToMaterialsByPathOrInline) {
         ms, Json::parse(R"(["materials/body.json", {"name": "Glass", "shader": "Transparent"}, null])"), ctx);
     EXPECT_TRUE(ctx.ok()) << Join(problems);
     ASSERT_EQ(ms.size(), 3u);
-    EXPECT_EQ(ms[0].get(), MaterialLibrary::Get("materials/body.json").get());
+    EXPECT_EQ(ms[0].get(), LoadMaterial("materials/body.json").get());
     EXPECT_EQ(ms[1]->name(), "Glass");
     EXPECT_EQ(ms[1]->shader(), ShaderKind::Transparent);
     EXPECT_FALSE(ms[2]);
@@ -145,13 +154,29 @@ TEST(Material, ContentRefersToMaterialsByPathOrInline) {
     FieldCodec<std::vector<std::shared_ptr<Material>>>::Read(
         ms, Json::parse(R"(["materials/missing.json", 5])"), ctx);
     ASSERT_EQ(problems.size(), 2u);
-    EXPECT_EQ(problems[0].ToString().rfind(
-                  "prefabs/car.json: Car/Body.MeshRenderer.materials[0]: cannot use "
-                  "material \"materials/missing.json\": materials/missing.json: cannot open",
-                  0),
-              0u)
+    EXPECT_EQ(
+        problems[0].ToString().rfind(
+            "prefabs/car.json: Car/Body.MeshRenderer.materials[0]: materials/missing.json: cannot be read",
+            0),
+        0u)
         << problems[0].ToString();
-    EXPECT_NE(problems[1].message.find("expected a material path or an inline material"), std::string::npos);
+    EXPECT_EQ(problems[1].field, "materials[1]");
+}
+
+TEST(Material, APrefabNamesItsRenderersMaterials) {
+    ContentFolder folder;
+    Engine engine;
+    std::vector<ContentProblem> problems;
+    auto go = Content::BuildDetached(Json::parse(R"({"name": "Crate", "components": [
+        {"type": "MeshRenderer", "mesh": "Box", "materials": ["materials/body.json"], "castShadows": false}]})"),
+                                     "prefabs/crate.json", problems);
+    ASSERT_TRUE(go) << Join(problems);
+    auto* r = go->GetComponent<MeshRenderer>();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->mesh, PrimitiveMesh::Box);
+    EXPECT_FALSE(r->castShadows);
+    ASSERT_EQ(r->sharedMaterials.size(), 1u);
+    EXPECT_EQ(r->sharedMaterial()->name(), "Body");
 }
 
 TEST(RendererMaterials, CopiesAreNamedInstanceAndMadeOnce) {
