@@ -23,12 +23,10 @@
 //                      "conditions": [{"parameter": "isMove", "mode": "If"}]},
 //                     {"from": "Any State", "to": "idle",
 //                      "conditions": [{"parameter": "stop", "mode": "If"}]},
-//                     {"from": "hit", "to": "idle", "hasExitTime": true, "exitTime": 1}],
+//                     {"from": "walk", "to": "idle", "hasExitTime": true, "exitTime": 3}],
 //     "clips": [{"name": "walk", "curves": [
-//                 {"path": "LegL", "property": "localEulerAngles.x", "keys": [[0, -30], [0.5, 30], [1,
-//                 -30]]},
-//                 {"path": "Body", "property": "material._Color", "keys": [[0, "#ffffff"], [1,
-//                 "#ff0000"]]}]}]
+//       {"path": "LegL", "property": "localEulerAngles.x", "keys": [[0, -30], [0.5, 30], [1, -30]]},
+//       {"path": "Body", "property": "material._Color", "keys": [[0, "#ffffff"], [1, "#ff0000"]]}]}]
 //   }
 // Clips live inline in their controller file. Curve properties: localPosition,
 // localEulerAngles (also written localRotation), localScale, each whole (three
@@ -425,9 +423,9 @@ private:
 // ============================================================================
 
 // Runs every enabled animator once a frame in OnAfterUpdate, after Update,
-// routines and delayed calls, and after the tween system (order 100), so an
-// animated part ends the frame in its clip's pose. Animators run in the order
-// they were enabled.
+// routines and delayed calls, and (order 100) after the tween system, so a part
+// that a clip animates ends the frame in its clip's pose. Animators run in the
+// order they were enabled.
 class AnimatorSystem : public EngineSystem {
 public:
     static AnimatorSystem& Get();

@@ -370,3 +370,28 @@ TEST(AnimatorControllerFiles, AnInlineControllerIsCheckedWithItsObject) {
     ASSERT_TRUE(a && a->runtimeAnimatorController());
     EXPECT_EQ(a->runtimeAnimatorController()->states()[0].name, "idle");
 }
+
+TEST(AnimatorControllerFiles, ACopiedObjectKeepsItsInlineController) {
+    Engine engine;
+    std::vector<ContentProblem> problems;
+    auto tree =
+        Content::BuildDetached(Json::parse(R"({"name": "Lamp", "components": [{"type": "Animator", "speed": 2,
+        "controller": {"name": "Blink", "states": [{"name": "on", "clip": "c"}],
+          "clips": [{"name": "c", "curves": [{"path": "", "property": "localScale.y", "interpolation": "Step",
+                                              "keys": [[0, 1], {"time": 0.5, "value": 2}]}]}]}}]})"),
+                               "prefabs/lamp.json", problems);
+    ASSERT_TRUE(tree) << Join(problems);
+    GameObject* original = GameObject::Attach(std::move(tree));
+    GameObject* copy = Content::Instantiate(*original);
+    ASSERT_TRUE(copy);
+    auto* a = copy->GetComponent<Animator>();
+    ASSERT_TRUE(a && a->runtimeAnimatorController());
+    EXPECT_FLOAT_EQ(a->speed, 2);
+    EXPECT_NE(a->controller.get(), original->GetComponent<Animator>()->controller.get());
+    const auto& curve = a->runtimeAnimatorController()->clips()[0].curves[0];
+    EXPECT_EQ(curve.interpolation, CurveInterpolation::Step);
+    EXPECT_EQ(curve.times, (std::vector<float>{0, 0.5f}));
+    EXPECT_EQ(curve.values, (std::vector<float>{1, 2}));
+    engine.RunFrames(3, 10);  // 0.3 s at speed 2: past the key at 0.5 s
+    EXPECT_FLOAT_EQ(copy->transform().localScale().y, 2);
+}
