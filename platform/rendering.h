@@ -303,7 +303,7 @@ void SetResolution(int width, int height);
 }  // namespace Screen
 
 // An RGB picture, 3 bytes a pixel, top row first.
-struct Image {
+struct PixelImage {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> pixels;
@@ -349,7 +349,7 @@ public:
 
     // Renders the camera's view into a width x height picture through the backend;
     // headless the picture is empty (and that is logged once).
-    Image RenderToImage(int width, int height) const;
+    PixelImage RenderToImage(int width, int height) const;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -409,7 +409,7 @@ public:
     // Draws one camera's view off screen into `out` (width x height, RGB); false
     // when it cannot.
     virtual bool RenderToImage(const Camera& camera, const RenderingSystem& world, int width, int height,
-                               Image& out) = 0;
+                               PixelImage& out) = 0;
 };
 
 namespace Rendering {

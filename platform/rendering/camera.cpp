@@ -134,8 +134,8 @@ Ray Camera::ScreenPointToRay(Vector3 screen) const {
     return ray;
 }
 
-Image Camera::RenderToImage(int width, int height) const {
-    Image img;
+PixelImage Camera::RenderToImage(int width, int height) const {
+    PixelImage img;
     RenderingSystem& world = RenderingSystem::Get();
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384) {
         world.WarnOnce("RenderToImage.size", "Camera.RenderToImage: " + std::to_string(width) + " x " +
@@ -154,7 +154,7 @@ Image Camera::RenderToImage(int width, int height) const {
         img.pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 3) {
         world.WarnOnce("RenderToImage.failed", "Camera.RenderToImage: the " + backend->deviceType() +
                                                    " renderer could not draw the picture");
-        return Image{};
+        return PixelImage{};
     }
     return img;
 }

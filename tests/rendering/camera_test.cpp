@@ -185,7 +185,7 @@ public:
         world.CollectDrawItems(items);
         cameras = world.CamerasByDepth().size();
     }
-    bool RenderToImage(const Camera& camera, const RenderingSystem&, int w, int h, Image& out) override {
+    bool RenderToImage(const Camera& camera, const RenderingSystem&, int w, int h, PixelImage& out) override {
         if (failPictures) return false;
         out.width = w;
         out.height = h;
@@ -225,7 +225,7 @@ TEST_F(CameraTest, ABackendDrawsEveryFrameAndFulfilsPictures) {
     ASSERT_EQ(backend.items.size(), 1u);
     EXPECT_EQ(backend.items[0].material->name(), "Crate");
 
-    Image img = cam->RenderToImage(4, 2);
+    PixelImage img = cam->RenderToImage(4, 2);
     ASSERT_FALSE(img.empty());
     EXPECT_EQ(img.width, 4);
     EXPECT_EQ(img.height, 2);
