@@ -572,7 +572,7 @@ void Animator::ApplyPose() {
     for (size_t i = 0; i < n; ++i) {
         const std::uint8_t m = rt.maskA[i] | rt.maskB[i];
         if (!m) continue;
-        float v[4];
+        float v[4] = {0, 0, 0, 0};  // only the channels in the mask are read
         for (int k = 0; k < 4; ++k) {
             if (!(m & (1u << k))) continue;
             float a = (rt.maskA[i] & (1u << k)) ? rt.valA[i * 4 + k] : rt.snapshot[i * 4 + k];
