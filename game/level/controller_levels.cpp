@@ -11,7 +11,8 @@ using namespace engine;
 namespace {
 void CheckLevelInfo(const LevelInfo& l, const std::string& where, CheckContext& ctx) {
     if (!(l.timeLevel > 0))
-        ctx.Problem(where + "timeLevel", "must be a positive number of seconds, is " + std::to_string(l.timeLevel));
+        ctx.Problem(where + "timeLevel",
+                    "must be a positive number of seconds, is " + std::to_string(l.timeLevel));
     if (!l.LevelPrefab)
         ctx.Problem(where + "LevelPrefab", "required, missing");
     else if (!l.LevelPrefab->RootHasComponent("Level"))
@@ -41,13 +42,16 @@ ENGINE_REGISTER_RECORD(LevelConfig) {
         for (size_t i = 0; i < c.LevelsInformation.size(); ++i)
             for (size_t j = 0; j < i; ++j)
                 if (c.LevelsInformation[i].idLevel == c.LevelsInformation[j].idLevel)
-                    ctx.Problem("LevelsInformation", "idLevel " + std::to_string(c.LevelsInformation[i].idLevel) +
-                                                         " is listed twice (entries " + std::to_string(j) + " and " +
-                                                         std::to_string(i) + ")");
+                    ctx.Problem("LevelsInformation", "idLevel " +
+                                                         std::to_string(c.LevelsInformation[i].idLevel) +
+                                                         " is listed twice (entries " + std::to_string(j) +
+                                                         " and " + std::to_string(i) + ")");
     });
 }
 
-ENGINE_REGISTER(ControllerLevels) { t.Field("levelSpawnPosition", &ControllerLevels::levelSpawnPosition); }
+ENGINE_REGISTER(ControllerLevels) {
+    t.Field("levelSpawnPosition", &ControllerLevels::levelSpawnPosition);
+}
 
 const std::vector<LevelInfo>& ControllerLevels::GetLevelsInfo() const {
     static const std::vector<LevelInfo> empty;
@@ -72,17 +76,21 @@ int ControllerLevels::GetNextLevels(int id) const {
     return levels[index + 1].idLevel;
 }
 
-void ControllerLevels::SetLevel() { SetLevel(GameManager::Instance()->CurrentIdLevel()); }
+void ControllerLevels::SetLevel() {
+    SetLevel(GameManager::Instance()->CurrentIdLevel());
+}
 
 bool ControllerLevels::SetLevel(int idLevel) {
     lastProblems.clear();
     currentLevelInfo = GetLevelInfo(idLevel);
     if (!currentLevelInfo) {
-        lastProblems.push_back({"", "", "", "", "level " + std::to_string(idLevel) + " is not in the catalogue"});
+        lastProblems.push_back(
+            {"", "", "", "", "level " + std::to_string(idLevel) + " is not in the catalogue"});
     } else if (!currentLevelInfo->LevelPrefab) {
         lastProblems.push_back({"", "", "", "", "level " + std::to_string(idLevel) + " has no LevelPrefab"});
     } else {
-        GameObject* go = Content::Instantiate(*currentLevelInfo->LevelPrefab, levelSpawnPosition.get(), &lastProblems);
+        GameObject* go =
+            Content::Instantiate(*currentLevelInfo->LevelPrefab, levelSpawnPosition.get(), &lastProblems);
         if (go) {
             currentLevel = Ref<Level>(go->GetComponent<Level>());
             if (!currentLevel) {
@@ -93,21 +101,20 @@ bool ControllerLevels::SetLevel(int idLevel) {
         }
     }
     if (!lastProblems.empty()) {
-        for (const ContentProblem& p : lastProblems) Debug::LogError(p.ToString());
+        for (const ContentProblem& p : lastProblems)
+            Debug::LogError(p.ToString());
         return false;
     }
     currentLevel->InitLevel();
-    if (Quenrith::IsAwake())
-        if (game::ControllerTime* time = Quenrith::Instance()->ControllerTime())
-            time->SetTimerLevel(currentLevelInfo->timeLevel);
+    if (game::ControllerTime* time = Quenrith::Instance()->ControllerTime())
+        time->SetTimerLevel(currentLevelInfo->timeLevel);
     currentLevel->DisplayInfoLevel();
     return true;
 }
 
 void ControllerLevels::StartLevel() {
-    if (Quenrith::IsAwake())
-        if (game::ControllerGameMode* mode = Quenrith::Instance()->ControllerGameMode())
-            mode->SetGameMode(GameModeEnum::VideoMode);
+    if (game::ControllerGameMode* mode = Quenrith::Instance()->ControllerGameMode())
+        mode->SetGameMode(GameModeEnum::VideoMode);
 }
 
 void ControllerLevels::ShowBriefing() {

@@ -25,26 +25,24 @@ ENGINE_REGISTER(Level) {
                 ctx.Problem("basicObjectGames", "entry " + std::to_string(i) + " is empty");
             for (size_t j = 0; j < i; ++j)
                 if (l.basicObjectGames[i] && l.basicObjectGames[i] == l.basicObjectGames[j])
-                    ctx.Problem("basicObjectGames", "entries " + std::to_string(j) + " and " + std::to_string(i) +
-                                                        " name the same object");
+                    ctx.Problem("basicObjectGames", "entries " + std::to_string(j) + " and " +
+                                                        std::to_string(i) + " name the same object");
         }
     });
 }
 
 namespace {
 const LevelInfo* CurrentInfo() {
-    if (!Quenrith::IsAwake()) return nullptr;
     game::ControllerLevels* levels = Quenrith::Instance()->ControllerLevels();
     return levels ? levels->CurrentLevelInfo() : nullptr;
 }
 game::ControllerGameMode* GameMode() {
-    return Quenrith::IsAwake() ? Quenrith::Instance()->ControllerGameMode() : nullptr;
+    return Quenrith::Instance()->ControllerGameMode();
 }
 game::ControllerTime* TimeController() {
-    return Quenrith::IsAwake() ? Quenrith::Instance()->ControllerTime() : nullptr;
+    return Quenrith::Instance()->ControllerTime();
 }
 Level* CurrentLevelOfScene() {
-    if (!Quenrith::IsAwake()) return nullptr;
     game::ControllerLevels* levels = Quenrith::Instance()->ControllerLevels();
     return levels ? levels->CurrentLevel() : nullptr;
 }
@@ -52,7 +50,8 @@ Level* CurrentLevelOfScene() {
 
 void Level::InitLevel() {
     if (Transform* anchor = cameraPosition.get())
-        if (Camera* cam = Camera::main()) cam->transform().SetPositionAndRotation(anchor->position(), anchor->rotation());
+        if (Camera* cam = Camera::main())
+            cam->transform().SetPositionAndRotation(anchor->position(), anchor->rotation());
     if (DeathPanelObjectGame* panel = deathPanel.get()) panel->gameObject().SetActive(false);
     game::ControllerTime* time = TimeController();
     for (auto& ref : basicObjectGames) {
@@ -66,7 +65,8 @@ void Level::InitLevel() {
 void Level::DisplayInfoLevel() {
     Debug::Log("DisplayInfoLevel");
     const LevelInfo* info = CurrentInfo();
-    if (auto* screen = FindObjectOfType<ScreenGame>()) screen->Init(info ? info->keyNameLevel : std::string());
+    if (auto* screen = FindObjectOfType<ScreenGame>())
+        screen->Init(info ? info->keyNameLevel : std::string());
 }
 
 void Level::DisplayBriefing() {
@@ -80,13 +80,11 @@ void Level::DisplayBriefing() {
         r.complexityLevel = info->complexityLevel;
     }
     r.start = [] {
-        if (Quenrith::IsAwake())
-            if (game::ControllerLevels* levels = Quenrith::Instance()->ControllerLevels()) levels->StartLevel();
+        if (game::ControllerLevels* levels = Quenrith::Instance()->ControllerLevels()) levels->StartLevel();
         EnableBottomBarButtons();
     };
     r.close = [] {
-        if (Quenrith::IsAwake())
-            if (game::ControllerLevels* levels = Quenrith::Instance()->ControllerLevels()) levels->StartLevel();
+        if (game::ControllerLevels* levels = Quenrith::Instance()->ControllerLevels()) levels->StartLevel();
     };
     ShowBriefingScreen(r);
 }

@@ -7,7 +7,6 @@
 namespace game {
 
 GameModeEnum CurrentGameModeOrNone() {
-    if (!Quenrith::IsAwake()) return GameModeEnum::None;
     game::ControllerGameMode* mode = Quenrith::Instance()->ControllerGameMode();
     return mode ? mode->CurrentGameMode() : GameModeEnum::None;
 }
@@ -17,7 +16,8 @@ StateGameEnum CurrentStateGameOrMainMenu() {
 }
 
 bool IsPlayingForward() {
-    return CurrentStateGameOrMainMenu() == StateGameEnum::Game && CurrentGameModeOrNone() == GameModeEnum::VideoMode;
+    return CurrentStateGameOrMainMenu() == StateGameEnum::Game &&
+           CurrentGameModeOrNone() == GameModeEnum::VideoMode;
 }
 
 }  // namespace game

@@ -27,7 +27,8 @@ void BallObjectGame::Init() {
 
 void BallObjectGame::Move() {
     if (pathMove.empty()) return;
-    if (currentStateObject == DynamicStateObjectEnum::Death || currentEffect == TypeAffectEnum::Destroy) return;
+    if (currentStateObject == DynamicStateObjectEnum::Death || currentEffect == TypeAffectEnum::Destroy)
+        return;
     Animator* a = animator.get();
     if (timerWaitToStart > currentTimerWait) {
         currentTimerWait += Time::deltaTime();

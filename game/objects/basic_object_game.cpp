@@ -19,7 +19,8 @@ ENGINE_REGISTER(BasicObjectGame) {
     t.Field("isСanInteract", &BasicObjectGame::isСanInteract);
     t.Field("isNeedSaveData", &BasicObjectGame::isNeedSaveData);
     t.Check([](const BasicObjectGame& o, CheckContext& ctx) {
-        if (o.removeEnergy < 0) ctx.Problem("removeEnergy", "must not be negative, is " + std::to_string(o.removeEnergy));
+        if (o.removeEnergy < 0)
+            ctx.Problem("removeEnergy", "must not be negative, is " + std::to_string(o.removeEnergy));
     });
 }
 
@@ -37,7 +38,9 @@ void BasicObjectGame::ActivateChangeState() {
     ActivateObject();
 }
 
-void BasicObjectGame::ChangeState(int) { ActivateObject(); }
+void BasicObjectGame::ChangeState(int) {
+    ActivateObject();
+}
 
 void BasicObjectGame::ActivateObject() {
     if (isActivatedObject) {

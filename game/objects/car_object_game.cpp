@@ -8,7 +8,9 @@ namespace game {
 
 using namespace engine;
 
-ENGINE_REGISTER(BumpCar) { t.Field("typeBump", &BumpCar::typeBump); }
+ENGINE_REGISTER(BumpCar) {
+    t.Field("typeBump", &BumpCar::typeBump);
+}
 
 ENGINE_REGISTER(CarObjectGame) {
     t.Field("rigidbody", &CarObjectGame::rigidbody);
@@ -31,7 +33,9 @@ void PlayClip(const std::string& clip) {
 
 // ---- Bump zones. ----
 
-void BumpCar::Init(CarObjectGame* carObject) { carObjectGame = Ref<CarObjectGame>(carObject); }
+void BumpCar::Init(CarObjectGame* carObject) {
+    carObjectGame = Ref<CarObjectGame>(carObject);
+}
 
 void BumpCar::OnTriggerEnter(Collider& other) {
     if (typeBump != TypeBumpCar::Front) return;
@@ -101,7 +105,8 @@ void CarObjectGame::OnTriggerEnter(Collider& other) {
             Death();
             if (ParticleSystem* p = effectCarParticle.get()) p->Play();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -111,24 +116,28 @@ void CarObjectGame::AffectState(TypeAffectEnum typeAffect) {
             currentSpeed = secondSpeed;
             startPosition = transform().position();
             break;
-        case TypeAffectEnum::Stop: currentEffect = TypeAffectEnum::Stop; break;
+        case TypeAffectEnum::Stop:
+            currentEffect = TypeAffectEnum::Stop;
+            break;
         case TypeAffectEnum::Pause:
             if (currentEffect != TypeAffectEnum::Stop) currentEffect = TypeAffectEnum::Pause;
             break;
         case TypeAffectEnum::Resume:
             if (currentEffect != TypeAffectEnum::Stop) currentEffect = TypeAffectEnum::None;
             break;
-        case TypeAffectEnum::Destroy: Death(); break;
-        default: break;
+        case TypeAffectEnum::Destroy:
+            Death();
+            break;
+        default:
+            break;
     }
 }
 
 void CarObjectGame::Death() {
     currentStateObject = DynamicStateObjectEnum::Death;
     PlayClip(hitCarAudioClip);
-    if (Quenrith::IsAwake())
-        if (game::ControllerGameMode* mode = Quenrith::Instance()->ControllerGameMode())
-            mode->FinishGame(false, TypeFailEnum::CarDamage, this);
+    if (game::ControllerGameMode* mode = Quenrith::Instance()->ControllerGameMode())
+        mode->FinishGame(false, TypeFailEnum::CarDamage, this);
 }
 
 void CarObjectGame::Record() {

@@ -47,13 +47,15 @@ void DeathPanelObjectGame::Deactivate() {
     Tween::Kill(&transform());
     displayEndMessage = nullptr;
     Ref<DeathPanelObjectGame> self(this);
-    Tween::Move(transform(), transform().position() + Vector3::up() * kHeight, kLeaveSeconds).OnComplete([self] {
-        if (DeathPanelObjectGame* p = self.get()) p->gameObject().SetActive(false);
-    });
+    Tween::Move(transform(), transform().position() + Vector3::up() * kHeight, kLeaveSeconds)
+        .OnComplete([self] {
+            if (DeathPanelObjectGame* p = self.get()) p->gameObject().SetActive(false);
+        });
 }
 
 void DeathPanelObjectGame::OnTriggerEnter(Collider& other) {
-    if (isRevers || !other.gameObject().GetComponent<CarObjectGame>() || !Tween::IsTweening(&transform())) return;
+    if (isRevers || !other.gameObject().GetComponent<CarObjectGame>() || !Tween::IsTweening(&transform()))
+        return;
     Tween::Kill(&transform());
     Landing();
 }

@@ -25,7 +25,8 @@ ENGINE_REGISTER(DynamicObjectGame) {
         if (o.pathMove.size() < 2)
             ctx.Problem("pathMove", "needs at least 2 points, has " + std::to_string(o.pathMove.size()));
         if (o.isСanInteract && o.infoState.size() < 2)
-            ctx.Problem("infoState", "a selectable object needs 2 states, has " + std::to_string(o.infoState.size()));
+            ctx.Problem("infoState",
+                        "a selectable object needs 2 states, has " + std::to_string(o.infoState.size()));
         if (o.basicSpeed < 0) ctx.Problem("basicSpeed", "must not be negative");
         if (o.secondSpeed < 0) ctx.Problem("secondSpeed", "must not be negative");
     });
@@ -66,7 +67,8 @@ void DynamicObjectGame::OnPointerClick(const PointerEventData*) {
     r.screenPoint = ScreenPoint();
     r.defaultState = static_cast<int>(defaultStateObject);
     r.currentState = static_cast<int>(currentStateObject);
-    for (const auto& s : infoState) r.states.push_back({static_cast<int>(s.State), s.keyName});
+    for (const auto& s : infoState)
+        r.states.push_back({static_cast<int>(s.State), s.keyName});
     Ref<DynamicObjectGame> self(this);
     r.changeState = [self](int id) {
         if (DynamicObjectGame* o = self.get()) o->ChangeState(id);
@@ -166,7 +168,8 @@ bool DynamicObjectGame::ApplyReversPose(RecordInfoDynamicObjectGame& record, flo
         return true;
     }
     transform().SetPosition(Vector3::Lerp(record.previousPosition, record.currentPosition, interpolation));
-    transform().SetLocalEulerAngles(Vector3::Lerp(record.previousRotation, record.currentRotation, interpolation));
+    transform().SetLocalEulerAngles(
+        Vector3::Lerp(record.previousRotation, record.currentRotation, interpolation));
     return false;
 }
 

@@ -34,9 +34,8 @@ const char* kIsMove = "isMove";
 const char* kIsDeath = "isDeath";
 
 int SpeedReversOfScene() {
-    if (Quenrith::IsAwake())
-        if (game::ControllerTime* t = Quenrith::Instance()->ControllerTime())
-            if (const TimeConfig* c = t->Config()) return c->speedRevers;
+    if (game::ControllerTime* t = Quenrith::Instance()->ControllerTime())
+        if (const TimeConfig* c = t->Config()) return c->speedRevers;
     return TimeConfig{}.speedRevers;
 }
 }  // namespace
@@ -100,8 +99,8 @@ void PeopleObjectGame::Move() {
     }
     PathLegStep(rigidbody.get(), currentSpeed, true);
     if (!ArrivedAtLegEnd()) return;
-    bool pathDone = isReversMove ? currentWaypoint - 1 < 0
-                                 : currentWaypoint >= static_cast<int>(pathMove.size()) - 2;
+    bool pathDone =
+        isReversMove ? currentWaypoint - 1 < 0 : currentWaypoint >= static_cast<int>(pathMove.size()) - 2;
     if (pathDone) {
         endPath = true;
         if (currentStateObject != DynamicStateObjectEnum::Idle) {
@@ -127,18 +126,31 @@ void PeopleObjectGame::SetSpeed(float speed) {
 
 void PeopleObjectGame::AffectState(TypeAffectEnum typeAffect) {
     switch (typeAffect) {
-        case TypeAffectEnum::SlowDown: SetSpeed(secondSpeed); break;
-        case TypeAffectEnum::SpeedUp: SetSpeed(upSpeed); break;
+        case TypeAffectEnum::SlowDown:
+            SetSpeed(secondSpeed);
+            break;
+        case TypeAffectEnum::SpeedUp:
+            SetSpeed(upSpeed);
+            break;
         case TypeAffectEnum::Stop:
             timerWaitToStart = 2;
             currentEffect = TypeAffectEnum::Stop;
             currentTimerWait = 0;
             break;
-        case TypeAffectEnum::Resume: currentEffect = TypeAffectEnum::None; break;
-        case TypeAffectEnum::Destroy: Death(false); break;
-        case TypeAffectEnum::Fall: Death(true); break;
-        case TypeAffectEnum::ChangeMove: ChangeMove(); break;
-        default: break;
+        case TypeAffectEnum::Resume:
+            currentEffect = TypeAffectEnum::None;
+            break;
+        case TypeAffectEnum::Destroy:
+            Death(false);
+            break;
+        case TypeAffectEnum::Fall:
+            Death(true);
+            break;
+        case TypeAffectEnum::ChangeMove:
+            ChangeMove();
+            break;
+        default:
+            break;
     }
 }
 
@@ -159,9 +171,8 @@ void PeopleObjectGame::Death(bool isFall) {
         a->SetTrigger(isFall ? "fall" : "death");
         a->SetBool(kIsDeath, true);
     }
-    if (Quenrith::IsAwake())
-        if (game::ControllerGameMode* mode = Quenrith::Instance()->ControllerGameMode())
-            mode->FinishGame(false, TypeFailEnum::PeopleDamage, this);
+    if (game::ControllerGameMode* mode = Quenrith::Instance()->ControllerGameMode())
+        mode->FinishGame(false, TypeFailEnum::PeopleDamage, this);
 }
 
 void PeopleObjectGame::PauseObject() {

@@ -23,7 +23,8 @@ void OpenStatePopup(const StatePopupRequest& request) {
         h(request);
         return;
     }
-    engine::Debug::LogWarning("state popup requested for " + request.keyNameObject + " but no popup is installed");
+    engine::Debug::LogWarning("state popup requested for " + request.keyNameObject +
+                              " but no popup is installed");
 }
 
 }  // namespace game

@@ -17,7 +17,8 @@ ENGINE_REGISTER(StaticObjectGame) {
     t.Field("timerChangeState", &StaticObjectGame::timerChangeState);
     t.Check([](const StaticObjectGame& o, CheckContext& ctx) {
         if (o.IsCanInteract() && o.infoState.size() < 2)
-            ctx.Problem("infoState", "a selectable object needs 2 states, has " + std::to_string(o.infoState.size()));
+            ctx.Problem("infoState",
+                        "a selectable object needs 2 states, has " + std::to_string(o.infoState.size()));
     });
 }
 
@@ -57,7 +58,8 @@ void StaticObjectGame::OnPointerClick(const PointerEventData*) {
     r.screenPoint = ScreenPoint();
     r.defaultState = static_cast<int>(defaultStateObject);
     r.currentState = static_cast<int>(currentStateObject);
-    for (const auto& s : infoState) r.states.push_back({static_cast<int>(s.State), s.keyName});
+    for (const auto& s : infoState)
+        r.states.push_back({static_cast<int>(s.State), s.keyName});
     Ref<StaticObjectGame> self(this);
     r.changeState = [self](int id) {
         if (StaticObjectGame* o = self.get()) o->ChangeState(id);

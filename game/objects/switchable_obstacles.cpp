@@ -10,8 +10,12 @@ ENGINE_REGISTER(HatchObjectGame) {
     t.Field("hatchAnimator", &HatchObjectGame::hatchAnimator);
     t.Field("effectCarParticle", &HatchObjectGame::effectCarParticle);
 }
-ENGINE_REGISTER(DogObjectGame) { t.Field("animator", &DogObjectGame::animator); }
-ENGINE_REGISTER(FenceObjectGame) { t.Field("animator", &FenceObjectGame::animator); }
+ENGINE_REGISTER(DogObjectGame) {
+    t.Field("animator", &DogObjectGame::animator);
+}
+ENGINE_REGISTER(FenceObjectGame) {
+    t.Field("animator", &FenceObjectGame::animator);
+}
 ENGINE_REGISTER(ElectricShieldObjectGame) {
     t.Field("animator", &ElectricShieldObjectGame::animator);
     t.Field("hitAudioClip", &ElectricShieldObjectGame::hitAudioClip);
@@ -20,13 +24,17 @@ ENGINE_REGISTER(ElectricShieldObjectGame) {
         if (!s.effectParticle) ctx.Problem("effectParticle", "an electric shield needs its particle effect");
     });
 }
-ENGINE_REGISTER(UrnObjectGame) { t.Field("animator", &UrnObjectGame::animator); }
+ENGINE_REGISTER(UrnObjectGame) {
+    t.Field("animator", &UrnObjectGame::animator);
+}
 
 namespace {
 void SetAnimatorBool(const Ref<Animator>& animator, const char* name, bool value) {
     if (Animator* a = animator.get()) a->SetBool(name, value);
 }
-bool IsOpen(StaticStateObjectEnum s) { return s == StaticStateObjectEnum::Open; }
+bool IsOpen(StaticStateObjectEnum s) {
+    return s == StaticStateObjectEnum::Open;
+}
 }  // namespace
 
 // ---- Hatch: open, it drops every kind but a car and stops a car for good. ----

@@ -13,7 +13,9 @@ ENGINE_REGISTER_RECORD(TrafficLightInfo) {
     t.Field("animator", &TrafficLightInfo::animator);
 }
 
-ENGINE_REGISTER(ZoneLightCross) { t.Field("meshRenderer", &ZoneLightCross::meshRenderer); }
+ENGINE_REGISTER(ZoneLightCross) {
+    t.Field("meshRenderer", &ZoneLightCross::meshRenderer);
+}
 
 ENGINE_REGISTER(TrafficLightObjectGame) {
     t.Field("trafficLights", &TrafficLightObjectGame::trafficLights);
@@ -23,8 +25,10 @@ ENGINE_REGISTER(TrafficLightObjectGame) {
             if (!l.trafficLights[i].animator)
                 ctx.Problem("trafficLights", "head " + std::to_string(i) + " needs an animator");
         for (size_t i = 0; i < l.zoneLightCrosses.size(); ++i)
-            if (!l.zoneLightCrosses[i]) ctx.Problem("zoneLightCrosses", "entry " + std::to_string(i) + " is empty");
-        if (!(l.timerChangeState > 0)) ctx.Problem("timerChangeState", "must be a positive number of seconds");
+            if (!l.zoneLightCrosses[i])
+                ctx.Problem("zoneLightCrosses", "entry " + std::to_string(i) + " is empty");
+        if (!(l.timerChangeState > 0))
+            ctx.Problem("timerChangeState", "must be a positive number of seconds");
     });
 }
 
@@ -69,8 +73,9 @@ void TrafficLightObjectGame::Update() {
         currentTimer += Time::deltaTime();
     } else {
         currentTimer = 0;
-        ChangeState(currentStateObject == StaticStateObjectEnum::Close ? static_cast<int>(StaticStateObjectEnum::Open)
-                                                                       : static_cast<int>(StaticStateObjectEnum::Close));
+        ChangeState(currentStateObject == StaticStateObjectEnum::Close
+                        ? static_cast<int>(StaticStateObjectEnum::Open)
+                        : static_cast<int>(StaticStateObjectEnum::Close));
     }
 }
 
@@ -84,7 +89,8 @@ void TrafficLightObjectGame::ChangeState(int idState) {
     // A copy: a car's reaction must not disturb the walk over the list.
     std::vector<Ref<IAffectStateObject>> inside = enterObjects;
     for (auto& car : inside)
-        if (IAffectStateObject* c = car.get()) c->AffectState(open ? TypeAffectEnum::Resume : TypeAffectEnum::Pause);
+        if (IAffectStateObject* c = car.get())
+            c->AffectState(open ? TypeAffectEnum::Resume : TypeAffectEnum::Pause);
     currentTimer = 0;
 }
 
@@ -125,7 +131,7 @@ void TrafficLightObjectGame::OnExit(Collider& collider) {
 void TrafficLightObjectGame::ApplyAffect(IAffectStateObject* objectGame) {
     if (!objectGame) return;
     objectGame->AffectState(currentStateObject == StaticStateObjectEnum::Open ? TypeAffectEnum::Resume
-                                                                             : TypeAffectEnum::Pause);
+                                                                              : TypeAffectEnum::Pause);
 }
 
 std::vector<IAffectStateObject*> TrafficLightObjectGame::EnterObjects() const {

@@ -70,7 +70,8 @@ void TrashCanObjectGame::OnTriggerEnter(Collider& other) {
             currentSpeed = 0;
             if (ParticleSystem* p = effectParticle.get()) p->Play();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -80,7 +81,9 @@ void TrashCanObjectGame::AffectState(TypeAffectEnum typeAffect) {
             currentSpeed = secondSpeed;
             startPosition = transform().position();
             break;
-        case TypeAffectEnum::Stop: currentEffect = TypeAffectEnum::Stop; break;
+        case TypeAffectEnum::Stop:
+            currentEffect = TypeAffectEnum::Stop;
+            break;
         case TypeAffectEnum::Pause:
             if (currentEffect != TypeAffectEnum::Stop) currentEffect = TypeAffectEnum::Pause;
             break;
@@ -91,7 +94,8 @@ void TrashCanObjectGame::AffectState(TypeAffectEnum typeAffect) {
             currentStateObject = DynamicStateObjectEnum::Death;
             PlayClip(hitAudioClip);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -14,17 +14,20 @@ ENGINE_REGISTER_RECORD(TimeConfig) {
     t.Field("speedRevers", &TimeConfig::speedRevers);
     t.Check([](const TimeConfig& c, CheckContext& ctx) {
         if (c.keyframe < 1) ctx.Problem("keyframe", "must be at least 1, is " + std::to_string(c.keyframe));
-        if (c.speedRevers < 1) ctx.Problem("speedRevers", "must be at least 1, is " + std::to_string(c.speedRevers));
+        if (c.speedRevers < 1)
+            ctx.Problem("speedRevers", "must be at least 1, is " + std::to_string(c.speedRevers));
     });
 }
 
 ENGINE_REGISTER(ControllerTime) {}
 
 void ControllerTime::Init(std::shared_ptr<TimeConfig> config, bool needSaveDataTime) {
-    timeConfig = config ? std::move(config) : std::make_shared<TimeConfig>();
+    timeConfig = std::move(config);
     if (needSaveDataTime && !saveDataTimeLineObject) {
+        // Without a config the recorder takes the defaults.
+        TimeConfig settings = timeConfig ? *timeConfig : TimeConfig{};
         saveDataTimeLineObject = std::make_unique<SaveDataTimeLineObject>(this);
-        saveDataTimeLineObject->Init(timeConfig->keyframe, timeConfig->speedRevers);
+        saveDataTimeLineObject->Init(settings.keyframe, settings.speedRevers);
     }
 }
 
@@ -49,12 +52,12 @@ void ControllerTime::ReversTimer(float interpolation) {
 
 void ControllerTime::RewindTimeToStart(std::function<void()> finishRevers) {
     if (saveDataTimeLineObject)
-        rewindRoutine = StartCoroutine(saveDataTimeLineObject->ReversToStartEnumerator(std::move(finishRevers)));
+        rewindRoutine =
+            StartCoroutine(saveDataTimeLineObject->ReversToStartEnumerator(std::move(finishRevers)));
     else if (finishRevers)
         finishRevers();
-    if (Quenrith::IsAwake())
-        if (game::ControllerLevels* levels = Quenrith::Instance()->ControllerLevels())
-            if (Level* level = levels->CurrentLevel()) level->ResetLevel();
+    if (game::ControllerLevels* levels = Quenrith::Instance()->ControllerLevels())
+        if (Level* level = levels->CurrentLevel()) level->ResetLevel();
 }
 
 void ControllerTime::Update() {
@@ -71,9 +74,8 @@ void ControllerTime::InformListenerTimeChange(float time) {
 
 void ControllerTime::InformListenerTimeEnd(bool isEndTimer) {
     if (!isEndTimer) return;
-    if (Quenrith::IsAwake())
-        if (game::ControllerGameMode* mode = Quenrith::Instance()->ControllerGameMode())
-            mode->FinishGame(true, TypeFailEnum::None, nullptr);
+    if (game::ControllerGameMode* mode = Quenrith::Instance()->ControllerGameMode())
+        mode->FinishGame(true, TypeFailEnum::None, nullptr);
 }
 
 }  // namespace game

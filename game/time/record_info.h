@@ -28,7 +28,8 @@ struct BasicInfoKeyframes {
 
 struct BasicDynamicInfoKeyframes {
     BasicDynamicInfoKeyframes(int currentWaypoint, float currentTimePath, float currentTimerWait,
-                              float currentTimeToStart, float currentSpeed, DynamicStateObjectEnum stateObject)
+                              float currentTimeToStart, float currentSpeed,
+                              DynamicStateObjectEnum stateObject)
         : CurrentWaypoint(currentWaypoint),
           CurrentTimePath(currentTimePath),
           CurrentTimerWait(currentTimerWait),
@@ -49,7 +50,8 @@ struct AnimatorInfoKeyframes {
 };
 
 struct BasicStaticInfoKeyframes {
-    BasicStaticInfoKeyframes(float timer, StaticStateObjectEnum stateObject) : Timer(timer), StateObject(stateObject) {}
+    BasicStaticInfoKeyframes(float timer, StaticStateObjectEnum stateObject)
+        : Timer(timer), StateObject(stateObject) {}
     float Timer;
     StaticStateObjectEnum StateObject;
 };
@@ -84,7 +86,8 @@ protected:
 // Moving objects: placement plus the path-following state.
 class RecordInfoDynamicObjectGame : public BaseRecordInfoObjectGame {
 public:
-    explicit RecordInfoDynamicObjectGame(BasicObjectGame* objectGame) : BaseRecordInfoObjectGame(objectGame) {}
+    explicit RecordInfoDynamicObjectGame(BasicObjectGame* objectGame)
+        : BaseRecordInfoObjectGame(objectGame) {}
     void Record() override;
     void RestorePositions() override;
 

@@ -74,7 +74,8 @@ Routine SaveDataTimeLineObject::ReversToStartEnumerator(std::function<void()> fi
     for (bool firstPass = true;; firstPass = false) {
         if (!firstPass && CurrentGameModeOrNone() == GameModeEnum::VideoMode) break;
         if (timeLine.size() < 2) break;
-        for (int i = 0; i < speedRevers; ++i) Revers();
+        for (int i = 0; i < speedRevers; ++i)
+            Revers();
         co_await EndOfFrame{};
     }
     firstRun = true;

@@ -21,7 +21,9 @@ void TimerBehaviour::Init(float timer, bool backTimer) {
     if (TimerAction) TimerAction(timer);
 }
 
-void TimerBehaviour::UpdateTimer() { UpdateTimer(engine::Time::deltaTime()); }
+void TimerBehaviour::UpdateTimer() {
+    UpdateTimer(engine::Time::deltaTime());
+}
 
 void TimerBehaviour::UpdateTimer(float frameSeconds) {
     if (timerEnd) return;
