@@ -14,6 +14,8 @@
 
 namespace game {
 
+class BaseRecordInfoObjectGame;
+
 class BasicObjectGame : public engine::Component {
     ENGINE_COMPONENT(BasicObjectGame, engine::Component)
 public:
@@ -30,6 +32,8 @@ public:
     virtual void Revers(float interpolation) { (void)interpolation; }
     // Takes the newest keyframe off.
     virtual void Restore() {}
+    // The object's keyframe record; null for objects that keep none.
+    virtual const BaseRecordInfoObjectGame* RecordInfoBase() const { return nullptr; }
 
     // The tap handler; the event data is ignored.
     void OnPointerClick(const engine::PointerEventData* data) override;

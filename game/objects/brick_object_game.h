@@ -25,6 +25,7 @@ public:
     void OnTriggerEnter(engine::Collider& other) override;
 
     const RecordInfoDynamicObjectGame* RecordInfo() const { return recordInfo.get(); }
+    const BaseRecordInfoObjectGame* RecordInfoBase() const override { return recordInfo.get(); }
 
     // ---- Editor-set. ----
     engine::Ref<engine::Rigidbody> rigidbody;

@@ -40,6 +40,7 @@ public:
 
     bool IsReversMove() const { return isReversMove; }
     const RecordInfoDynamicObjectGameWithAnim* RecordInfo() const { return recordInfo.get(); }
+    const BaseRecordInfoObjectGame* RecordInfoBase() const override { return recordInfo.get(); }
 
     // ---- Editor-set. ----
     engine::Ref<engine::Rigidbody> rigidbody;

@@ -58,6 +58,7 @@ public:
     // The cars inside the zones, in order of entry (a car inside two zones twice).
     std::vector<IAffectStateObject*> EnterObjects() const;
     const RecordInfoStaticObjectGame* RecordInfo() const { return recordInfo.get(); }
+    const BaseRecordInfoObjectGame* RecordInfoBase() const override { return recordInfo.get(); }
 
     // ---- Editor-set. ----
     std::vector<TrafficLightInfo> trafficLights;
