@@ -7,6 +7,7 @@
 
 #include "app/options.h"
 #include "app/paths.h"
+#include "game/play/headless_play.h"
 #include "platform/content.h"
 #include "platform/scene.h"
 
@@ -89,6 +90,12 @@ int main(int argc, char** argv) {
     if (!Application::isDebugBuild()) Logger::SetEnabled(false);
 
     if (o.checkContent) return CheckContent();
+    if (o.checkLevels) return game::CheckLevelsCommand();
+    if (o.level >= 0) return game::RunLevelCommand(o.level, o.solution, o.fps);
+    if (!o.solution.empty()) {
+        std::fprintf(stderr, "quenrith: --solution needs --level ID\n");
+        return 2;
+    }
     if (o.headless || !HasDisplay()) {
         if (!o.headless) std::printf("quenrith: no display found, running headless\n");
         return RunHeadless(o);

@@ -6,7 +6,22 @@
 
 namespace game {
 
+using namespace engine;
+
+namespace {
+void CheckLevelInfo(const LevelInfo& l, const std::string& where, CheckContext& ctx) {
+    if (!(l.timeLevel > 0))
+        ctx.Problem(where + "timeLevel",
+                    "must be a positive number of seconds, is " + std::to_string(l.timeLevel));
+    if (!l.LevelPrefab)
+        ctx.Problem(where + "LevelPrefab", "required, missing");
+    else if (!l.LevelPrefab->RootHasComponent("Level"))
+        ctx.Problem(where + "LevelPrefab", "\"" + l.LevelPrefab->path() + "\" has no Level on its root");
+}
+}  // namespace
+
 ENGINE_REGISTER_RECORD(LevelInfo) {
+    t.Field("LevelPrefab", &LevelInfo::LevelPrefab);
     t.Field("idLevel", &LevelInfo::idLevel);
     t.Field("timeLevel", &LevelInfo::timeLevel);
     t.Field("rewardEnergy", &LevelInfo::rewardEnergy);
@@ -16,11 +31,27 @@ ENGINE_REGISTER_RECORD(LevelInfo) {
     t.Field("keyDesctirpyionLevel", &LevelInfo::keyDesctirpyionLevel);
     t.Field("keyStartLevel", &LevelInfo::keyStartLevel);
     t.Field("videoModeAudioClip", &LevelInfo::videoModeAudioClip);
+    t.Check([](const LevelInfo& l, CheckContext& ctx) { CheckLevelInfo(l, "", ctx); });
 }
 
-ENGINE_REGISTER_RECORD(LevelConfig) { t.Field("LevelsInformation", &LevelConfig::LevelsInformation); }
+ENGINE_REGISTER_RECORD(LevelConfig) {
+    t.Field("LevelsInformation", &LevelConfig::LevelsInformation);
+    t.Check([](const LevelConfig& c, CheckContext& ctx) {
+        for (size_t i = 0; i < c.LevelsInformation.size(); ++i)
+            CheckLevelInfo(c.LevelsInformation[i], "LevelsInformation[" + std::to_string(i) + "].", ctx);
+        for (size_t i = 0; i < c.LevelsInformation.size(); ++i)
+            for (size_t j = 0; j < i; ++j)
+                if (c.LevelsInformation[i].idLevel == c.LevelsInformation[j].idLevel)
+                    ctx.Problem("LevelsInformation", "idLevel " +
+                                                         std::to_string(c.LevelsInformation[i].idLevel) +
+                                                         " is listed twice (entries " + std::to_string(j) +
+                                                         " and " + std::to_string(i) + ")");
+    });
+}
 
-ENGINE_REGISTER(ControllerLevels) { t.Field("levelSpawnPosition", &ControllerLevels::levelSpawnPosition); }
+ENGINE_REGISTER(ControllerLevels) {
+    t.Field("levelSpawnPosition", &ControllerLevels::levelSpawnPosition);
+}
 
 const std::vector<LevelInfo>& ControllerLevels::GetLevelsInfo() const {
     static const std::vector<LevelInfo> empty;
@@ -45,14 +76,49 @@ int ControllerLevels::GetNextLevels(int id) const {
     return levels[index + 1].idLevel;
 }
 
-void ControllerLevels::SetLevel() { SetLevel(GameManager::Instance()->CurrentIdLevel()); }
+void ControllerLevels::SetLevel() {
+    SetLevel(GameManager::Instance()->CurrentIdLevel());
+}
 
-void ControllerLevels::SetLevel(int idLevel) { currentLevelInfo = GetLevelInfo(idLevel); }
+bool ControllerLevels::SetLevel(int idLevel) {
+    lastProblems.clear();
+    currentLevelInfo = GetLevelInfo(idLevel);
+    if (!currentLevelInfo) {
+        lastProblems.push_back(
+            {"", "", "", "", "level " + std::to_string(idLevel) + " is not in the catalogue"});
+    } else if (!currentLevelInfo->LevelPrefab) {
+        lastProblems.push_back({"", "", "", "", "level " + std::to_string(idLevel) + " has no LevelPrefab"});
+    } else {
+        GameObject* go =
+            Content::Instantiate(*currentLevelInfo->LevelPrefab, levelSpawnPosition.get(), &lastProblems);
+        if (go) {
+            currentLevel = Ref<Level>(go->GetComponent<Level>());
+            if (!currentLevel) {
+                lastProblems.push_back({currentLevelInfo->LevelPrefab->path(), go->name(), "", "",
+                                        "the level template has no Level on its root"});
+                Destroy(go);
+            }
+        }
+    }
+    if (!lastProblems.empty()) {
+        for (const ContentProblem& p : lastProblems)
+            Debug::LogError(p.ToString());
+        return false;
+    }
+    currentLevel->InitLevel();
+    if (game::ControllerTime* time = Quenrith::Instance()->ControllerTime())
+        time->SetTimerLevel(currentLevelInfo->timeLevel);
+    currentLevel->DisplayInfoLevel();
+    return true;
+}
 
-void ControllerLevels::StartLevel() { Quenrith::Instance()->ControllerGameMode()->SetGameMode(GameModeEnum::VideoMode); }
+void ControllerLevels::StartLevel() {
+    if (game::ControllerGameMode* mode = Quenrith::Instance()->ControllerGameMode())
+        mode->SetGameMode(GameModeEnum::VideoMode);
+}
 
 void ControllerLevels::ShowBriefing() {
-    if (currentLevel) currentLevel->DisplayBriefing();
+    if (Level* level = currentLevel.get()) level->DisplayBriefing();
 }
 
 }  // namespace game

@@ -1,29 +1,148 @@
 #include "game/level/level.h"
 
+#include "game/core/game_manager.h"
+#include "game/level/controller_game_mode.h"
+#include "game/level/controller_levels.h"
+#include "game/level/level_screens_seam.h"
+#include "game/level/quenrith.h"
+#include "game/objects/death_panel_object_game.h"
+#include "game/screens/level_screens.h"
+#include "game/screens/screen_requests.h"
+#include "game/store/admob_controller.h"
+#include "platform/rendering.h"
+
 namespace game {
 
-ENGINE_REGISTER(Level) { t.Field("basicObjectGames", &Level::basicObjectGames); }
+using namespace engine;
+
+ENGINE_REGISTER(Level) {
+    t.Field("cameraPosition", &Level::cameraPosition);
+    t.Field("deathPanel", &Level::deathPanel);
+    t.Field("basicObjectGames", &Level::basicObjectGames);
+    t.Check([](const Level& l, CheckContext& ctx) {
+        for (size_t i = 0; i < l.basicObjectGames.size(); ++i) {
+            if (!l.basicObjectGames[i])
+                ctx.Problem("basicObjectGames", "entry " + std::to_string(i) + " is empty");
+            for (size_t j = 0; j < i; ++j)
+                if (l.basicObjectGames[i] && l.basicObjectGames[i] == l.basicObjectGames[j])
+                    ctx.Problem("basicObjectGames", "entries " + std::to_string(j) + " and " +
+                                                        std::to_string(i) + " name the same object");
+        }
+    });
+}
+
+namespace {
+const LevelInfo* CurrentInfo() {
+    game::ControllerLevels* levels = Quenrith::Instance()->ControllerLevels();
+    return levels ? levels->CurrentLevelInfo() : nullptr;
+}
+game::ControllerGameMode* GameMode() {
+    return Quenrith::Instance()->ControllerGameMode();
+}
+game::ControllerTime* TimeController() {
+    return Quenrith::Instance()->ControllerTime();
+}
+Level* CurrentLevelOfScene() {
+    game::ControllerLevels* levels = Quenrith::Instance()->ControllerLevels();
+    return levels ? levels->CurrentLevel() : nullptr;
+}
+}  // namespace
 
 void Level::InitLevel() {
-    for (auto& o : basicObjectGames)
-        if (o) o->Init();
+    if (Transform* anchor = cameraPosition.get())
+        if (Camera* cam = Camera::main())
+            cam->transform().SetPositionAndRotation(anchor->position(), anchor->rotation());
+    if (DeathPanelObjectGame* panel = deathPanel.get()) panel->gameObject().SetActive(false);
+    game::ControllerTime* time = TimeController();
+    for (auto& ref : basicObjectGames) {
+        BasicObjectGame* o = ref.get();
+        if (!o) continue;
+        o->Init();
+        if (o->IsNeedSaveData() && time) time->AddListenerObject(o);
+    }
+}
+
+void Level::DisplayInfoLevel() {
+    Debug::Log("DisplayInfoLevel");
+    const LevelInfo* info = CurrentInfo();
+    if (auto* screen = FindObjectOfType<ScreenGame>())
+        screen->Init(info ? info->keyNameLevel : std::string());
+}
+
+void Level::DisplayBriefing() {
+    const LevelInfo* info = CurrentInfo();
+    BriefingRequest r;
+    if (info) {
+        r.keyNameLevel = info->keyNameLevel;
+        r.keyDesctirpyionLevel = info->keyDesctirpyionLevel;
+        r.keyStartLevel = info->keyStartLevel;
+        r.imageLevel = info->imageLevel;
+        r.complexityLevel = info->complexityLevel;
+    }
+    r.start = [] {
+        if (game::ControllerLevels* levels = Quenrith::Instance()->ControllerLevels()) levels->StartLevel();
+        EnableBottomBarButtons();
+    };
+    r.close = [] {
+        if (game::ControllerLevels* levels = Quenrith::Instance()->ControllerLevels()) levels->StartLevel();
+    };
+    ShowBriefingScreen(r);
 }
 
 void Level::ActivateObject() {
     for (auto& o : basicObjectGames)
-        if (o) o->ActivateChangeState();
+        if (BasicObjectGame* p = o.get()) p->ActivateChangeState();
 }
 
 void Level::PauseLevel() {
     for (auto& o : basicObjectGames)
-        if (o) o->PauseObject();
+        if (BasicObjectGame* p = o.get()) p->PauseObject();
 }
 
 void Level::ResumeLevel() {
     for (auto& o : basicObjectGames)
-        if (o) o->ResumeObject();
+        if (BasicObjectGame* p = o.get()) p->ResumeObject();
 }
 
-void Level::LevelEnd(bool, TypeFailEnum, BasicObjectGame*) {}
+void Level::ResetLevel() {
+    if (DeathPanelObjectGame* panel = deathPanel.get()) panel->Deactivate();
+}
+
+void Level::LevelEnd(bool isSuccessful, TypeFailEnum typeFail, BasicObjectGame* objectGame) {
+    lastEnd.ended = true;
+    lastEnd.isSuccessful = isSuccessful;
+    lastEnd.typeFail = typeFail;
+    lastEnd.objectName = objectGame ? objectGame->gameObject().name() : std::string();
+    game::ControllerTime* time = TimeController();
+    lastEnd.time = time ? time->CurrentTime() : 0.0f;
+    LevelEnded(lastEnd);
+
+    game::ControllerGameMode* mode = GameMode();
+    if (isSuccessful) {
+        screens::ShowWinPopup();
+        if (mode) mode->SetGameMode(GameModeEnum::WinMode);
+        return;
+    }
+    if (mode) mode->SetGameMode(GameModeEnum::FailMode);
+    if (DeathPanelObjectGame* panel = deathPanel.get()) {
+        Vector3 where = objectGame ? objectGame->transform().position() : transform().position();
+        Ref<BasicObjectGame> failed(objectGame);
+        panel->InitDeath(where, [typeFail, failed] {
+            if (Level* level = CurrentLevelOfScene()) level->SetFail(typeFail, failed.get());
+        });
+        return;
+    }
+    SetFail(typeFail, objectGame);
+}
+
+void Level::SetFail(TypeFailEnum typeFail, BasicObjectGame* objectGame) {
+    if (typeFail == TypeFailEnum::None) return;
+    bool offerSkip = GameManager::Instance()->FailLevel();
+    std::string key = objectGame ? objectGame->KeyNameObject() : std::string();
+    if (offerSkip && AdmobController::IsAwake() && AdmobController::Instance()->IncentivizedAvailable())
+        ShowSkipScreen(typeFail, key);
+    else
+        ShowFailScreen(typeFail, key);
+}
 
 }  // namespace game

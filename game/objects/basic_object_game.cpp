@@ -1,7 +1,87 @@
 #include "game/objects/basic_object_game.h"
 
+#include "game/level/play_state.h"
+
 namespace game {
 
-ENGINE_REGISTER(BasicObjectGame) { t.Field("isNeedSaveData", &BasicObjectGame::isNeedSaveData); }
+using namespace engine;
+
+ENGINE_REGISTER(BasicObjectGame) {
+    t.Field("NameObject", &BasicObjectGame::NameObject);
+    t.Field("keyNameObject", &BasicObjectGame::keyNameObject);
+    t.Field("TypeObject", &BasicObjectGame::TypeObject);
+    t.Field("activateTransform", &BasicObjectGame::activateTransform);
+    t.Field("activateMaterial", &BasicObjectGame::activateMaterial);
+    t.Field("canActivateMaterial", &BasicObjectGame::canActivateMaterial);
+    t.Field("canAcitavateSprite", &BasicObjectGame::canAcitavateSprite);
+    t.Field("activateSprite", &BasicObjectGame::activateSprite);
+    t.Field("removeEnergy", &BasicObjectGame::removeEnergy);
+    t.Field("isСanInteract", &BasicObjectGame::isСanInteract);
+    t.Field("isNeedSaveData", &BasicObjectGame::isNeedSaveData);
+    t.Check([](const BasicObjectGame& o, CheckContext& ctx) {
+        if (o.removeEnergy < 0)
+            ctx.Problem("removeEnergy", "must not be negative, is " + std::to_string(o.removeEnergy));
+    });
+}
+
+void BasicObjectGame::Init() {
+    HideHighlight(activateTransform);
+    SetShown(activateSprite, false);
+    SetShown(canAcitavateSprite, false);
+    isForceBlockChange = false;
+    isActivatedObject = false;
+}
+
+void BasicObjectGame::ActivateChangeState() {
+    if (!isСanInteract) return;
+    isActivatedObject = CurrentGameModeOrNone() == GameModeEnum::TacticalMode;
+    ActivateObject();
+}
+
+void BasicObjectGame::ChangeState(int) {
+    ActivateObject();
+}
+
+void BasicObjectGame::ActivateObject() {
+    if (isActivatedObject) {
+        ShowHighlight(activateTransform);
+        if (MeshRenderer* r = activateTransform.get()) {
+            const auto& m = isChangeState ? activateMaterial : canActivateMaterial;
+            if (m) r->SetSharedMaterial(m);
+        }
+    } else {
+        HideHighlight(activateTransform);
+        SetShown(activateSprite, false);
+        SetShown(canAcitavateSprite, false);
+    }
+}
+
+void BasicObjectGame::OnPointerClick(const PointerEventData*) {}
+
+// The highlight is hidden with its renderer switched off at Init; showing it switches
+// the renderer on again, or the highlight would never be seen. A highlight renderer
+// placed on the object itself is only switched, so hiding it never hides the object.
+void BasicObjectGame::ShowHighlight(const Ref<MeshRenderer>& highlight) {
+    if (MeshRenderer* r = highlight.get()) {
+        if (&r->gameObject() != &gameObject()) r->gameObject().SetActive(true);
+        r->set_enabled(true);
+    }
+}
+
+void BasicObjectGame::HideHighlight(const Ref<MeshRenderer>& highlight) {
+    if (MeshRenderer* r = highlight.get()) {
+        if (&r->gameObject() != &gameObject()) r->gameObject().SetActive(false);
+        r->set_enabled(false);
+    }
+}
+
+Vector3 BasicObjectGame::ScreenPoint() const {
+    Camera* cam = Camera::main();
+    return cam ? cam->WorldToScreenPoint(transform().position()) : Vector3::zero();
+}
+
+void BasicObjectGame::SetShown(const Ref<GameObject>& go, bool shown) {
+    if (GameObject* g = go.get()) g->SetActive(shown);
+}
 
 }  // namespace game

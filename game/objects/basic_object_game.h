@@ -1,29 +1,82 @@
-// The base of every interactive object of a level: identity, highlight and
-// markers for tactical mode, two selectable states with their energy cost, and
-// the hooks through which the level, the game modes and the recorder drive it.
+// The base of every interactive object of a level: what it is, its localised
+// name, its highlight and markers for tactical mode, the energy a switch away
+// from its default state costs, and the hooks through which the level, the
+// game modes and the timeline recorder drive it. Dynamic objects follow a path
+// (Idle, Move, Death); static objects switch between Close and Open.
 #pragma once
 
+#include <memory>
+#include <string>
+
 #include "game/core/enums.h"
+#include "platform/rendering.h"
 #include "platform/scene.h"
 
 namespace game {
 
+class BaseRecordInfoObjectGame;
+
 class BasicObjectGame : public engine::Component {
     ENGINE_COMPONENT(BasicObjectGame, engine::Component)
 public:
-    virtual void Init() {}
-    virtual void ActivateChangeState() {}
-    virtual void ChangeState(int idState) { (void)idState; }
+    // Resets the object; called once by the level when it is set up.
+    virtual void Init();
+    // Makes the object selectable exactly in tactical mode (when it can be interacted with).
+    virtual void ActivateChangeState();
+    virtual void ChangeState(int idState);
     virtual void PauseObject() {}
     virtual void ResumeObject() {}
+    // One keyframe of the object's state (recorded objects only).
     virtual void Record() {}
+    // Puts the object at the rewound pose; interpolation runs from 1 to 0 between two keyframes.
     virtual void Revers(float interpolation) { (void)interpolation; }
+    // Takes the newest keyframe off.
     virtual void Restore() {}
+    // The object's keyframe record; null for objects that keep none.
+    virtual const BaseRecordInfoObjectGame* RecordInfoBase() const { return nullptr; }
+
+    // The tap handler; the event data is ignored.
+    void OnPointerClick(const engine::PointerEventData* data) override;
 
     bool IsNeedSaveData() const { return isNeedSaveData; }
+    const std::string& KeyNameObject() const { return keyNameObject; }
+    TypeObjectGameEnum TypeObjectEnum() const { return TypeObject; }
+    NameObjectGameEnum NameObjectEnum() const { return NameObject; }
+    NameObjectGameEnum GetName() const { return NameObject; }
+    bool IsActivatedObject() const { return isActivatedObject; }
+    bool IsChangeState() const { return isChangeState; }
+    bool IsCanInteract() const { return isСanInteract; }
+    int RemoveEnergy() const { return removeEnergy; }
+
+    // ---- Editor-set. ----
+    NameObjectGameEnum NameObject = NameObjectGameEnum::People;
+    std::string keyNameObject;
+    TypeObjectGameEnum TypeObject = TypeObjectGameEnum::Static;
+    engine::Ref<engine::MeshRenderer> activateTransform;
+    std::shared_ptr<engine::Material> activateMaterial;
+    std::shared_ptr<engine::Material> canActivateMaterial;
+    engine::Ref<engine::GameObject> canAcitavateSprite;
+    engine::Ref<engine::GameObject> activateSprite;
+    int removeEnergy = 0;
+
+    // While true a tap on a static object opens nothing (the tutorial sets it).
+    bool isForceBlockChange = false;
 
 protected:
+    // Refreshes the highlight and the markers.
+    virtual void ActivateObject();
+
+    // Shows the highlight object with its renderer on; hides it.
+    void ShowHighlight(const engine::Ref<engine::MeshRenderer>& highlight);
+    void HideHighlight(const engine::Ref<engine::MeshRenderer>& highlight);
+    static void SetShown(const engine::Ref<engine::GameObject>& go, bool shown);
+    // Where the object stands on screen for the main camera (zero without a camera).
+    engine::Vector3 ScreenPoint() const;
+
+    bool isСanInteract = false;
     bool isNeedSaveData = false;
+    bool isActivatedObject = false;
+    bool isChangeState = false;
 };
 
 }  // namespace game

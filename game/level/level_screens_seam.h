@@ -1,0 +1,44 @@
+// The screens a level opens, reached without knowing their classes: the
+// briefing, the fail popup, the skip offer and the bottom bar's buttons. The
+// screens install their handlers when they exist; until then, and in the
+// headless driver, each request is written to the log (and a briefing's start
+// action is left for whoever drives the level).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "game/core/enums.h"
+
+namespace game {
+
+struct BriefingRequest {
+    // Text keys, localised by the briefing.
+    std::string keyNameLevel;
+    std::string keyDesctirpyionLevel;
+    std::string keyStartLevel;
+    std::string imageLevel;
+    TypeComplexityLevel complexityLevel = TypeComplexityLevel::Easy;
+    // The start button: hide the briefing, start the level, make pause and reset usable.
+    std::function<void()> start;
+    // Run after the briefing has hidden itself by its close button: start the level.
+    std::function<void()> close;
+};
+
+struct LevelScreenHandlers {
+    std::function<void(const BriefingRequest&)> showBriefing;
+    std::function<void(TypeFailEnum typeFail, const std::string& keyNameObject)> showFail;
+    std::function<void(TypeFailEnum typeFail, const std::string& keyNameObject)> showSkip;
+    // The bottom bar's pause and reset buttons become usable.
+    std::function<void()> enableBarButtons;
+};
+
+// The installed handlers; empty members fall back to a log line.
+LevelScreenHandlers& LevelScreens();
+
+void ShowBriefingScreen(const BriefingRequest& request);
+void ShowFailScreen(TypeFailEnum typeFail, const std::string& keyNameObject);
+void ShowSkipScreen(TypeFailEnum typeFail, const std::string& keyNameObject);
+void EnableBottomBarButtons();
+
+}  // namespace game

@@ -1,0 +1,157 @@
+#include "game/objects/car_object_game.h"
+
+#include "game/core/audio.h"
+#include "game/level/controller_game_mode.h"
+#include "game/level/quenrith.h"
+
+namespace game {
+
+using namespace engine;
+
+ENGINE_REGISTER(BumpCar) {
+    t.Field("typeBump", &BumpCar::typeBump);
+}
+
+ENGINE_REGISTER(CarObjectGame) {
+    t.Field("rigidbody", &CarObjectGame::rigidbody);
+    t.Field("bumps", &CarObjectGame::bumps);
+    t.Field("hitCarAudioClip", &CarObjectGame::hitCarAudioClip);
+    t.Field("hitAudioClip", &CarObjectGame::hitAudioClip);
+    t.Field("effectCarParticle", &CarObjectGame::effectCarParticle);
+    t.Check([](const CarObjectGame& c, CheckContext& ctx) {
+        if (!c.rigidbody) ctx.Problem("rigidbody", "a car needs a rigidbody");
+        for (size_t i = 0; i < c.bumps.size(); ++i)
+            if (!c.bumps[i]) ctx.Problem("bumps", "entry " + std::to_string(i) + " is empty");
+    });
+}
+
+namespace {
+void PlayClip(const std::string& clip) {
+    if (!clip.empty()) audio::PlaySound(clip, audio::PlayOptions{});
+}
+}  // namespace
+
+// ---- Bump zones. ----
+
+void BumpCar::Init(CarObjectGame* carObject) {
+    carObjectGame = Ref<CarObjectGame>(carObject);
+}
+
+void BumpCar::OnTriggerEnter(Collider& other) {
+    if (typeBump != TypeBumpCar::Front) return;
+    CarObjectGame* car = carObjectGame.get();
+    BumpCar* otherBump = other.gameObject().GetComponent<BumpCar>();
+    if (!car || !otherBump || otherBump->typeBump != TypeBumpCar::Back) return;
+    if (car->currentEffect != TypeAffectEnum::Stop) car->currentEffect = TypeAffectEnum::Pause;
+}
+
+void BumpCar::OnTriggerExit(Collider& other) {
+    if (typeBump != TypeBumpCar::Front) return;
+    CarObjectGame* car = carObjectGame.get();
+    if (!car || !other.gameObject().GetComponent<BumpCar>()) return;
+    if (car->currentEffect != TypeAffectEnum::Stop) car->currentEffect = TypeAffectEnum::None;
+}
+
+// ---- The car. ----
+
+void CarObjectGame::Init() {
+    DynamicObjectGame::Init();
+    currentEffect = TypeAffectEnum::None;
+    SeedLegFromWaypoint();
+    for (auto& b : bumps)
+        if (BumpCar* bump = b.get()) bump->carObjectGame = Ref<CarObjectGame>(this);
+    if (IsNeedSaveData() && !recordInfo) {
+        recordInfo = std::make_unique<RecordInfoDynamicObjectGame>(this);
+        recordInfo->Record();
+    }
+}
+
+void CarObjectGame::Move() {
+    if (pathMove.empty() || currentStateObject == DynamicStateObjectEnum::Death) return;
+    if (currentEffect == TypeAffectEnum::Stop || currentEffect == TypeAffectEnum::Pause) return;
+    if (timerWaitToStart > currentTimerWait) {
+        currentTimerWait += Time::deltaTime();
+        return;
+    }
+    PathLegStep(rigidbody.get(), currentSpeed, true);
+    if (!ArrivedAtLegEnd() || AdvanceWaypoint()) return;
+    // Parked at the end of the path for good.
+    currentSpeed = 0;
+    startPosition = transform().position();
+    currentEffect = TypeAffectEnum::Stop;
+    if (currentStateObject != DynamicStateObjectEnum::Idle) currentStateObject = DynamicStateObjectEnum::Idle;
+}
+
+void CarObjectGame::OnTriggerEnter(Collider& other) {
+    IAffectStateObject* o = FindAffectStateObject(other);
+    if (!o) return;
+    switch (o->GetName()) {
+        case NameObjectGameEnum::People:
+            if (currentSpeed > 0) {
+                o->AffectState(TypeAffectEnum::Destroy);
+                PlayClip(hitAudioClip);
+                currentSpeed = 0;
+            }
+            break;
+        case NameObjectGameEnum::Ball:
+            if (o->CurrentEffect() != TypeAffectEnum::Destroy) {
+                o->AffectState(TypeAffectEnum::Destroy);
+                currentSpeed = secondSpeed;
+                startPosition = transform().position();
+                currentTimePath = 0;
+            }
+            break;
+        case NameObjectGameEnum::Car:
+            Death();
+            if (ParticleSystem* p = effectCarParticle.get()) p->Play();
+            break;
+        default:
+            break;
+    }
+}
+
+void CarObjectGame::AffectState(TypeAffectEnum typeAffect) {
+    switch (typeAffect) {
+        case TypeAffectEnum::SlowDown:
+            currentSpeed = secondSpeed;
+            startPosition = transform().position();
+            break;
+        case TypeAffectEnum::Stop:
+            currentEffect = TypeAffectEnum::Stop;
+            break;
+        case TypeAffectEnum::Pause:
+            if (currentEffect != TypeAffectEnum::Stop) currentEffect = TypeAffectEnum::Pause;
+            break;
+        case TypeAffectEnum::Resume:
+            if (currentEffect != TypeAffectEnum::Stop) currentEffect = TypeAffectEnum::None;
+            break;
+        case TypeAffectEnum::Destroy:
+            Death();
+            break;
+        default:
+            break;
+    }
+}
+
+void CarObjectGame::Death() {
+    currentStateObject = DynamicStateObjectEnum::Death;
+    PlayClip(hitCarAudioClip);
+    if (game::ControllerGameMode* mode = Quenrith::Instance()->ControllerGameMode())
+        mode->FinishGame(false, TypeFailEnum::CarDamage, this);
+}
+
+void CarObjectGame::Record() {
+    if (recordInfo) recordInfo->Record();
+}
+
+void CarObjectGame::Restore() {
+    if (recordInfo) recordInfo->RestorePositions();
+}
+
+void CarObjectGame::Revers(float interpolation) {
+    if (!recordInfo) return;
+    ApplyReversPose(*recordInfo, interpolation);
+    CopyCountersFromRecord(*recordInfo);
+}
+
+}  // namespace game

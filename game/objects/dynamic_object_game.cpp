@@ -1,0 +1,184 @@
+#include "game/objects/dynamic_object_game.h"
+
+#include "game/level/play_state.h"
+#include "game/objects/state_popup_seam.h"
+#include "game/time/record_info.h"
+
+namespace game {
+
+using namespace engine;
+
+ENGINE_REGISTER_RECORD(InfoStateDynamicObject) {
+    t.Field("State", &InfoStateDynamicObject::State);
+    t.Field("keyName", &InfoStateDynamicObject::keyName);
+}
+
+ENGINE_REGISTER(DynamicObjectGame) {
+    t.Field("infoState", &DynamicObjectGame::infoState);
+    t.Field("defaultStateObject", &DynamicObjectGame::defaultStateObject);
+    t.Field("timerWaitToStart", &DynamicObjectGame::timerWaitToStart);
+    t.Field("basicSpeed", &DynamicObjectGame::basicSpeed);
+    t.Field("secondSpeed", &DynamicObjectGame::secondSpeed);
+    t.Field("rotateSpeed", &DynamicObjectGame::rotateSpeed);
+    t.Field("pathMove", &DynamicObjectGame::pathMove);
+    t.Check([](const DynamicObjectGame& o, CheckContext& ctx) {
+        if (o.pathMove.size() < 2)
+            ctx.Problem("pathMove", "needs at least 2 points, has " + std::to_string(o.pathMove.size()));
+        if (o.isСanInteract && o.infoState.size() < 2)
+            ctx.Problem("infoState",
+                        "a selectable object needs 2 states, has " + std::to_string(o.infoState.size()));
+        if (o.basicSpeed < 0) ctx.Problem("basicSpeed", "must not be negative");
+        if (o.secondSpeed < 0) ctx.Problem("secondSpeed", "must not be negative");
+    });
+}
+
+void DynamicObjectGame::Init() {
+    endPath = false;
+    currentSpeed = basicSpeed;
+    currentStateObject = defaultStateObject;
+    BasicObjectGame::Init();
+}
+
+void DynamicObjectGame::ChangeState(int idState) {
+    currentStateObject = static_cast<DynamicStateObjectEnum>(idState);
+    isChangeState = idState == 1;
+    ActivateObject();
+}
+
+void DynamicObjectGame::ActivateObject() {
+    if (isActivatedObject) {
+        ShowHighlight(activateTransform);
+        if (activateSprite && canAcitavateSprite && !infoState.empty()) {
+            bool second = infoState.size() > 1 && currentStateObject == infoState[1].State;
+            SetShown(activateSprite, second);
+            SetShown(canAcitavateSprite, !second);
+        }
+    } else {
+        HideHighlight(activateTransform);
+        SetShown(activateSprite, false);
+        SetShown(canAcitavateSprite, false);
+    }
+}
+
+void DynamicObjectGame::OnPointerClick(const PointerEventData*) {
+    if (!isActivatedObject) return;
+    StatePopupRequest r;
+    r.object = this;
+    r.screenPoint = ScreenPoint();
+    r.defaultState = static_cast<int>(defaultStateObject);
+    r.currentState = static_cast<int>(currentStateObject);
+    for (const auto& s : infoState)
+        r.states.push_back({static_cast<int>(s.State), s.keyName});
+    Ref<DynamicObjectGame> self(this);
+    r.changeState = [self](int id) {
+        if (DynamicObjectGame* o = self.get()) o->ChangeState(id);
+    };
+    r.keyNameObject = keyNameObject;
+    r.removeEnergy = removeEnergy;
+    OpenStatePopup(r);
+}
+
+void DynamicObjectGame::FixedUpdate() {
+    if (IsPlayingForward()) Move();
+}
+
+// ---- The path-leg step. ----
+
+DynamicObjectGame::LegMove DynamicObjectGame::ComputeLegStep(float v, bool turn, float dt) {
+    float d = Vector3::Distance(startPosition, endPosition);
+    currentTimePath += dt;
+    // The leg parameter is the time on the leg over the leg's duration d / v. A leg of
+    // length 0 is done at once; a speed of 0 holds the object at the leg's start.
+    float t;
+    if (d <= 0)
+        t = 1;
+    else if (!(v > 0))
+        t = 0;
+    else
+        t = currentTimePath / (d / v);
+    LegMove m;
+    m.position = Vector3::Lerp(startPosition, endPosition, t);
+    m.rotation = transform().rotation();
+    m.turns = turn;
+    if (turn) {
+        Vector3 here = transform().position();
+        Vector3 a = endPosition - here;
+        a.y = 0;
+        a = a.normalized();
+        Vector3 f = transform().forward();
+        f.y = 0;
+        f = f.normalized();
+        Vector3 look = Vector3::Lerp(a, f, 0.5f);
+        // Facing exactly away (or nowhere) gives no direction: keep the present rotation.
+        if (look.sqrMagnitude() > 1e-8f) {
+            Quaternion target = Quaternion::LookRotation(look, Vector3::up());
+            m.rotation = Quaternion::Lerp(m.rotation, target, dt * rotateSpeed);
+        }
+    }
+    return m;
+}
+
+void DynamicObjectGame::PathLegStep(Rigidbody* body, float v, bool turn) {
+    LegMove m = ComputeLegStep(v, turn, Time::deltaTime());
+    if (body) {
+        body->MovePosition(m.position);
+        if (m.turns) body->MoveRotation(m.rotation);
+    } else {
+        transform().SetPosition(m.position);
+        if (m.turns) transform().SetRotation(m.rotation);
+    }
+}
+
+bool DynamicObjectGame::ArrivedAtLegEnd() const {
+    return (transform().position() - endPosition).sqrMagnitude() < 0.01f;
+}
+
+bool DynamicObjectGame::AdvanceWaypoint() {
+    if (currentWaypoint >= static_cast<int>(pathMove.size()) - 2) return false;
+    ++currentWaypoint;
+    currentTimePath = 0;
+    SeedLegFromWaypoint();
+    return true;
+}
+
+void DynamicObjectGame::RestartLegFromHere() {
+    startPosition = transform().position();
+    currentTimePath = 0;
+}
+
+void DynamicObjectGame::SeedLegFromWaypoint() {
+    if (pathMove.empty()) return;
+    int last = static_cast<int>(pathMove.size()) - 1;
+    int w = currentWaypoint < 0 ? 0 : (currentWaypoint > last ? last : currentWaypoint);
+    startPosition = pathMove[w];
+    endPosition = pathMove[w + 1 > last ? last : w + 1];
+}
+
+// ---- The rewind pose rule. ----
+
+bool DynamicObjectGame::ApplyReversPose(RecordInfoDynamicObjectGame& record, float interpolation) {
+    if (record.InfoKeyDynamicFrames.size() < 2) {
+        record.currentPosition = record.previousPosition;
+        record.currentRotation = record.previousRotation;
+        transform().SetPosition(record.previousPosition);
+        transform().SetLocalEulerAngles(record.previousRotation);
+        // Seeded from the waypoint held now; the recorded one is copied afterwards.
+        SeedLegFromWaypoint();
+        ClearEffectForRewind();
+        return true;
+    }
+    transform().SetPosition(Vector3::Lerp(record.previousPosition, record.currentPosition, interpolation));
+    transform().SetLocalEulerAngles(
+        Vector3::Lerp(record.previousRotation, record.currentRotation, interpolation));
+    return false;
+}
+
+void DynamicObjectGame::CopyCountersFromRecord(const RecordInfoDynamicObjectGame& record) {
+    currentWaypoint = record.currentWaypoint;
+    currentTimePath = record.currentTimePath;
+    currentTimerWait = record.currentTimerWait;
+    currentSpeed = record.currentSpeed;
+    currentStateObject = record.stateObject;
+}
+
+}  // namespace game

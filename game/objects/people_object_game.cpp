@@ -1,0 +1,218 @@
+#include "game/objects/people_object_game.h"
+
+#include <cmath>
+
+#include "game/level/controller_game_mode.h"
+#include "game/level/quenrith.h"
+
+namespace game {
+
+using namespace engine;
+
+ENGINE_REGISTER_RECORD(ColorPeople) {
+    t.Field("material", &ColorPeople::material);
+    t.Field("NeedColor", &ColorPeople::NeedColor);
+}
+
+ENGINE_REGISTER(PeopleObjectGame) {
+    t.Field("rigidbody", &PeopleObjectGame::rigidbody);
+    t.Field("animator", &PeopleObjectGame::animator);
+    t.Field("colorPeoples", &PeopleObjectGame::colorPeoples);
+    t.Field("modelRenderer", &PeopleObjectGame::modelRenderer);
+    t.Field("speedAnimationWalk", &PeopleObjectGame::speedAnimationWalk);
+    t.Field("upSpeed", &PeopleObjectGame::upSpeed);
+    t.Check([](const PeopleObjectGame& p, CheckContext& ctx) {
+        if (!p.rigidbody) ctx.Problem("rigidbody", "a pedestrian needs a rigidbody");
+        if (!p.animator) ctx.Problem("animator", "a pedestrian needs an animator");
+        if (!(p.speedAnimationWalk > 0)) ctx.Problem("speedAnimationWalk", "must be positive");
+    });
+}
+
+namespace {
+const char* kIsRevers = "isRevers";
+const char* kIsMove = "isMove";
+const char* kIsDeath = "isDeath";
+
+int SpeedReversOfScene() {
+    if (game::ControllerTime* t = Quenrith::Instance()->ControllerTime())
+        if (const TimeConfig* c = t->Config()) return c->speedRevers;
+    return TimeConfig{}.speedRevers;
+}
+}  // namespace
+
+void PeopleObjectGame::Init() {
+    DynamicObjectGame::Init();
+    currentEffect = TypeAffectEnum::None;
+    SeedLegFromWaypoint();
+    if (Animator* a = animator.get()) a->SetFloat(kIsRevers, currentSpeed / speedAnimationWalk);
+    reversSpeed = SpeedReversOfScene();
+    if (IsNeedSaveData() && !recordInfo) {
+        recordInfo = std::make_unique<RecordInfoDynamicObjectGameWithAnim>(this, animator.get());
+        recordInfo->Record();
+    }
+    isReversMove = false;
+    Recolour();
+}
+
+void PeopleObjectGame::Recolour() {
+    SkinnedMeshRenderer* r = modelRenderer.get();
+    if (!r) return;
+    static const std::string kInstance = " (Instance)";
+    for (const ColorPeople& entry : colorPeoples) {
+        if (!entry.material) continue;
+        for (const auto& m : r->materials()) {
+            if (!m) continue;
+            std::string name = m->name();
+            size_t cut = name.find(kInstance);
+            if (cut != std::string::npos) name.erase(cut);
+            if (name == entry.material->name()) m->SetColor("_Color", entry.NeedColor);
+        }
+    }
+}
+
+void PeopleObjectGame::Move() {
+    if (pathMove.empty() || currentStateObject == DynamicStateObjectEnum::Death || endPath) return;
+    Animator* a = animator.get();
+    float dt = Time::deltaTime();
+    if (timerWaitToStart > currentTimerWait) {
+        currentTimerWait += dt;
+        if (currentStateObject != DynamicStateObjectEnum::Idle) {
+            currentStateObject = DynamicStateObjectEnum::Idle;
+            if (currentEffect == TypeAffectEnum::Stop && a) a->SetTrigger("stop");
+            if (a) a->SetBool(kIsMove, false);
+            currentEffect = TypeAffectEnum::None;
+        }
+        return;
+    }
+    if (currentStateObject != DynamicStateObjectEnum::Move) {
+        currentStateObject = DynamicStateObjectEnum::Move;
+        if (a) a->SetBool(kIsMove, true);
+    }
+    if (a) {
+        AnimatorStateInfo info = a->GetCurrentAnimatorStateInfo(0);
+        if (info.IsName("ball finish") || info.IsName("ball loop")) {
+            // Held by a ball: wait in short slices until the animation has left those states.
+            currentTimerWait = 0;
+            timerWaitToStart = 0.2f;
+            return;
+        }
+    }
+    PathLegStep(rigidbody.get(), currentSpeed, true);
+    if (!ArrivedAtLegEnd()) return;
+    bool pathDone =
+        isReversMove ? currentWaypoint - 1 < 0 : currentWaypoint >= static_cast<int>(pathMove.size()) - 2;
+    if (pathDone) {
+        endPath = true;
+        if (currentStateObject != DynamicStateObjectEnum::Idle) {
+            currentStateObject = DynamicStateObjectEnum::Idle;
+            if (a) a->SetBool(kIsMove, false);
+        }
+    } else if (isReversMove) {
+        --currentWaypoint;
+        currentTimePath = 0;
+        startPosition = transform().position();
+        endPosition = pathMove[currentWaypoint];
+    } else {
+        AdvanceWaypoint();
+    }
+}
+
+void PeopleObjectGame::SetSpeed(float speed) {
+    if (std::fabs(currentSpeed - speed) <= 0.1f) return;
+    currentSpeed = speed;
+    if (Animator* a = animator.get()) a->SetFloat(kIsRevers, speed / speedAnimationWalk);
+    RestartLegFromHere();
+}
+
+void PeopleObjectGame::AffectState(TypeAffectEnum typeAffect) {
+    switch (typeAffect) {
+        case TypeAffectEnum::SlowDown:
+            SetSpeed(secondSpeed);
+            break;
+        case TypeAffectEnum::SpeedUp:
+            SetSpeed(upSpeed);
+            break;
+        case TypeAffectEnum::Stop:
+            timerWaitToStart = 2;
+            currentEffect = TypeAffectEnum::Stop;
+            currentTimerWait = 0;
+            break;
+        case TypeAffectEnum::Resume:
+            currentEffect = TypeAffectEnum::None;
+            break;
+        case TypeAffectEnum::Destroy:
+            Death(false);
+            break;
+        case TypeAffectEnum::Fall:
+            Death(true);
+            break;
+        case TypeAffectEnum::ChangeMove:
+            ChangeMove();
+            break;
+        default:
+            break;
+    }
+}
+
+void PeopleObjectGame::ChangeMove() {
+    isReversMove = !isReversMove;
+    startPosition = transform().position();
+    currentTimePath = 0;
+    if (isReversMove) {
+        endPosition = pathMove.empty() ? startPosition : pathMove[currentWaypoint];
+    } else if (currentWaypoint < static_cast<int>(pathMove.size()) - 1) {
+        endPosition = pathMove[currentWaypoint + 1];
+    }
+}
+
+void PeopleObjectGame::Death(bool isFall) {
+    currentStateObject = DynamicStateObjectEnum::Death;
+    if (Animator* a = animator.get()) {
+        a->SetTrigger(isFall ? "fall" : "death");
+        a->SetBool(kIsDeath, true);
+    }
+    if (game::ControllerGameMode* mode = Quenrith::Instance()->ControllerGameMode())
+        mode->FinishGame(false, TypeFailEnum::PeopleDamage, this);
+}
+
+void PeopleObjectGame::PauseObject() {
+    if (currentStateObject == DynamicStateObjectEnum::Death) return;
+    if (Animator* a = animator.get()) a->speed = 0;
+}
+
+void PeopleObjectGame::ResumeObject() {
+    if (Animator* a = animator.get()) a->speed = 1;
+}
+
+void PeopleObjectGame::Record() {
+    if (recordInfo) recordInfo->Record();
+}
+
+void PeopleObjectGame::Restore() {
+    if (recordInfo) recordInfo->RestorePositions();
+}
+
+void PeopleObjectGame::Revers(float interpolation) {
+    if (!recordInfo) return;
+    DynamicStateObjectEnum stateBefore = currentStateObject;
+    float speedBefore = currentSpeed;
+    Animator* a = animator.get();
+    if (ApplyReversPose(*recordInfo, interpolation)) {
+        endPath = false;
+        if (a) {
+            if (stateBefore == DynamicStateObjectEnum::Move) a->SetBool(kIsMove, true);
+            a->SetFloat(kIsRevers, speedBefore / speedAnimationWalk);
+            a->SetBool(kIsDeath, false);
+        }
+        isReversMove = false;
+        PauseObject();
+    } else {
+        ResumeObject();
+        if (a) a->SetFloat(kIsRevers, -static_cast<float>(reversSpeed));
+    }
+    if (a && recordInfo->CurrentAnimatorKey != 0) a->Play(recordInfo->CurrentAnimatorKey);
+    CopyCountersFromRecord(*recordInfo);
+    timerWaitToStart = recordInfo->currentTimerWaitToStart;
+}
+
+}  // namespace game

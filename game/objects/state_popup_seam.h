@@ -1,0 +1,42 @@
+// The road from a tapped object to the object state popup. The object hands
+// over everything the popup needs (where it stands on screen, its states, its
+// default and current state, the cost of a switch away from the default, and
+// its own ChangeState as the callback); whoever is installed opens the popup.
+// The screens install the real popup; the headless driver installs its own.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace game {
+
+class BasicObjectGame;
+
+struct StatePopupState {
+    int idState = 0;
+    std::string keyName;
+};
+
+struct StatePopupRequest {
+    BasicObjectGame* object = nullptr;
+    // The object's world position projected by the main camera (pixels, z the depth).
+    engine::Vector3 screenPoint;
+    int defaultState = 0;
+    int currentState = 0;
+    std::vector<StatePopupState> states;
+    std::function<void(int)> changeState;
+    std::string keyNameObject;
+    int removeEnergy = 0;
+};
+
+using StatePopupHandler = std::function<void(const StatePopupRequest&)>;
+
+// Installs the handler and returns the one it replaces (empty: none).
+StatePopupHandler SetStatePopupHandler(StatePopupHandler handler);
+// Opens the popup through the installed handler; without one, logs and does nothing.
+void OpenStatePopup(const StatePopupRequest& request);
+
+}  // namespace game

@@ -1,0 +1,128 @@
+// Keyframe records: every object that takes part in the rewind owns one, an
+// append-only stack of keyframes of its own state. The recorder tells all
+// objects at the same moments to push one (Record) and, while rewinding, to
+// pop one (RestorePositions); after a pop the record exposes the popped
+// keyframe and the one before it, which the object blends between.
+//
+// The oldest keyframe is never popped. All lists of one record have the same
+// length. Keyframes are small values kept in chunked storage, so a long
+// recording costs its entries and little more.
+#pragma once
+
+#include <deque>
+
+#include "game/core/enums.h"
+#include "platform/animation.h"
+#include "platform/scene.h"
+
+namespace game {
+
+class BasicObjectGame;
+
+struct BasicInfoKeyframes {
+    BasicInfoKeyframes(engine::Vector3 positions, engine::Vector3 rotations)
+        : Positions(positions), Rotations(rotations) {}
+    engine::Vector3 Positions;  // world position
+    engine::Vector3 Rotations;  // local Euler angles, degrees
+};
+
+struct BasicDynamicInfoKeyframes {
+    BasicDynamicInfoKeyframes(int currentWaypoint, float currentTimePath, float currentTimerWait,
+                              float currentTimeToStart, float currentSpeed,
+                              DynamicStateObjectEnum stateObject)
+        : CurrentWaypoint(currentWaypoint),
+          CurrentTimePath(currentTimePath),
+          CurrentTimerWait(currentTimerWait),
+          CurrentTimeToStart(currentTimeToStart),
+          CurrentSpeed(currentSpeed),
+          StateObject(stateObject) {}
+    int CurrentWaypoint;
+    float CurrentTimePath;
+    float CurrentTimerWait;
+    float CurrentTimeToStart;
+    float CurrentSpeed;
+    DynamicStateObjectEnum StateObject;
+};
+
+struct AnimatorInfoKeyframes {
+    explicit AnimatorInfoKeyframes(int state) : State(state) {}
+    int State;  // short-name hash of the current state of layer 0
+};
+
+struct BasicStaticInfoKeyframes {
+    BasicStaticInfoKeyframes(float timer, StaticStateObjectEnum stateObject)
+        : Timer(timer), StateObject(stateObject) {}
+    float Timer;
+    StaticStateObjectEnum StateObject;
+};
+
+template <class T>
+using KeyframeList = std::deque<T>;
+
+class BaseRecordInfoObjectGame {
+public:
+    explicit BaseRecordInfoObjectGame(BasicObjectGame* objectGame);
+    virtual ~BaseRecordInfoObjectGame() = default;
+    BaseRecordInfoObjectGame(const BaseRecordInfoObjectGame&) = delete;
+    BaseRecordInfoObjectGame& operator=(const BaseRecordInfoObjectGame&) = delete;
+
+    // Pushes one keyframe of the object's current state.
+    virtual void Record();
+    // Pops the newest keyframe (never the last one) and exposes it and the one before it.
+    virtual void RestorePositions();
+
+    engine::Ref<BasicObjectGame> ObjectGame;
+    KeyframeList<BasicInfoKeyframes> InfoKeyframes;
+    engine::Vector3 currentPosition, previousPosition;
+    engine::Vector3 currentRotation, previousRotation;
+    int lastIndex = 0;
+    int secondToLastIndex = -1;
+
+protected:
+    // Whether the last RestorePositions took a keyframe off.
+    bool popped = false;
+};
+
+// Moving objects: placement plus the path-following state.
+class RecordInfoDynamicObjectGame : public BaseRecordInfoObjectGame {
+public:
+    explicit RecordInfoDynamicObjectGame(BasicObjectGame* objectGame)
+        : BaseRecordInfoObjectGame(objectGame) {}
+    void Record() override;
+    void RestorePositions() override;
+
+    KeyframeList<BasicDynamicInfoKeyframes> InfoKeyDynamicFrames;
+    int currentWaypoint = 0;
+    float currentTimerWaitToStart = 0;
+    float currentTimePath = 0;
+    float currentTimerWait = 0;
+    float currentSpeed = 0;
+    DynamicStateObjectEnum stateObject = DynamicStateObjectEnum::Idle;
+};
+
+// Moving objects with an animator: also the current animation state.
+class RecordInfoDynamicObjectGameWithAnim : public RecordInfoDynamicObjectGame {
+public:
+    RecordInfoDynamicObjectGameWithAnim(BasicObjectGame* objectGame, engine::Animator* animator)
+        : RecordInfoDynamicObjectGame(objectGame), Animator(animator) {}
+    void Record() override;
+    void RestorePositions() override;
+
+    KeyframeList<AnimatorInfoKeyframes> AnimatorKeyFrame;
+    engine::Ref<engine::Animator> Animator;
+    int CurrentAnimatorKey = 0;
+};
+
+// Two-state objects (traffic lights): also the state and its timer.
+class RecordInfoStaticObjectGame : public BaseRecordInfoObjectGame {
+public:
+    explicit RecordInfoStaticObjectGame(BasicObjectGame* objectGame) : BaseRecordInfoObjectGame(objectGame) {}
+    void Record() override;
+    void RestorePositions() override;
+
+    KeyframeList<BasicStaticInfoKeyframes> InfoKeyStaticFrames;
+    float currentTimer = 0;
+    StaticStateObjectEnum stateObject = StaticStateObjectEnum::Close;
+};
+
+}  // namespace game

@@ -1,0 +1,85 @@
+#include "game/time/save_data_time_line_object.h"
+
+#include "game/level/play_state.h"
+#include "game/objects/basic_object_game.h"
+#include "game/time/controller_time.h"
+
+namespace game {
+
+using namespace engine;
+
+SaveDataTimeLineObject::SaveDataTimeLineObject(ControllerTime* owner) : owner_(owner) {}
+
+void SaveDataTimeLineObject::Init(int keyframeCount, int speedReversSteps) {
+    dataTimeLineObject.clear();
+    timeLine.assign(1, 0.0f);
+    // K below 1 would divide by zero in the blend; a rewind needs at least one step a frame.
+    keyframe = keyframeCount < 1 ? 1 : keyframeCount;
+    speedRevers = speedReversSteps < 1 ? 1 : speedReversSteps;
+    if (keyframeCount < 1 || speedReversSteps < 1)
+        Debug::LogWarning("TimeConfig: keyframe and speedRevers must be at least 1 (got " +
+                          std::to_string(keyframeCount) + ", " + std::to_string(speedReversSteps) + ")");
+    initialised = true;
+}
+
+void SaveDataTimeLineObject::AddObject(BasicObjectGame* objectGame) {
+    if (!objectGame) return;
+    for (auto& o : dataTimeLineObject)
+        if (o.get() == objectGame) return;
+    dataTimeLineObject.emplace_back(objectGame);
+}
+
+void SaveDataTimeLineObject::UpdateData(float currentTime) {
+    if (initialised) Record(currentTime);
+}
+
+void SaveDataTimeLineObject::Record(float currentTime) {
+    if (frameCounter < keyframe) {
+        ++frameCounter;
+        return;
+    }
+    frameCounter = 0;
+    for (auto& o : dataTimeLineObject)
+        if (BasicObjectGame* p = o.get()) p->Record();
+    timeLine.push_back(currentTime);
+}
+
+void SaveDataTimeLineObject::RestoreData() {
+    if (timeLine.size() >= 2) {
+        timeLine.pop_back();
+        if (owner_) owner_->UpdateTimer(timeLine.back());
+    }
+    for (auto& o : dataTimeLineObject)
+        if (BasicObjectGame* p = o.get()) p->Restore();
+}
+
+void SaveDataTimeLineObject::Revers() {
+    if (reverseCounter >= 1) {
+        --reverseCounter;
+    } else {
+        reverseCounter = keyframe;
+        RestoreData();
+    }
+    if (firstRun) {
+        firstRun = false;
+        RestoreData();
+    }
+    float interpolation = static_cast<float>(reverseCounter) / static_cast<float>(keyframe);
+    if (owner_) owner_->ReversTimer(interpolation);
+    for (auto& o : dataTimeLineObject)
+        if (BasicObjectGame* p = o.get()) p->Revers(interpolation);
+}
+
+Routine SaveDataTimeLineObject::ReversToStartEnumerator(std::function<void()> finishRevers) {
+    for (bool firstPass = true;; firstPass = false) {
+        if (!firstPass && CurrentGameModeOrNone() == GameModeEnum::VideoMode) break;
+        if (timeLine.size() < 2) break;
+        for (int i = 0; i < speedRevers; ++i)
+            Revers();
+        co_await EndOfFrame{};
+    }
+    firstRun = true;
+    if (finishRevers) finishRevers();
+}
+
+}  // namespace game
