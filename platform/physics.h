@@ -356,6 +356,11 @@ private:
 // ============================================================================
 
 namespace Physics {
+// The object a tap at a screen point (pixels, origin bottom-left) lands on: a ray
+// from the main camera, the nearest collider (triggers included), then upwards to
+// the first object with a tap handler (IPointerClickHandler). Null when nothing.
+Component* PickAtScreenPoint(Vector2 screenPoint);
+
 // Nearest collider hit by the ray within maxDistance, triggers included.
 bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = std::numeric_limits<float>::infinity());
 // Every collider hit within maxDistance, nearest first.

@@ -371,6 +371,15 @@ private:
     std::int32_t listIndex_[3] = {-1, -1, -1};  // places in the fixed, update and late lists
 };
 
+// Marks a component that handles taps. A tap goes to the first object, from the
+// widget or collider under the pointer upwards, with one that accepts (so a tap on
+// a car's wheel reaches the car), and OnPointerClick runs on each such component.
+class IPointerClickHandler {
+public:
+    virtual ~IPointerClickHandler() = default;
+    virtual bool AcceptsClicks() const { return true; }
+};
+
 // Component declaration helper: registers reflection and the type name.
 // In the class body: ENGINE_COMPONENT(MyType, BaseType)
 // In one .cpp:       ENGINE_REGISTER(MyType) { t.Field("speed", &MyType::speed); }

@@ -346,15 +346,6 @@ class Text : public TextGraphic {
     ENGINE_COMPONENT(Text, TextGraphic)
 };
 
-// Marks a component that takes taps on user-interface objects: the event system
-// walks up from the widget under the pointer to the first object with one that
-// accepts, and calls OnPointerClick on each such component of that object.
-class IPointerClickHandler {
-public:
-    virtual ~IPointerClickHandler() = default;
-    virtual bool AcceptsClicks() const { return true; }
-};
-
 // A rich-text label: colour and link markup; a tap on a link raises onLinkClicked
 // with its address.
 class TextMeshProUGUI : public TextGraphic, public IPointerClickHandler {

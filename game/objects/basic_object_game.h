@@ -16,7 +16,7 @@ namespace game {
 
 class BaseRecordInfoObjectGame;
 
-class BasicObjectGame : public engine::Component {
+class BasicObjectGame : public engine::Component, public engine::IPointerClickHandler {
     ENGINE_COMPONENT(BasicObjectGame, engine::Component)
 public:
     // Resets the object; called once by the level when it is set up.

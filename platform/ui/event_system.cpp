@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/physics.h"
 #include "platform/ui.h"
 
 namespace engine {
@@ -144,6 +145,7 @@ EventSystem::EventSystem() {
     Engine& e = Engine::Current();
     e.System<InputSystem>();
     e.System<UiSystem>();
+    sceneRaycaster_ = [](Vector2 p) { return Physics::PickAtScreenPoint(p); };
 }
 
 Graphic* EventSystem::RaycastUI(Vector2 screenPoint) {

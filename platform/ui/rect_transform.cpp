@@ -1,6 +1,7 @@
 // Rect transforms, the window size and canvases with their scaler.
 #include <cmath>
 
+#include "platform/rendering.h"
 #include "platform/ui.h"
 
 namespace engine {
@@ -9,24 +10,16 @@ namespace engine {
 // SCREEN SIZE
 // ============================================================================
 
-namespace {
-int g_screenW = 1920;
-int g_screenH = 1080;
-}  // namespace
-
 namespace UiScreen {
+// One window size for the cameras and the canvases, so a tap's pixel means the
+// same to both.
 void SetSize(int width, int height) {
-    g_screenW = width > 0 ? width : 1;
-    g_screenH = height > 0 ? height : 1;
+    Screen::SetResolution(width, height);
     if (Engine::HasCurrent())
         if (UiSystem* ui = Engine::Current().FindSystem<UiSystem>()) ui->RefreshCanvases();
 }
-int width() {
-    return g_screenW;
-}
-int height() {
-    return g_screenH;
-}
+int width() { return Screen::width(); }
+int height() { return Screen::height(); }
 }  // namespace UiScreen
 
 // ============================================================================
