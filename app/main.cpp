@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/demo.h"
 #include "app/options.h"
 #include "app/paths.h"
 #include "game/play/headless_play.h"
@@ -96,9 +97,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quenrith: --solution needs --level ID\n");
         return 2;
     }
+    if (o.headless && o.frames >= 0) return RunHeadless(o);
     if (o.headless || !HasDisplay()) {
-        if (!o.headless) std::printf("quenrith: no display found, running headless\n");
-        return RunHeadless(o);
+        if (!o.headless) std::printf("quenrith: no display found, running the headless demo\n");
+        return app::RunDemo(o);
     }
     // The windowed backend arrives with the renderer; until then the loop is headless.
     return RunHeadless(o);
