@@ -57,6 +57,9 @@ int RemoveStaleTemporaries(const std::string& folder);
 enum class WriteStage { TemporaryWritten, Synced, Renamed };
 using WriteHook = std::function<bool(WriteStage stage, const std::string& path)>;
 void SetWriteHookForTests(WriteHook hook);
+// Whether atomic writes flush the file and its folder to the disk (on by default).
+// Only fuzzers, which write thousands of throw-away files, turn it off.
+void SetDurableWritesForTests(bool durable);
 
 // ---- JSON ----
 // Parses text; nullopt with `error` filled on bad JSON (never throws).

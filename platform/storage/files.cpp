@@ -27,6 +27,8 @@ constexpr std::int64_t kMaxReadBytes = 256ll << 20;
 constexpr int kMaxJsonDepth = 256;
 constexpr const char* kTempMarker = ".tmp-";
 
+bool g_durable = true;
+
 WriteHook& Hook() {
     static WriteHook hook;
     return hook;
@@ -263,7 +265,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view data) {
         ::close(fd);
         return false;
     }
-    if (::fsync(fd) != 0) {
+    if (g_durable && ::fsync(fd) != 0) {
         int err = errno;
         ::close(fd);
         return fail("flush", err);
@@ -273,7 +275,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view data) {
     if (::rename(temp.c_str(), path.c_str()) != 0) return fail("rename", errno);
     if (!RunHook(WriteStage::Renamed, path)) return false;
     // The rename is only durable once the folder itself is flushed.
-    if (!SyncFolder(folder)) Debug::LogWarning("Storage: cannot flush the folder " + folder);
+    if (g_durable && !SyncFolder(folder)) Debug::LogWarning("Storage: cannot flush the folder " + folder);
     return true;
 }
 
@@ -286,12 +288,16 @@ std::string MoveAside(const std::string& path) {
         Debug::LogError("Storage: cannot move " + path + " aside: " + ErrnoText(errno));
         return {};
     }
-    SyncFolder(ParentOf(path));
+    if (g_durable) SyncFolder(ParentOf(path));
     return target;
 }
 
 void SetWriteHookForTests(WriteHook hook) {
     Hook() = std::move(hook);
+}
+
+void SetDurableWritesForTests(bool durable) {
+    g_durable = durable;
 }
 
 // ============================================================================

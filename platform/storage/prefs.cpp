@@ -123,6 +123,8 @@ void Put(const std::string& key, PrefType type, Json value) {
     Json entry = Json::object();
     entry["type"] = TypeName(type);
     entry["value"] = std::move(value);
+    auto it = s.values.find(key);
+    if (it != s.values.end() && *it == entry) return;  // unchanged: nothing to write
     s.values[key] = std::move(entry);
     s.dirty = true;
 }
