@@ -12,6 +12,7 @@
 #include "game/profile/data_manager.h"
 #include "game/profile/profile_file.h"
 #include "platform/scene.h"
+#include "platform/storage.h"
 
 namespace {
 

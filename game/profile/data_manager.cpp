@@ -150,6 +150,8 @@ void DataManager::FlushPendingSave() {
 
 void DataManager::OnApplicationQuit() {
     FlushPendingSave();
+    // The language key and the like would otherwise wait for a later start's flush.
+    PlayerPrefs::Save();
     Singleton<DataManager>::OnApplicationQuit();
 }
 

@@ -260,8 +260,9 @@ void LocalNotifications::Deliver(const ScheduledNotification& n) {
     delivered(n);
 }
 
+// UTC, so that the hour a clock change repeats cannot shift a delivery.
 void LocalNotifications::OnAfterUpdate() {
-    Poll(WallClock::Now());
+    Poll(WallClock::UtcNow());
 }
 
 void LocalNotifications::OnFrameEnd() {
@@ -277,7 +278,7 @@ void LocalNotifications::EnsureLoaded() {
     loaded_ = true;
     Load();
     // What fell due while the game was closed is delivered now.
-    Poll(WallClock::Now());
+    Poll(WallClock::UtcNow());
 }
 
 void LocalNotifications::Load() {

@@ -188,10 +188,14 @@ TEST_F(ProfileTest, APendingSaveIsWrittenWhenTheGameQuits) {
     DataManager* dm = StartManager(Defaults());
     engine.RunSeconds(1.5, 50);
     dm->LevelCompleted(9);
+    dm->SetLanguage(TypeLanguageEnum::Russian);
     ASSERT_TRUE(dm->IsDataDirty());
     engine.Quit();
     EXPECT_EQ(ReadBack().PlayerData.LevelFinished.back(), 9);
     EXPECT_FALSE(dm->IsDataDirty());
+    // The stored preferences are flushed too.
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("language", -1), 0);
 }
 
 TEST_F(ProfileTest, APendingSaveIsWrittenWhenTheManagerGoes) {
