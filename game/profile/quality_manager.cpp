@@ -1,6 +1,5 @@
 #include "game/profile/quality_manager.h"
 
-#include "game/profile/seams.h"
 #include "platform/content.h"
 
 namespace game {
@@ -25,7 +24,11 @@ void QualityManager::Awake() {
 }
 
 int QualityManager::GetSystemMemorySize() {
-    return profile_seams::SystemMemoryMB();
+    return engine::SystemInfo::systemMemorySize();
+}
+
+bool QualityManager::IsOpenGLES2() {
+    return engine::SystemInfo::graphicsDeviceType() == "OpenGLES2";
 }
 
 QualityLevel QualityManager::GetDefaultQualityLevel() const {
@@ -48,8 +51,9 @@ void QualityManager::SetQualityLevel(QualityLevel level) {
 
 void QualityManager::SetupQualityData(const QualityLevelData& data) {
     currentQualityData = data;
-    profile_seams::ApplyRenderQuality(static_cast<int>(data.textureQuality), data.pixelLightCount,
-                                      data.shadow);
+    engine::QualitySettings::SetMasterTextureLimit(static_cast<int>(data.textureQuality));
+    engine::QualitySettings::SetPixelLightCount(data.pixelLightCount);
+    engine::QualitySettings::SetShadows(data.shadow);
 }
 
 // All comparisons strict:

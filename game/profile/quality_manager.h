@@ -10,6 +10,7 @@
 #include "game/core/enums.h"
 #include "game/core/singleton.h"
 #include "game/profile/quality_types.h"
+#include "platform/rendering.h"
 
 namespace game {
 
@@ -18,7 +19,7 @@ struct QualityLevelData {
     game::QualityLevel qualityLevel = game::QualityLevel::Low;
     TextureQuality textureQuality = TextureQuality::Normal;
     int pixelLightCount = 0;
-    ShadowQuality shadow = ShadowQuality::Disable;
+    engine::ShadowQuality shadow = engine::ShadowQuality::Disable;
 };
 
 struct QualityConfig {
@@ -39,8 +40,8 @@ public:
     QualityLevel GetQualityLevelByFps(float fps) const;
     // The record in force, empty until a level has been applied.
     const std::optional<QualityLevelData>& CurrentQualityData() const { return currentQualityData; }
-    // Our renderer is desktop GL 3.3 (or GLES 3 in a browser), never GLES 2.
-    static bool IsOpenGLES2() { return false; }
+    // Whether the backend renders through OpenGL ES 2.
+    static bool IsOpenGLES2();
 
     void Awake() override;
 

@@ -1,4 +1,5 @@
-// Enumerations of the graphics quality records.
+// Enumerations of the graphics quality records (the shadow mode is the
+// renderer's engine::ShadowQuality).
 #pragma once
 
 #include "platform/reflect.h"
@@ -7,7 +8,5 @@ namespace game {
 
 // Texture resolution: Normal is full size, Low one step smaller (half).
 ENGINE_ENUM(TextureQuality, Normal = 0, Low = 1)
-// The renderer's shadow mode.
-ENGINE_ENUM(ShadowQuality, Disable = 0, HardOnly = 1, All = 2)
 
 }  // namespace game

@@ -1,6 +1,5 @@
 // Where the profile reaches parts of the game that are built elsewhere: the text
-// source, the ad controller, analytics and the renderer's quality settings, and
-// the device's memory size. Each is one replaceable function with a default
+// source, the ad controller and analytics. Each is one replaceable function with a default
 // that keeps what it was given, so the profile works (and is tested) on its own;
 // the owning module points the function at the real thing when it starts.
 #pragma once
@@ -9,7 +8,6 @@
 #include <string>
 
 #include "game/core/enums.h"
-#include "game/profile/quality_types.h"
 
 namespace game::profile_seams {
 
@@ -24,25 +22,13 @@ extern std::function<void()> RemoveAds;
 extern std::function<void(const std::string& oldLanguage, const std::string& newLanguage)>
     ReportLanguageChange;
 
-// Sets the renderer's texture resolution limit (0 full, 1 half), per-pixel light
-// count and shadow mode. Default: remembers them in `applied`.
-extern std::function<void(int textureLimit, int pixelLightCount, ShadowQuality shadows)> ApplyRenderQuality;
-// The device's system memory in MB. Default: MemTotal of /proc/meminfo.
-extern std::function<int()> SystemMemoryMB;
-
 // What the defaults were last given (for tests and the headless build).
 struct Applied {
     std::string languageCode;
     int removeAdsCalls = 0;
-    int textureLimit = -1;
-    int pixelLightCount = -1;
-    ShadowQuality shadows = ShadowQuality::Disable;
-    int qualityApplications = 0;
 };
 extern Applied applied;
 
-// MemTotal of /proc/meminfo in MB, 0 when unknown.
-int ReadProcMemInfoMB();
 // Puts every function back to its default and clears `applied`.
 void ResetToDefaults();
 

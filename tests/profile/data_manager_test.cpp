@@ -3,6 +3,7 @@
 #include "game/profile/data_manager.h"
 #include "game/profile/quality_manager.h"
 #include "platform/log.h"
+#include "platform/sound.h"
 #include "platform/storage.h"
 #include "profile/profile_fixture.h"
 
@@ -41,7 +42,7 @@ struct LanguageLog : ILanguageListener {
 
 TEST_F(ProfileTest, AFirstStartWritesTheDefaultProfileAndReadsItBack) {
     auto defaults = Defaults();
-    memoryMB = 1000;  // the device default is Low, as in the default profile
+    SetMemory(1000);  // the device default is Low, as in the default profile
     DataManager* dm = StartManager(defaults);
     ASSERT_TRUE(std::filesystem::exists(ProfilePath()));
     const GameData& live = dm->GetCurrentData();
@@ -222,15 +223,32 @@ TEST_F(ProfileTest, EveryStartAppliesTheDevicesDefaultQuality) {
         config->qualityLevels.push_back(q);
     }
     QualityManager::Instance()->Init(config);
-    memoryMB = 3000;
+    SetMemory(3000);
     LogCapture log;
     DataManager* dm = StartManager(Defaults());
     EXPECT_TRUE(log.Contains("Set default quality"));
     EXPECT_EQ(dm->GetCurrentData().QualityLevel, QualityLevel::High);
-    EXPECT_EQ(profile_seams::applied.pixelLightCount, 3);
+    EXPECT_EQ(QualitySettings::pixelLightCount(), 3);
     EXPECT_EQ(ReadBack().QualityLevel, QualityLevel::Low);  // not yet written
     engine.RunSeconds(1.1, 50);
     EXPECT_EQ(ReadBack().QualityLevel, QualityLevel::High);
+}
+
+TEST_F(ProfileTest, VolumesReachTheSoundManagerAtLoadAndOnEveryChange) {
+    GameData stored;
+    stored.SoundValue = 0.0f;
+    stored.MusicValue = 0.25f;
+    WriteProfileFile(stored);
+    DataManager* dm = StartManager(Defaults());
+    EXPECT_EQ(SoundManager::Instance().soundVolume(), 0.0f);
+    EXPECT_EQ(SoundManager::Instance().musicVolume(), 0.25f);
+    dm->SetMusicValue(1.0f, false);
+    dm->SetSoundValue(1.0f, false);
+    EXPECT_EQ(SoundManager::Instance().soundVolume(), 1.0f);
+    EXPECT_EQ(SoundManager::Instance().musicVolume(), 1.0f);
+    // Clear applies the default profile's volumes.
+    dm->Clear();
+    EXPECT_EQ(SoundManager::Instance().musicVolume(), 0.5f);
 }
 
 // ---- Progress, settings and purchases. ----

@@ -13,6 +13,7 @@
 #include "game/profile/profile_file.h"
 #include "game/profile/seams.h"
 #include "platform/clock.h"
+#include "platform/rendering.h"
 #include "platform/scene.h"
 #include "storage/temp_dir.h"
 
@@ -38,9 +39,16 @@ protected:
     ProfileTest() : clock(StartUtc()) {
         clock.SetUtcOffsetSeconds(3 * 3600);
         game::profile_seams::ResetToDefaults();
-        game::profile_seams::SystemMemoryMB = [this] { return memoryMB; };
+        engine::QualitySettings::Reset();
+        SetMemory(2048);
     }
-    ~ProfileTest() override { game::profile_seams::ResetToDefaults(); }
+    ~ProfileTest() override {
+        game::profile_seams::ResetToDefaults();
+        engine::QualitySettings::Reset();
+        engine::SystemInfo::OverrideSystemMemorySize(-1);
+    }
+    // The device's memory as the quality manager will see it.
+    void SetMemory(int mb) { engine::SystemInfo::OverrideSystemMemorySize(mb); }
 
     // Creates the manager as start-up does and runs the first frame (the load).
     game::DataManager* StartManager(std::shared_ptr<game::DefaultProfile> defaults = nullptr,
@@ -73,7 +81,6 @@ protected:
         return n;
     }
 
-    int memoryMB = 2048;
     testsupport::TempDataFolder data;
     engine::FakeClock clock;
     engine::Engine engine;

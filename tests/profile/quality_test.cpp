@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/profile/quality_manager.h"
-#include "game/profile/seams.h"
+#include "platform/rendering.h"
 #include "platform/scene.h"
 
 using namespace engine;
@@ -12,8 +12,7 @@ namespace {
 class QualityTest : public ::testing::Test {
 protected:
     QualityTest() {
-        profile_seams::ResetToDefaults();
-        profile_seams::SystemMemoryMB = [this] { return memory; };
+        QualitySettings::Reset();
         auto config = std::make_shared<QualityConfig>();
         config->qualityLevels = {
             Level(QualityLevel::Low, TextureQuality::Low, 0, ShadowQuality::Disable),
@@ -22,7 +21,10 @@ protected:
         manager = QualityManager::Instance();
         manager->Init(config);
     }
-    ~QualityTest() override { profile_seams::ResetToDefaults(); }
+    ~QualityTest() override {
+        QualitySettings::Reset();
+        SystemInfo::OverrideSystemMemorySize(-1);
+    }
     static QualityLevelData Level(QualityLevel l, TextureQuality t, int lights, ShadowQuality s) {
         QualityLevelData d;
         d.qualityLevel = l;
@@ -32,7 +34,6 @@ protected:
         return d;
     }
     Engine engine;
-    int memory = 0;
     QualityManager* manager = nullptr;
 };
 
@@ -48,7 +49,7 @@ TEST_F(QualityTest, TheDefaultLevelFollowsTheDevicesMemory) {
                           {1601, QualityLevel::High},   {16000, QualityLevel::High},
                           {0, QualityLevel::Low}};
     for (const Case& c : cases) {
-        memory = c.mb;
+        SystemInfo::OverrideSystemMemorySize(c.mb);
         EXPECT_EQ(manager->GetDefaultQualityLevel(), c.expected) << c.mb;
     }
 }
@@ -58,12 +59,13 @@ TEST_F(QualityTest, ApplyingALevelSetsTheRendererInOrder) {
     manager->SetQualityLevel(QualityLevel::Normal);
     ASSERT_TRUE(manager->CurrentQualityData());
     EXPECT_EQ(manager->CurrentQualityData()->qualityLevel, QualityLevel::Normal);
-    EXPECT_EQ(profile_seams::applied.textureLimit, 0);
-    EXPECT_EQ(profile_seams::applied.pixelLightCount, 1);
-    EXPECT_EQ(profile_seams::applied.shadows, ShadowQuality::HardOnly);
+    EXPECT_EQ(QualitySettings::masterTextureLimit(), 0);
+    EXPECT_EQ(QualitySettings::pixelLightCount(), 1);
+    EXPECT_EQ(QualitySettings::shadows(), ShadowQuality::HardOnly);
     manager->SetQualityLevel(QualityLevel::Low);
-    EXPECT_EQ(profile_seams::applied.textureLimit, 1);
-    EXPECT_EQ(profile_seams::applied.qualityApplications, 2);
+    EXPECT_EQ(QualitySettings::masterTextureLimit(), 1);
+    EXPECT_EQ(QualitySettings::pixelLightCount(), 0);
+    EXPECT_EQ(QualitySettings::shadows(), ShadowQuality::Disable);
 }
 
 TEST_F(QualityTest, ALevelWithoutARecordChangesNothing) {
@@ -71,7 +73,8 @@ TEST_F(QualityTest, ALevelWithoutARecordChangesNothing) {
     manager->SetQualityLevel(QualityLevel::Normal);
     manager->SetQualityLevel(QualityLevel::High);
     EXPECT_EQ(manager->CurrentQualityData()->qualityLevel, QualityLevel::Normal);
-    EXPECT_EQ(profile_seams::applied.qualityApplications, 1);
+    EXPECT_EQ(QualitySettings::pixelLightCount(), 1);
+    EXPECT_EQ(QualitySettings::shadows(), ShadowQuality::HardOnly);
     manager->qualityConfig.reset();
     manager->SetQualityLevel(QualityLevel::Low);
     EXPECT_EQ(manager->CurrentQualityData()->qualityLevel, QualityLevel::Normal);
@@ -104,7 +107,7 @@ TEST_F(QualityTest, FrameRateRules) {
 }
 
 TEST_F(QualityTest, TheSystemMemoryIsReadFromTheOperatingSystem) {
-    int mb = profile_seams::ReadProcMemInfoMB();
-    EXPECT_GT(mb, 64);
-    EXPECT_FALSE(QualityManager::IsOpenGLES2());
+    SystemInfo::OverrideSystemMemorySize(-1);
+    EXPECT_GT(SystemInfo::systemMemorySize(), 64);
+    EXPECT_FALSE(QualityManager::IsOpenGLES2());  // headless: no GL at all
 }
