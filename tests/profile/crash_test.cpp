@@ -20,7 +20,9 @@ using namespace game;
 
 namespace {
 
-[[noreturn]] void SaveForever(int round) {
+// Starts the profile, then saves for ever, writing one byte to `done` after each
+// save so that the parent can pick its moment.
+[[noreturn]] void SaveForever(int round, int done) {
     Engine engine;
     DataManager* dm = DataManager::Instance();
     dm->Init("MainProfile", false, nullptr, "EN");
@@ -29,7 +31,15 @@ namespace {
         dm->LevelCompleted((round * 7 + i) % 400);  // the file grows and shrinks between rounds
         dm->AddEnergy(i % 3 - 1);
         dm->SetMusicValue(static_cast<float>(i % 2));  // writes at once
+        if (::write(done, "s", 1) < 0) {
+        }
     }
+}
+
+void ReadBytes(int fd, int n) {
+    char c;
+    for (int i = 0; i < n; ++i)
+        if (::read(fd, &c, 1) != 1) return;
 }
 
 }  // namespace
@@ -41,15 +51,24 @@ TEST(ProfileCrash, AKilledSaverNeverLeavesAProfileThatFailsToLoad) {
     std::set<std::string> versions;
     const int kRounds = 300;
     for (int round = 0; round < kRounds; ++round) {
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            SaveForever(round);
+            ::close(pipeFds[0]);
+            SaveForever(round, pipeFds[1]);
         }
-        usleep(std::uniform_int_distribution<int>(100, 6000)(rng));
+        ::close(pipeFds[1]);
+        // A quarter of the rounds kill during start-up; the rest after 1-3 saves,
+        // at a random moment of the next one.
+        const int saves = round % 4 == 0 ? 0 : 1 + static_cast<int>(rng() % 3);
+        ReadBytes(pipeFds[0], saves);
+        usleep(std::uniform_int_distribution<int>(0, saves == 0 ? 6000 : 1500)(rng));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
+        ::close(pipeFds[0]);
         ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the saver stopped by itself";
 
         GameData loaded;
@@ -62,5 +81,5 @@ TEST(ProfileCrash, AKilledSaverNeverLeavesAProfileThatFailsToLoad) {
         }
     }
     // The children really were saving when they were killed.
-    EXPECT_GT(versions.size(), 20u);
+    EXPECT_GT(versions.size(), 100u);
 }

@@ -2,7 +2,9 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/clock.h"
 #include "platform/scene.h"
@@ -224,4 +226,12 @@ TEST(FakeClock, EngineTimeRunsWithTheFrames) {
     std::int64_t frozen = WallClock::UtcNow().Ticks();
     engine.RunSeconds(1.0, 50.0);
     EXPECT_EQ(WallClock::UtcNow().Ticks(), frozen);
+}
+
+TEST(FakeClock, RealTimeRunsOnFromTheSetMoment) {
+    FakeClock clock(DateTime::FromParts(2024, 5, 1), FakeClock::Mode::RealTime);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    double elapsed = SecondsBetween(WallClock::UtcNow(), DateTime::FromParts(2024, 5, 1));
+    EXPECT_GE(elapsed, 0.02);
+    EXPECT_LT(elapsed, 5.0);
 }
