@@ -620,7 +620,6 @@ private:
     int currentPage_ = 0;
     bool lerp_ = false;
     float lerpTo_ = 0;
-    float baseX_ = 0;
     bool dragging_ = false;
     float dragStartTime_ = 0;
     Vector2 dragStartPointer_;

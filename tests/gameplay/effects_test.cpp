@@ -67,9 +67,9 @@ TEST_F(EffectsTest, EachEffectOfTheMatrixReachesItsTarget) {
         TypeAffectEnum targetEffectBefore;
         std::vector<E> expected;
     };
-    auto obstacle = [this](auto* dummy, StaticStateObjectEnum state) {
+    auto obstacle = [](auto* dummy, StaticStateObjectEnum state) {
         using T = std::remove_pointer_t<decltype(dummy)>;
-        return [this, state]() -> Component* {
+        return [state]() -> Component* {
             T* o = GameObject::Create("Obstacle")->AddComponent<T>();
             o->Init();
             o->ChangeState(static_cast<int>(state));
