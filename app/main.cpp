@@ -16,9 +16,9 @@ namespace {
 
 using namespace engine;
 
-// Scenes in build order: the privacy gate passes on to the next one.
+// Scenes in build order: the first one creates the managers.
 void RegisterScenes() {
-    for (const char* name : {"policy", "menu", "loading", "game"})
+    for (const char* name : {"menu", "loading", "game"})
         SceneManager::Register(name, Content::SceneFromFile(std::string("scenes/") + name + ".json"));
 }
 

@@ -5,5 +5,8 @@ namespace game::screens {
 
 void ShowWinPopup();
 void ShowMainMenu();
+void ShowComics();
+// Fires "Startlevel" on the game screen's title animator.
+void StartTitleAnimation();
 
 }  // namespace game::screens
