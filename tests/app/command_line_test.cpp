@@ -13,14 +13,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Run {
+struct Outcome {
     int code = -1;
     std::string out;
 };
 
-Run Quenrith(const std::string& args) {
+Outcome Quenrith(const std::string& args) {
     std::string cmd = std::string(QUEN_BINARY_DIR) + "/app/quenrith " + args + " 2>&1";
-    Run r;
+    Outcome r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf;
@@ -40,13 +40,13 @@ fs::path TempDir(const std::string& name) {
 }  // namespace
 
 TEST(CommandLine, HelpVersionAndUnknownOptions) {
-    Run help = Quenrith("--help");
+    Outcome help = Quenrith("--help");
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("--data-dir DIR"), std::string::npos);
-    Run version = Quenrith("--version");
+    Outcome version = Quenrith("--version");
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out.rfind("quenrith ", 0), 0u);
-    Run bad = Quenrith("--frobnicate");
+    Outcome bad = Quenrith("--frobnicate");
     EXPECT_EQ(bad.code, 2);
     EXPECT_NE(bad.out.find("--frobnicate"), std::string::npos);
     EXPECT_EQ(std::count(bad.out.begin(), bad.out.end(), '\n'), 1);
@@ -56,21 +56,21 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
 
 TEST(CommandLine, AFirstStartWritesTheProfileAndASecondReadsItBack) {
     fs::path dir = TempDir("profile");
-    Run first = Quenrith("--headless --frames 90 --data-dir " + dir.string());
+    Outcome first = Quenrith("--headless --frames 90 --data-dir " + dir.string());
     ASSERT_EQ(first.code, 0) << first.out;
     fs::path profile = dir / "MainProfile.json";
     ASSERT_TRUE(fs::exists(profile)) << first.out;
     std::ifstream in(profile);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("\"DisplayComics\":true"), std::string::npos) << text;  // comics shown on the first start
-    Run second = Quenrith("--headless --frames 90 --data-dir " + dir.string());
+    Outcome second = Quenrith("--headless --frames 90 --data-dir " + dir.string());
     ASSERT_EQ(second.code, 0) << second.out;
     EXPECT_EQ(second.out.find("ScreenComics"), std::string::npos) << second.out;  // read back: not shown again
     fs::remove_all(dir);
 }
 
 TEST(CommandLine, TheShippedContentChecksClean) {
-    Run r = Quenrith("--check-content");
+    Outcome r = Quenrith("--check-content");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("no problems"), std::string::npos) << r.out;
 }
