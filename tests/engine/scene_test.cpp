@@ -393,3 +393,43 @@ TEST_F(SceneTest, SystemsCreatedDuringAFrameJoinSafely) {
     engine.Frame(0.016);
     EXPECT_EQ(engine.FindSystem<LateSystem>()->inputs, before + 1);
 }
+
+namespace {
+struct RecordingSystem : EngineSystem {
+    void OnFixedStep() override { Note("physics"); }
+    void OnInput() override { Note("input"); }
+    void OnAfterUpdate() override { Note("tweens"); }
+    void OnRender() override { Note("render"); }
+};
+class EndOfFrameProbe : public Component {
+public:
+    Routine Watch() {
+        Note("routine start");
+        co_await NextFrame{};
+        Note("routine next frame");
+        co_await EndOfFrame{};
+        Note("end of frame");
+    }
+    void OnDestroy() override { Note("destroyed"); }
+    const TypeInfo& GetTypeInfo() const override { return Component::StaticType(); }
+};
+}  // namespace
+
+TEST_F(SceneTest, FramePhasesRunInTheirOrder) {
+    engine.System<RecordingSystem>();
+    GameObject* go = GameObject::Create("A");
+    go->AddComponent<Probe>();
+    EndOfFrameProbe* p = go->AddComponent<EndOfFrameProbe>();
+    p->StartCoroutine(p->Watch());
+    log.clear();
+    engine.Frame(0.02);
+    EXPECT_EQ(log, (std::vector<std::string>{"p.Start", "p.FixedUpdate", "physics", "input", "p.Update",
+                                             "routine next frame", "tweens", "p.LateUpdate", "render",
+                                             "end of frame"}));
+    Destroy(go);
+    log.clear();
+    engine.Frame(0.02);
+    EXPECT_EQ(log, (std::vector<std::string>{"p.FixedUpdate", "physics", "input", "p.Update", "tweens",
+                                             "p.LateUpdate", "render", "p.OnDisable", "p.OnDestroy",
+                                             "destroyed"}));
+}
