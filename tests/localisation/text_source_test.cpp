@@ -423,3 +423,32 @@ TEST_F(TextSourceTest, InstanceGoesWithItsSceneAndComesBackInTheSystemLanguage) 
     EXPECT_EQ(second->language, "EN");
     EXPECT_EQ(second->GetLocalText("Play"), "Play");
 }
+
+// ---------------------------------------------------------------------------
+// The shipped resource
+// ---------------------------------------------------------------------------
+
+TEST(ShippedTexts, LoadInEnglishAndRussianWithoutAnyLogLine) {
+    engine::Engine engine;
+    ScopedDeviceLocale device("en_US.UTF-8");
+    LogCapture log;
+    DLocalizationManager* texts = DLocalizationManager::Instance();
+    ASSERT_TRUE(texts->inited);
+    EXPECT_EQ(texts->languageCodes, (std::vector<std::string>{"EN", "RU"}));
+    EXPECT_TRUE(texts->extraKeys.empty());
+    const int total = texts->KeysTotal();
+    EXPECT_GT(total, 150);
+    EXPECT_EQ(texts->GetLocalText("menu_play"), "Play");
+
+    texts->ChangeLanguage("RU");
+    EXPECT_EQ(texts->KeysTotal(), total);  // every entry has a Russian text
+    EXPECT_EQ(texts->GetLocalText("menu_play"), "Играть");
+
+    // The keys the code passes as literals.
+    for (const char* key :
+         {"cannot_purchase", "Buy", "header_text", "main_text", "main_text_policy", "button_ok", "Loading",
+          "Next", "Push_Text", "Reward_text", "End_text", "CarCrash_text", "Death_text"})
+        EXPECT_FALSE(texts->GetLocalText(key).empty()) << key;
+    EXPECT_EQ(texts->GetLocalText("Buy"), "Купить");
+    EXPECT_TRUE(log.lines().empty()) << log.lines()[0].text;
+}
