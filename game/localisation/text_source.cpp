@@ -113,6 +113,10 @@ void DTextSource::Load() {
         std::string name(a.name());
         (IsKnownCode(name) ? codes : extras).push_back(std::move(name));
     }
+    // Without a language column no entry can ever be read: a broken resource, not an empty one.
+    if (codes.empty())
+        return FailLoad(fmt::format("has no language column in its first entry \"{}\" (line {})",
+                                    first.name(), doc.LineOf(first)));
     languageCodes = std::move(codes);
     extraKeys = std::move(extras);
     if (language.empty() || !Contains(languageCodes, language)) language = DEFAULT_LANGUAGE_CODE;

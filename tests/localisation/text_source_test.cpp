@@ -223,6 +223,8 @@ TEST_F(TextSourceTest, ABadResourceReportsOneErrorAndLeavesTheSourceUnloaded) {
         {"not well-formed", "<T><a EN=\"A\" RU=\"А\"></T>", "line 1"},
         {"no entry at all", "<T>\n  <!-- nothing here -->\n</T>", "has no entries"},
         {"only a root", "<T/>", "has no entries"},
+        {"no language column", "<T>\n<a context=\"m\"/><b EN=\"B\"/></T>",
+         "no language column in its first entry \"a\" (line 2)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
