@@ -67,6 +67,14 @@ std::int32_t DTextSource::Key::EqualityComparer::GetHashCode(const Key& key) {
     return static_cast<std::int32_t>(hash);
 }
 
+size_t DTextSource::Key::EqualityComparer::operator()(std::string_view single) const {
+    return 19u * 31u + StringHash(single);
+}
+
+bool DTextSource::Key::EqualityComparer::operator()(const Key& x, std::string_view single) const {
+    return x._allKeys && x._allKeys->size() == 1 && x._allKeys->front() == single;
+}
+
 // ============================================================================
 // LOADING
 // ============================================================================

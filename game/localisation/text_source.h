@@ -47,6 +47,12 @@ public:
             static std::int32_t GetHashCode(const Key& key);
             size_t operator()(const Key& key) const { return static_cast<std::uint32_t>(GetHashCode(key)); }
             bool operator()(const Key& x, const Key& y) const { return Equals(x, y); }
+
+            // A one-component key given as its text: found without building a Key.
+            using is_transparent = void;
+            size_t operator()(std::string_view single) const;
+            bool operator()(const Key& x, std::string_view single) const;
+            bool operator()(std::string_view single, const Key& y) const { return (*this)(y, single); }
         };
 
         std::optional<std::vector<std::string>> _allKeys;

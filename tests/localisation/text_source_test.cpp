@@ -373,6 +373,13 @@ TEST(TextSourceKey, HashIsNineteenThenTimesThirtyOnePlusEachComponentWrapping) {
     for (size_t i = 0; i < many.size(); ++i)
         expected = expected * 31u + componentHash;
     EXPECT_EQ(Cmp::GetHashCode(Key(many)), static_cast<std::int32_t>(expected));
+    // The one-component shortcut hashes and compares exactly like the key it stands for.
+    for (const char* single : {"", "title", "Play", "главное_меню"}) {
+        EXPECT_EQ(Cmp{}(std::string_view(single)), Cmp{}(Key(single))) << single;
+        EXPECT_TRUE(Cmp{}(Key(single), std::string_view(single))) << single;
+    }
+    EXPECT_FALSE(Cmp{}(Key(std::vector<std::string>{"title", "menu"}), std::string_view("title")));
+    EXPECT_FALSE(Cmp{}(Key(), std::string_view("")));
     // Order matters.
     EXPECT_NE(Cmp::GetHashCode(Key(std::vector<std::string>{"a", "b"})),
               Cmp::GetHashCode(Key(std::vector<std::string>{"b", "a"})));

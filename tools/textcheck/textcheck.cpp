@@ -75,7 +75,8 @@ std::vector<fs::path> FilesBelow(const fs::path& dir, std::initializer_list<std:
 // ---- JSON ----------------------------------------------------------------
 
 bool IsLocalizeMe(const Json& object, std::string_view memberName) {
-    if (memberName == "DLocalizeMe") return true;
+    // A prefab override: "set": { "Label#DLocalizeMe": { "code": ... } }.
+    if (memberName == "DLocalizeMe" || memberName.ends_with("#DLocalizeMe")) return true;
     if (!object.contains("code")) return false;
     if (object.contains("substitutes")) return true;
     for (const char* marker : {"type", "component"}) {
