@@ -7,6 +7,8 @@
 #include "game/localisation/system_language.h"
 #include "game/localisation/text_source.h"
 
+using namespace game;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

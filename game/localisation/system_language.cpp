@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+namespace game {
+
 namespace {
 
 std::optional<SystemLanguage>& Override() {
@@ -127,3 +129,5 @@ std::string_view SystemLanguageName(SystemLanguage language) {
     }
     return "Unknown";
 }
+
+}  // namespace game

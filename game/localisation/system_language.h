@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+namespace game {
+
 enum class SystemLanguage {
     Unknown,
     English,
@@ -39,3 +41,5 @@ SystemLanguage SystemLanguageFromLocale(std::string_view locale);
 bool SetSystemLanguageOverride(std::string_view language);
 // "English", "Russian", ... for log lines.
 std::string_view SystemLanguageName(SystemLanguage language);
+
+}  // namespace game

@@ -8,6 +8,8 @@
 
 #include "platform/scene.h"
 
+namespace game {
+
 namespace {
 
 TextResourceReader& CustomReader() {
@@ -68,3 +70,5 @@ bool ReadTextResource(const std::string& name, std::string& text, std::string& e
 void SetTextResourceReader(TextResourceReader reader) {
     CustomReader() = std::move(reader);
 }
+
+}  // namespace game

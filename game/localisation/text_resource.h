@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+namespace game {
+
 // Reads the resource `name` (no extension) into `text`. On failure returns false
 // and says why in `error` (the path tried, the system's reason).
 using TextResourceReader =
@@ -19,3 +21,5 @@ void SetTextResourceReader(TextResourceReader reader);
 // "." or ".." parts, backslashes or control characters. Other names are refused,
 // so that a name from content can never reach outside the content folder.
 bool IsValidResourceName(const std::string& name);
+
+}  // namespace game

@@ -9,6 +9,8 @@
 #include "platform/log.h"
 #include "platform/xml.h"
 
+namespace game {
+
 using engine::Debug::Log;
 using engine::Debug::LogError;
 
@@ -254,3 +256,5 @@ DLocalizationManager* DLocalizationManager::Instance() {
 }
 
 ENGINE_REGISTER(DLocalizationManager) {}
+
+}  // namespace game

@@ -22,6 +22,8 @@
 #include "game/localisation/system_language.h"
 #include "platform/scene.h"
 
+namespace game {
+
 class DTextSource : public engine::Component {
     ENGINE_COMPONENT(DTextSource, engine::Component)
 public:
@@ -130,3 +132,5 @@ public:
 
     static engine::Ref<DLocalizationManager> instance;
 };
+
+}  // namespace game

@@ -13,6 +13,8 @@
 #include "platform/xml.h"
 #include "tests/fuzz/fuzz.h"
 
+using namespace game;
+
 namespace {
 
 void Check(bool condition) {

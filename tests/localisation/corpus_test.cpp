@@ -10,6 +10,8 @@
 #include "game/localisation/text_source.h"
 #include "platform/log.h"
 
+using namespace game;
+
 namespace fs = std::filesystem;
 
 // The fuzzer's seed inputs go through the loader in every build, the sanitizer

@@ -14,7 +14,7 @@
 class MemoryResources {
 public:
     MemoryResources() {
-        SetTextResourceReader([this](const std::string& name, std::string& text, std::string& error) {
+        game::SetTextResourceReader([this](const std::string& name, std::string& text, std::string& error) {
             ++reads;
             auto it = files.find(name);
             if (it == files.end()) {
@@ -25,7 +25,7 @@ public:
             return true;
         });
     }
-    ~MemoryResources() { SetTextResourceReader(nullptr); }
+    ~MemoryResources() { game::SetTextResourceReader(nullptr); }
     MemoryResources(const MemoryResources&) = delete;
     MemoryResources& operator=(const MemoryResources&) = delete;
 
@@ -64,9 +64,9 @@ public:
         : all_("LC_ALL", std::nullopt),
           messages_("LC_MESSAGES", std::nullopt),
           lang_("LANG", std::move(locale)) {
-        SetSystemLanguageOverride("");
+        game::SetSystemLanguageOverride("");
     }
-    ~ScopedDeviceLocale() { SetSystemLanguageOverride(""); }
+    ~ScopedDeviceLocale() { game::SetSystemLanguageOverride(""); }
 
 private:
     ScopedEnv all_, messages_, lang_;

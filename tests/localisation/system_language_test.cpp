@@ -3,6 +3,8 @@
 #include "fixtures.h"
 #include "game/localisation/system_language.h"
 
+using namespace game;
+
 TEST(SystemLanguage, LocaleNamesMapToLanguages) {
     struct Case {
         const char* locale;

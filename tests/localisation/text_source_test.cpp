@@ -8,6 +8,8 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 
+using namespace game;
+
 using engine::LogCapture;
 using engine::LogLevel;
 

@@ -51,6 +51,7 @@ TEST(TextCheck, ListsEveryOffenderOfAFaultyTree) {
         {"Localization.xml:7", "\"copied\": the Russian text has no Cyrillic letters"},
         {"Localization.xml:8", "\"only_en\" has no \"RU\" text"},
         {"Localization.xml:10", "\"level_01_name\" is a duplicate of line 3"},
+        {"Localization.xml:11", "\"tip_one\": the EN text has '&', '<' or '>'"},
         {"levels/level_01.json: /components/0/keyDesctirpyionLevel", "\"level_01_brief\" has no complete"},
         {"levels/level_01.json: /components/1/keyNameObject",
          "\"object_car_missing\" is not in Localization.xml"},

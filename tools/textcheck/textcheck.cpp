@@ -397,6 +397,12 @@ std::set<std::string> CheckResource(std::string_view xml, const std::string& fil
             report.offenders.push_back(
                 {where, fmt::format("\"{}\": the Russian text has {} that the English text lacks", key,
                                     SetText(extra))});
+        for (auto [code, text] : {std::pair<const char*, std::string_view>{"EN", en}, {"RU", ru}})
+            if (text.find_first_of("&<>") != std::string_view::npos)
+                report.offenders.push_back(
+                    {where, fmt::format("\"{}\": the {} text has '&', '<' or '>', which the game receives as "
+                                        "&amp; &lt; &gt; and labels show as written",
+                                        key, code)});
         if (HasLatinLetter(Words(en)) && !HasCodePointIn(Words(ru), 0x0400, 0x04FF))
             report.offenders.push_back(
                 {where,

@@ -23,7 +23,8 @@
 // Every entry of the resource, referenced or not, must also have non-empty "EN"
 // and "RU" texts, a Russian text with Cyrillic letters where the English one has
 // Latin letters (a copy of the English is not a translation), the same {n}
-// placeholders in both, and no duplicate key. The resource's first entry must
+// placeholders in both, no '&', '<' or '>' (texts reach the game in markup form,
+// "&amp;", and labels would show the entity), and no duplicate key. The resource's first entry must
 // carry "EN" and "RU" and no extra key column (the game looks texts up by one key).
 #pragma once
 
