@@ -58,7 +58,7 @@ TEST(TextCheck, ListsEveryOffenderOfAFaultyTree) {
         {"levels/level_01.json: /components/1/infoState/0/keyName", "\"state_idle_missing\" is not in"},
         {"screens/tips.json: /situationalTipsList/1/message", "\"tip_missing\" is not in"},
         {"screens/tips.json: /localize/1/substitutes/2/result", "\"part_missing\" is not in"},
-        {"screens/tips.json: /set/Title#DLocalizeMe/code", "\"override_missing\" is not in"},
+        {"screens/tips.json: /set/Title#DTools::DLocalizeMe/code", "\"override_missing\" is not in"},
         {"screens/tips.json: /shop/productTitle", "\"only_en\" has no complete"},
         {"screens/broken.json", "is not valid JSON"},
         {"game/screen.cpp:6", "\"title_missing\" is not in"},

@@ -74,14 +74,21 @@ std::vector<fs::path> FilesBelow(const fs::path& dir, std::initializer_list<std:
 
 // ---- JSON ----------------------------------------------------------------
 
+// "DLocalizeMe" with or without its namespace ("DTools::DLocalizeMe").
+bool NamesLocalizeMe(std::string_view typeName) {
+    return typeName == "DLocalizeMe" || typeName.ends_with("::DLocalizeMe");
+}
+
 bool IsLocalizeMe(const Json& object, std::string_view memberName) {
-    // A prefab override: "set": { "Label#DLocalizeMe": { "code": ... } }.
-    if (memberName == "DLocalizeMe" || memberName.ends_with("#DLocalizeMe")) return true;
+    // A prefab override: "set": { "Label#DTools::DLocalizeMe": { "code": ... } }.
+    size_t hash = memberName.find('#');
+    if (hash != std::string_view::npos && NamesLocalizeMe(memberName.substr(hash + 1))) return true;
     if (!object.contains("code")) return false;
     if (object.contains("substitutes")) return true;
     for (const char* marker : {"type", "component"}) {
         auto it = object.find(marker);
-        if (it != object.end() && it->is_string() && it->get<std::string>() == "DLocalizeMe") return true;
+        if (it != object.end() && it->is_string() && NamesLocalizeMe(it->get_ref<const std::string&>()))
+            return true;
     }
     return false;
 }

@@ -5,18 +5,17 @@
 //
 // Where keys are found (the rule table; keep it in step with the content formats):
 //
-// | Source | Field or call                                   | Counts as a key when                       |
-// |--------|-------------------------------------------------|--------------------------------------------|
-// | JSON   | name starts with "key", or ends with "Key"/"key" | the value is a non-empty string            |
-// | JSON   | "message"                                        | the object also has "IdSituationalTip" (a
-// tip) | | JSON   | "productTitle", "pushText"                       | the value is a non-empty string | |
-// JSON   | "msgError", "msgSkipped"                         | non-empty (empty means "no toast")         | |
-// JSON   | "code" of a DLocalizeMe (the object has           | "substitutes" is absent or empty           |
-// |        | "substitutes", or "type"/"component" DLocalizeMe) |                                            |
-// | JSON   | "result" of each entry of "substitutes"          | it is not a special result name            |
-// | code   | GetLocalText("...") first argument               | always (comments are skipped)              |
-// | code   | a string default of a member the JSON rules name  | e.g. keyLoading = "Loading"                |
-// |        | (keyStartLevel = "Next", pushText{"Push_Text"})   |                                            |
+//   JSON  a field whose name starts with "key" or ends with "Key"/"key"   (a non-empty string)
+//   JSON  "message" of an object that also has "IdSituationalTip"          (a tip)
+//   JSON  "productTitle", "pushText"                                       (a non-empty string)
+//   JSON  "msgError", "msgSkipped"                                         (empty means "no toast")
+//   JSON  "code" of a DLocalizeMe without substitutes; a DLocalizeMe is an object with
+//         "substitutes", with "type" "DTools::DLocalizeMe", or a "set" override
+//         "Path#DTools::DLocalizeMe"
+//   JSON  "result" of each entry of a DLocalizeMe's "substitutes"          (unless a special result)
+//   code  the literal first argument of GetLocalText("...")                (comments are skipped)
+//   code  the literal default of a std::string member the JSON rules name
+//         (std::string keyStartLevel = "Next"; std::string pushText{"Push_Text"};)
 //
 // Names that look like keys but are not: "apiKey" (a configuration value).
 //
