@@ -57,7 +57,7 @@ TEST(TextCheck, ListsEveryOffenderOfAFaultyTree) {
          "\"object_car_missing\" is not in Localization.xml"},
         {"levels/level_01.json: /components/1/infoState/0/keyName", "\"state_idle_missing\" is not in"},
         {"screens/tips.json: /situationalTipsList/1/message", "\"tip_missing\" is not in"},
-        {"screens/tips.json: /localize/1/substitutes/2/result", "\"part_missing\" is not in"},
+        {"screens/tips.json: /localize/1/substitutes/3/result", "\"part_missing\" is not in"},
         {"screens/tips.json: /set/Title#DTools::DLocalizeMe/code", "\"override_missing\" is not in"},
         {"screens/tips.json: /shop/productTitle", "\"only_en\" has no complete"},
         {"screens/broken.json", "is not valid JSON"},
@@ -72,8 +72,8 @@ TEST(TextCheck, ListsEveryOffenderOfAFaultyTree) {
     // What must not count as a reference.
     for (const auto& ref : report.references)
         for (const char* notKey :
-             {"comment_key", "block_key", "raw_key", "string_key", "ERR_42", "LevelNumber", "not-a-text-key",
-              "not a key", "not a tip, so not a key", "Не найден ключ"})
+             {"comment_key", "block_key", "raw_key", "string_key", "ERR_42", "LevelNumber", "PlayerName",
+              "not-a-text-key", "not a key", "not a tip, so not a key", "Не найден ключ"})
             EXPECT_NE(ref.key, notKey) << ref.where;
 }
 

@@ -339,6 +339,19 @@ void CollectCodeKeys(std::string_view source, const std::string& file, std::vect
     }
 }
 
+void CollectSpecialResults(std::string_view source, std::vector<std::string>& out) {
+    const std::string s = WithoutComments(source, false);
+    const std::string mask = WithoutComments(source, true);
+    std::string literal;
+    size_t end;
+    for (size_t at : Occurrences(mask, "RegisterSpecial")) {
+        size_t i = SkipSpace(mask, at + std::string_view("RegisterSpecial").size());
+        if (i >= mask.size() || mask[i] != '(') continue;
+        i = SkipSpace(mask, i + 1);
+        if (ReadLiteral(s, i, literal, end) && !literal.empty()) out.push_back(literal);
+    }
+}
+
 std::set<std::string> CheckResource(std::string_view xml, const std::string& file, Report& report) {
     std::set<std::string> keys;
     engine::XmlDocument doc = engine::XmlDocument::Parse(xml);
@@ -437,6 +450,20 @@ Report Run(const Options& options) {
             present.emplace(e.name());
     }
 
+    // Special results registered in code count as special everywhere in content.
+    std::vector<std::string> specialResults = options.specialResults;
+    std::vector<std::pair<std::string, std::string>> sources;  // display name, text
+    for (const std::string& dir : options.codeDirs) {
+        const fs::path root(dir);
+        for (const fs::path& file : FilesBelow(root, {".h", ".hpp", ".cpp", ".cc"})) {
+            std::string text;
+            if (!ReadFile(file, text)) continue;
+            CollectSpecialResults(text, specialResults);
+            sources.emplace_back((root.filename() / fs::relative(file, root)).generic_string(),
+                                 std::move(text));
+        }
+    }
+
     for (const fs::path& file : FilesBelow(content, {".json"})) {
         std::string text;
         const std::string name = fs::relative(file, content).generic_string();
@@ -449,17 +476,10 @@ Report Run(const Options& options) {
             report.offenders.push_back({name, "is not valid JSON, so its keys cannot be checked"});
             continue;
         }
-        CollectJsonKeys(doc, name, options.specialResults, report.references);
+        CollectJsonKeys(doc, name, specialResults, report.references);
     }
-    for (const std::string& dir : options.codeDirs) {
-        const fs::path root(dir);
-        for (const fs::path& file : FilesBelow(root, {".h", ".hpp", ".cpp", ".cc"})) {
-            std::string text;
-            if (!ReadFile(file, text)) continue;
-            CollectCodeKeys(text, (root.filename() / fs::relative(file, root)).generic_string(),
-                            report.references);
-        }
-    }
+    for (const auto& [name, text] : sources)
+        CollectCodeKeys(text, name, report.references);
 
     for (const KeyReference& ref : report.references) {
         if (!present.count(ref.key))

@@ -12,7 +12,8 @@
 //   JSON  "code" of a DLocalizeMe without substitutes; a DLocalizeMe is an object with
 //         "substitutes", with "type" "DTools::DLocalizeMe", or a "set" override
 //         "Path#DTools::DLocalizeMe"
-//   JSON  "result" of each entry of a DLocalizeMe's "substitutes"          (unless a special result)
+//   JSON  "result" of each entry of a DLocalizeMe's "substitutes", unless it names a special
+//         result: one given in the options or registered in code with RegisterSpecial("...")
 //   code  the literal first argument of GetLocalText("...")                (comments are skipped)
 //   code  the literal default of a std::string member the JSON rules name
 //         (std::string keyStartLevel = "Next"; std::string pushText{"Push_Text"};)
@@ -73,6 +74,8 @@ Report Run(const Options& options);
 // Keys of one JSON document; `file` names it in `where`.
 void CollectJsonKeys(const nlohmann::ordered_json& doc, const std::string& file,
                      const std::vector<std::string>& specialResults, std::vector<KeyReference>& out);
+// Names registered as special results in one source file (RegisterSpecial("name", ...)).
+void CollectSpecialResults(std::string_view source, std::vector<std::string>& out);
 // Literal keys of one source file.
 void CollectCodeKeys(std::string_view source, const std::string& file, std::vector<KeyReference>& out);
 // Whether a field of that name holds a text key by the name rule.

@@ -13,5 +13,6 @@ struct Screen {
         Text(source.GetLocalText("level_01_name"));
         Text(source.GetLocalText( "code_missing" ));
         Text(source.GetLocalText(variable));
+        DLocalizeMe::Substitute::RegisterSpecial("PlayerName", [] { return name; });
     }
 };
