@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/profile/data_manager.h"
+
 namespace game {
 
 namespace {
@@ -51,6 +53,35 @@ ENGINE_REGISTER_RECORD(DTools::LocalizedText) {
 ENGINE_REGISTER_RECORD(DTools::LocalizedTextMP) {
     t.Field("key", &DTools::LocalizedTextMP::key);
     t.Field("text", &DTools::LocalizedTextMP::text);
+}
+
+// ============================================================================
+// TOOLS
+// ============================================================================
+
+void GUILocalizationTool::Localize() {
+    for (LocalizedText& t : localizedTexts)
+        t.Localize();
+    for (LocalizedTextMP& t : localizedTextMPs)
+        t.Localize();
+}
+
+void GUILocalizationTool::OnLanguageChange(TypeLanguageEnum) {
+    Localize();
+}
+
+void GUILocalizationTool::Start() {
+    Localize();
+    DataManager::Instance()->AddLanguageListener(this);
+}
+
+void GUILocalizationTool::OnDestroy() {
+    if (DataManager::IsAwake()) DataManager::Instance()->RemoveLanguageListener(this);
+}
+
+ENGINE_REGISTER(GUILocalizationTool) {
+    t.Field("localizedTexts", &GUILocalizationTool::localizedTexts);
+    t.Field("localizedTextMPs", &GUILocalizationTool::localizedTextMPs);
 }
 
 // ============================================================================

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "game/localisation/text_source.h"
+#include "game/profile/listeners.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 
@@ -47,6 +48,21 @@ public:
     ENGINE_RECORD(LocalizedTextMP);
     engine::Ref<engine::TextMeshProUGUI> text;
     void Localize() override;
+};
+
+// Fills its labels before its first frame and again after every language change
+// made through DataManager.SetLanguage.
+class GUILocalizationTool : public engine::Component, public ILanguageListener {
+    ENGINE_COMPONENT(GUILocalizationTool, engine::Component)
+public:
+    std::vector<LocalizedText> localizedTexts;
+    std::vector<LocalizedTextMP> localizedTextMPs;
+
+    // Every plain binding, then every rich-text one, in list order.
+    void Localize();
+    void OnLanguageChange(TypeLanguageEnum newLanguage) override;
+    void Start() override;
+    void OnDestroy() override;
 };
 
 namespace DTools {

@@ -1,12 +1,9 @@
 #include "game/localisation/text_resource.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
 #include "platform/scene.h"
+#include "platform/storage.h"
 
 namespace game {
 
@@ -17,27 +14,20 @@ TextResourceReader& CustomReader() {
     return reader;
 }
 
-// The one place that knows where resources live; it moves to the resource store
-// of platform/storage.h once that exists.
-bool ReadFromContentFolder(const std::string& name, std::string& text, std::string& error) {
-    std::string path = engine::Application::contentPath() + "/" + name + ".xml";
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        error = path + ": " + (std::filesystem::exists(path, ec) ? "not a file" : "no such file");
+// Resources are the shipped files of the resource store (platform/storage.h).
+bool ReadFromResourceStore(const std::string& name, std::string& text, std::string& error) {
+    const std::string file = name + ".xml";
+    const std::string path = engine::Resources::Resolve(file);
+    if (path.empty()) {
+        error = file + " is not in the content folder " + engine::Application::contentPath();
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": " + std::strerror(errno);
+    std::optional<std::string> content = engine::Storage::ReadFile(path, &error);
+    if (!content) {
+        error = path + ": " + error;
         return false;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        error = path + ": read error";
-        return false;
-    }
-    text = std::move(buffer).str();
+    text = std::move(*content);
     return true;
 }
 
@@ -64,7 +54,7 @@ bool ReadTextResource(const std::string& name, std::string& text, std::string& e
         return false;
     }
     if (CustomReader()) return CustomReader()(name, text, error);
-    return ReadFromContentFolder(name, text, error);
+    return ReadFromResourceStore(name, text, error);
 }
 
 void SetTextResourceReader(TextResourceReader reader) {

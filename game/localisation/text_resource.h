@@ -1,5 +1,5 @@
-// Reading a text resource by name. The resource store is the content folder
-// (Application::contentPath()): the resource "Localization" is the file
+// Reading a text resource by name from the resource store (the content folder,
+// platform/storage.h): the resource "Localization" is the file
 // "<content>/Localization.xml". Tests, the fuzzer and tools can put a reader of
 // their own in its place.
 #pragma once

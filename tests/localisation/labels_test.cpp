@@ -5,10 +5,13 @@
 
 #include "fixtures.h"
 #include "game/localisation/localized_labels.h"
+#include "game/profile/data_manager.h"
+#include "game/profile/seams.h"
 #include "platform/content.h"
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "storage/temp_dir.h"
 
 using namespace game;
 using engine::GameObject;
@@ -31,7 +34,10 @@ const char* kTexts =
 class LabelsTest : public ::testing::Test {
 protected:
     LabelsTest() { resources.files["Localization"] = kTexts; }
-    ~LabelsTest() override { DTools::DLocalizeMe::Substitute::SpecialResults.reset(); }
+    ~LabelsTest() override {
+        DTools::DLocalizeMe::Substitute::SpecialResults.reset();
+        profile_seams::ResetToDefaults();
+    }
 
     template <class Label>
     Label* MakeLabel(const std::string& name) {
@@ -39,6 +45,7 @@ protected:
     }
     void NextFrame() { engine.Frame(0.016); }
 
+    testsupport::TempDataFolder data;
     engine::Engine engine;
     ScopedDeviceLocale device{"en_US.UTF-8"};
     MemoryResources resources;
@@ -196,4 +203,48 @@ TEST_F(LabelsTest, LabelsAreSetUpFromContent) {
     EXPECT_EQ(screen->transform().Find("Title")->gameObject().GetComponent<Text>()->text, "Play");
     EXPECT_EQ(screen->transform().Find("Rich")->gameObject().GetComponent<TextMeshProUGUI>()->text, "Shop");
     EXPECT_EQ(screen->transform().Find("Progress")->gameObject().GetComponent<Text>()->text, "Three of Ten");
+}
+
+TEST_F(LabelsTest, OnlyTheGlobalToolFollowsSetLanguage) {
+    Text* followed = MakeLabel<Text>("Followed");
+    TextMeshProUGUI* followedRich = MakeLabel<TextMeshProUGUI>("FollowedRich");
+    auto* global = GameObject::Create("GlobalTool")->AddComponent<GUILocalizationTool>();
+    global->localizedTexts.resize(1);
+    global->localizedTexts[0].key = "menu_play";
+    global->localizedTexts[0].text = Ref<Text>(followed);
+    global->localizedTextMPs.resize(1);
+    global->localizedTextMPs[0].key = "menu_shop";
+    global->localizedTextMPs[0].text = Ref<TextMeshProUGUI>(followedRich);
+
+    Text* kept = MakeLabel<Text>("Kept");
+    auto* tools = GameObject::Create("DToolsTool")->AddComponent<DTools::GUILocalizationTool>();
+    tools->localizedTexts.resize(1);
+    tools->localizedTexts[0].key = "menu_play";
+    tools->localizedTexts[0].text = Ref<Text>(kept);
+
+    Text* self = MakeLabel<Text>("Self");
+    self->gameObject().AddComponent<DTools::DLocalizeMe>()->code = "menu_shop";
+
+    NextFrame();
+    EXPECT_EQ(followed->text, "Play");
+    EXPECT_EQ(followedRich->text, "Shop");
+    EXPECT_EQ(kept->text, "Play");
+    EXPECT_EQ(self->text, "Shop");
+
+    DataManager::Instance()->SetLanguage(TypeLanguageEnum::Russian, false);
+    EXPECT_EQ(DLocalizationManager::Instance()->language, "RU");
+    EXPECT_EQ(followed->text, "Играть");
+    EXPECT_EQ(followedRich->text, "Магазин");
+    EXPECT_EQ(kept->text, "Play");
+    EXPECT_EQ(self->text, "Shop");
+
+    DataManager::Instance()->SetLanguage(TypeLanguageEnum::English, false);
+    EXPECT_EQ(followed->text, "Play");
+
+    // A destroyed tool has left the listeners: the next change reaches nobody and breaks nothing.
+    engine::Destroy(&global->gameObject());
+    NextFrame();
+    DataManager::Instance()->SetLanguage(TypeLanguageEnum::Russian, false);
+    EXPECT_EQ(followed->text, "Play");
+    EXPECT_EQ(DLocalizationManager::Instance()->GetLocalText("menu_play"), "Играть");
 }

@@ -463,3 +463,23 @@ TEST(ShippedTexts, LoadInEnglishAndRussianWithoutAnyLogLine) {
     EXPECT_EQ(texts->GetLocalText("Buy"), "Купить");
     EXPECT_TRUE(log.lines().empty()) << log.lines()[0].text;
 }
+
+TEST(TextResources, TheResourceStoreReaderReadsFromTheContentFolder) {
+    std::string text, error;
+    ASSERT_TRUE(ReadTextResource("Localization", text, error)) << error;
+    EXPECT_NE(text.find("<Localization>"), std::string::npos);
+
+    engine::LogCapture log;
+    EXPECT_FALSE(ReadTextResource("NoSuchResource", text, error));
+    EXPECT_NE(error.find("NoSuchResource.xml is not in the content folder"), std::string::npos) << error;
+    EXPECT_FALSE(ReadTextResource("../CMakeLists", text, error));
+    EXPECT_NE(error.find("is not a resource name"), std::string::npos) << error;
+    EXPECT_TRUE(log.lines().empty());  // the caller reports, once
+
+    engine::Engine engine;
+    auto* source = engine::GameObject::Create("Missing")->AddComponent<DTextSource>();
+    source->resource = "NoSuchResource";
+    source->Init();
+    EXPECT_EQ(log.Count(engine::LogLevel::Error, ""), 1);
+    EXPECT_TRUE(log.Contains("Text resource \"NoSuchResource\" cannot be read")) << log.lines()[0].text;
+}
