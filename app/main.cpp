@@ -8,6 +8,7 @@
 #include "app/demo.h"
 #include "app/options.h"
 #include "app/paths.h"
+#include "game/localisation/system_language.h"
 #include "game/play/headless_play.h"
 #include "platform/content.h"
 #include "platform/scene.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     Application::SetContentPath(std::filesystem::absolute(content).string());
     Application::SetPersistentDataPath(std::filesystem::absolute(data).string());
     if (!Application::isDebugBuild()) Logger::SetEnabled(false);
+    if (!o.lang.empty()) game::SetSystemLanguageOverride(o.lang);
 
     if (o.checkContent) return CheckContent();
     if (o.checkLevels) return game::CheckLevelsCommand();
