@@ -51,6 +51,17 @@ inline std::shared_ptr<engine::AnimatorController> MoverController() {
     return c;
 }
 
+// A traffic-light head: "isOpen" only.
+inline std::shared_ptr<engine::AnimatorController> LightHeadController() {
+    std::vector<engine::ContentProblem> problems;
+    auto c = engine::ParseAnimatorController(
+        engine::Json::parse(
+            R"({"parameters": [{"name": "isOpen", "type": "Bool"}], "states": [{"name": "red"}]})"),
+        "head.json", &problems);
+    EXPECT_TRUE(c && problems.empty());
+    return c;
+}
+
 struct MoverSpec {
     std::vector<engine::Vector3> path = {{0, 0, 0}, {10, 0, 0}};
     float basicSpeed = 5;
