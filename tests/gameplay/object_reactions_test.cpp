@@ -412,3 +412,108 @@ TEST_F(LevelEndTest, AnObstacleKeepsThePlayersStateThroughARewind) {
     EXPECT_EQ(hatch->CurrentStateObject(), StaticStateObjectEnum::Open);
     EXPECT_EQ(car->transform().position(), Vector3(-20, 0.5f, 0));  // while the car went back
 }
+
+// ---- Obstacles and cars. ----
+
+TEST_F(ReactionsTest, EachObstacleDrivesItsAnimatorFromItsState) {
+    std::vector<ContentProblem> problems;
+    auto controller = ParseAnimatorController(Json::parse(R"({
+      "parameters": [{"name": "isOpen", "type": "Bool"}, {"name": "isIdle", "type": "Bool"}],
+      "states": [{"name": "rest"}]})"),
+                                              "obstacle.json", &problems);
+    ASSERT_TRUE(controller && problems.empty());
+    auto animator = [&](const char* name) {
+        Animator* a = GameObject::Create(name)->AddComponent<Animator>();
+        a->SetController(controller);
+        return Ref<Animator>(a);
+    };
+    struct Row {
+        const char* name;
+        StaticObjectGame* obstacle;
+        Animator* animator;
+        const char* parameter;
+        bool valueWhenOpen;
+    };
+    auto* hatch = GameObject::Create("Hatch")->AddComponent<HatchObjectGame>();
+    hatch->hatchAnimator = animator("HatchLid");
+    auto* dog = GameObject::Create("Dog")->AddComponent<DogObjectGame>();
+    dog->animator = animator("DogBody");
+    auto* fence = GameObject::Create("Fence")->AddComponent<FenceObjectGame>();
+    fence->animator = animator("FenceGate");
+    auto* shield = GameObject::Create("Shield")->AddComponent<ElectricShieldObjectGame>();
+    shield->animator = animator("ShieldField");
+    auto* urn = GameObject::Create("Urn")->AddComponent<UrnObjectGame>();
+    urn->animator = animator("UrnLid");
+    Row rows[] = {
+        {"hatch", hatch, hatch->hatchAnimator.get(), "isOpen", true},
+        {"dog", dog, dog->animator.get(), "isIdle", false},  // the other way round
+        {"fence", fence, fence->animator.get(), "isOpen", true},
+        {"electric shield", shield, shield->animator.get(), "isOpen", true},
+        {"urn", urn, urn->animator.get(), "isOpen", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        for (auto state :
+             {StaticStateObjectEnum::Open, StaticStateObjectEnum::Close, StaticStateObjectEnum::Open}) {
+            r.obstacle->ChangeState(static_cast<int>(state));
+            EXPECT_EQ(r.obstacle->CurrentStateObject(), state);
+            EXPECT_EQ(r.obstacle->IsChangeState(), state == StaticStateObjectEnum::Open);
+            EXPECT_EQ(r.animator->GetBool(r.parameter),
+                      (state == StaticStateObjectEnum::Open) == r.valueWhenOpen);
+        }
+        r.obstacle->defaultStateObject = StaticStateObjectEnum::Close;
+        r.obstacle->Init();  // back to the default through ChangeState
+        EXPECT_EQ(r.animator->GetBool(r.parameter), !r.valueWhenOpen);
+    }
+}
+
+// Two cars on one lane, the one behind faster. Its front zone meets the back
+// zone of the one ahead before the bodies touch: it waits, drives on when the
+// zones part, and queues for good once the one ahead has parked. Nobody dies.
+TEST_F(ReactionsTest, CarsQueueBehindEachOtherThroughTheirBumpZones) {
+    auto car = [](const char* name, float from, float speed) {
+        MoverSpec s;
+        s.path = {{from, 0, 0}, {20, 0, 0}};
+        s.basicSpeed = speed;
+        s.collider = true;
+        CarObjectGame* c = MakeMover<CarObjectGame>(name, s);
+        c->gameObject().GetComponent<BoxCollider>()->size = {2, 1, 1};
+        for (auto [type, x] : {std::pair{TypeBumpCar::Front, 1.25f}, std::pair{TypeBumpCar::Back, -1.25f}}) {
+            GameObject* zone =
+                GameObject::Create(type == TypeBumpCar::Front ? "Front" : "Back", &c->transform());
+            zone->transform().SetLocalPosition({x, 0, 0});
+            BoxCollider* box = zone->AddComponent<BoxCollider>();
+            box->isTrigger = true;
+            box->size = {0.5f, 1, 1};
+            BumpCar* bump = zone->AddComponent<BumpCar>();
+            bump->typeBump = type;
+            c->bumps.push_back(Ref<BumpCar>(bump));
+        }
+        c->rotateSpeed = 0;  // straight along the lane
+        c->Init();
+        return c;
+    };
+    CarObjectGame* ahead = car("Ahead", 6, 2);
+    CarObjectGame* behind = car("Behind", 0, 4);
+    Play();
+    int held = 0, released = 0;
+    TypeAffectEnum last = TypeAffectEnum::None;
+    float closest = 100;
+    for (int i = 0; i < 700; ++i) {  // 14 s: the one ahead parks after 7
+        Step();
+        TypeAffectEnum now = behind->CurrentEffect();
+        if (now != last) (now == TypeAffectEnum::Pause ? held : released) += 1;
+        last = now;
+        closest = std::min(closest, ahead->transform().position().x - behind->transform().position().x);
+    }
+    EXPECT_EQ(State(), StateGameEnum::Game);  // no car died
+    EXPECT_NE(ahead->CurrentStateObject(), DynamicStateObjectEnum::Death);
+    EXPECT_NE(behind->CurrentStateObject(), DynamicStateObjectEnum::Death);
+    EXPECT_GE(held, 2);  // held, released, held again
+    EXPECT_GE(released, 1);
+    EXPECT_GT(closest, 2);  // the bodies (2 long) never touched
+    EXPECT_LT(closest, 3.1f);
+    EXPECT_EQ(ahead->CurrentEffect(), TypeAffectEnum::Stop);    // parked at its end
+    EXPECT_EQ(behind->CurrentEffect(), TypeAffectEnum::Pause);  // queued behind it
+    EXPECT_LT(behind->transform().position().x, 17);
+}
