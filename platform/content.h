@@ -21,7 +21,7 @@
 // resolve from the scene root, so "Controllers#ControllerTime" names a root object.
 //
 // Bad content never crashes and never half-loads: every problem found is
-// reported ("levels/level_04.json: Car_2.CarObjectGame.pathMove: needs at least
+// reported ("levels/level_04.json: Level_04/Car_2.CarObjectGame.pathMove: needs at least
 // 2 points, has 1") and nothing is added to the scene.
 #pragma once
 
