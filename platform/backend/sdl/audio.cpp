@@ -3,6 +3,8 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -90,19 +92,51 @@ private:
 
 }  // namespace
 
+namespace {
+
+// ALSA without a single sound card prints a screenful of errors before it fails;
+// such a machine is asked no further.
+bool AlsaHasCards() {
+    std::ifstream cards("/proc/asound/cards");
+    std::string line;
+    if (!cards || !std::getline(cards, line)) return false;
+    return line.find("no soundcards") == std::string::npos;
+}
+
+bool TryDriver(const char* driver, std::string& why) {
+    if (driver) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        why = SDL_GetError();
+        return false;
+    }
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        why = Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool OpenAudio(SoundManager& sound) {
     if (!g_open) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            Debug::LogWarning(std::string("No audio device (") + SDL_GetError() + "): the game runs silent");
-            return false;
+        std::string why = "no audio driver";
+        if (const char* chosen = std::getenv("SDL_AUDIODRIVER"); chosen && *chosen) {
+            g_open = TryDriver(nullptr, why);
+        } else {
+            // Real devices only: the dummy and disk drivers would "play" into nothing.
+            for (int i = 0; i < SDL_GetNumAudioDrivers() && !g_open; ++i) {
+                std::string name = SDL_GetAudioDriver(i);
+                if (name == "dummy" || name == "disk" || (name == "alsa" && !AlsaHasCards())) continue;
+                g_open = TryDriver(name.c_str(), why);
+            }
         }
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-            Debug::LogWarning(std::string("No audio device (") + Mix_GetError() + "): the game runs silent");
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (!g_open) {
+            Debug::LogWarning("No audio device (" + why + "): the game runs silent");
             return false;
         }
         Mix_AllocateChannels(kChannels);
-        g_open = true;
     }
     sound.SetBackend(std::make_unique<MixerBackend>());
     return true;

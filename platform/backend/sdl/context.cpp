@@ -137,7 +137,8 @@ bool Context::RefreshSize() {
 
 void Context::Present() {
     if (offscreen) {
-        glFlush();
+        // Nobody waits on a swap here: finishing is what makes the frame done.
+        glFinish();
         return;
     }
     if (window) SDL_GL_SwapWindow(window);
