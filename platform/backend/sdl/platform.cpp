@@ -169,4 +169,40 @@ bool Platform::PumpEvents() {
     return open;
 }
 
+void Platform::PushMouseClick(int windowX, int windowY) {
+    if (!context_->window) return;
+    Uint32 id = SDL_GetWindowID(context_->window);
+    for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.windowID = id;
+            e.motion.x = windowX;
+            e.motion.y = windowY;
+        } else {
+            e.button.windowID = id;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = windowX;
+            e.button.y = windowY;
+        }
+        SDL_PushEvent(&e);
+    }
+}
+
+void Platform::PushKeyPress(const std::string& keyName) {
+    if (!context_->window) return;
+    SDL_Keycode key = SDL_GetKeyFromName(keyName.c_str());
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = SDL_GetWindowID(context_->window);
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        SDL_PushEvent(&e);
+    }
+}
+
 }  // namespace engine::sdl

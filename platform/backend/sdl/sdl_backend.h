@@ -62,6 +62,13 @@ public:
     // The drawable's size changed outside the event loop (tests; offscreen resize).
     void Resize(int width, int height);
 
+    // ---- Synthetic input (tests, tools): SDL events for the next PumpEvents. ----
+    // A left-button press and release at a window point, top-left origin as the
+    // window system reports clicks.
+    void PushMouseClick(int windowX, int windowY);
+    // A key press and release by SDL key name ("Escape", "Space", "F").
+    void PushKeyPress(const std::string& keyName);
+
     // Renders every camera and the user interface into a picture of the window's
     // size, off screen (the camera's render-into-image path plus the UI pass).
     bool CaptureFrame(PixelImage& out);
