@@ -32,7 +32,8 @@ int CheckContent() {
     Engine engine;
     int files = 0;
     std::vector<ContentProblem> problems = Content::CheckAll(&files);
-    for (const ContentProblem& p : problems) std::printf("%s\n", p.ToString().c_str());
+    for (const ContentProblem& p : problems)
+        std::printf("%s\n", p.ToString().c_str());
     if (!problems.empty()) {
         std::printf("check-content: %zu problem(s) in %d file(s)\n", problems.size(), files);
         return 1;
@@ -108,7 +109,8 @@ int main(int argc, char** argv) {
     }
     std::filesystem::create_directories(data, ec);
     if (ec) {
-        std::fprintf(stderr, "quenrith: cannot create the data folder '%s': %s\n", data.c_str(), ec.message().c_str());
+        std::fprintf(stderr, "quenrith: cannot create the data folder '%s': %s\n", data.c_str(),
+                     ec.message().c_str());
         return 2;
     }
     Application::SetContentPath(std::filesystem::absolute(content).string());

@@ -20,7 +20,9 @@ namespace app {
 
 #if QUEN_HAVE_SDL
 
-bool HasWindowedBackend() { return true; }
+bool HasWindowedBackend() {
+    return true;
+}
 
 namespace {
 
@@ -120,7 +122,9 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
 
 #else
 
-bool HasWindowedBackend() { return false; }
+bool HasWindowedBackend() {
+    return false;
+}
 
 WindowedResult RunWindowed(const Options&, const std::function<void()>&, const std::function<void()>&, int&) {
     std::printf("quenrith: this build has no windowed backend, running the headless demo\n");

@@ -78,15 +78,16 @@ protected:
         return go;
     }
     // A widget with its lower-left corner at (x, y) in window pixels.
-    engine::GameObject* AddWidget(engine::GameObject* parent, const std::string& name, float x, float y, float w,
-                                  float h) {
-        engine::GameObject* go = engine::GameObject::CreateWith<engine::RectTransform>(name, &parent->transform());
+    engine::GameObject* AddWidget(engine::GameObject* parent, const std::string& name, float x, float y,
+                                  float w, float h) {
+        engine::GameObject* go =
+            engine::GameObject::CreateWith<engine::RectTransform>(name, &parent->transform());
         auto* rt = static_cast<engine::RectTransform*>(&go->transform());
         rt->SetLayout({0, 0}, {0, 0}, {0, 0}, {x, y}, {w, h});
         return go;
     }
-    engine::Image* AddImage(engine::GameObject* parent, const std::string& name, float x, float y, float w, float h,
-                            engine::Color color, const std::string& sprite = "") {
+    engine::Image* AddImage(engine::GameObject* parent, const std::string& name, float x, float y, float w,
+                            float h, engine::Color color, const std::string& sprite = "") {
         engine::GameObject* go = AddWidget(parent, name, x, y, w, h);
         auto* img = go->AddComponent<engine::Image>();
         img->color = color;
@@ -103,7 +104,8 @@ inline engine::Color PixelAt(const engine::PixelImage& img, int x, int y) {
 
 inline float Brightness(const engine::PixelImage& img) {
     double sum = 0;
-    for (std::uint8_t v : img.pixels) sum += v;
+    for (std::uint8_t v : img.pixels)
+        sum += v;
     return static_cast<float>(sum / (img.pixels.size() * 255.0));
 }
 

@@ -65,7 +65,8 @@ TEST_F(SceneRender, EveryPrimitiveMeshIsDrawnInItsSize) {
         r->mesh = row.mesh;
         PixelImage img = Shot();
         std::string why;
-        EXPECT_TRUE(LooksLike(PatchAt(img, Projected(row.inside)), c, &why)) << ToString(row.mesh) << ": " << why;
+        EXPECT_TRUE(LooksLike(PatchAt(img, Projected(row.inside)), c, &why))
+            << ToString(row.mesh) << ": " << why;
         EXPECT_FALSE(LooksLike(PatchAt(img, Projected(row.outside)), c)) << ToString(row.mesh);
     }
     // The plane lies in XZ, 10 x 10, facing up (over the ground, which lies just below 0).
@@ -90,8 +91,10 @@ TEST_F(SceneRender, ShadowsFollowTheQualitySettings) {
         LightShadows light;
         int mode;
     };
-    const Row rows[] = {{ShadowQuality::Disable, LightShadows::Soft, 0}, {ShadowQuality::HardOnly, LightShadows::Soft, 1},
-                        {ShadowQuality::All, LightShadows::Soft, 2},     {ShadowQuality::All, LightShadows::Hard, 1},
+    const Row rows[] = {{ShadowQuality::Disable, LightShadows::Soft, 0},
+                        {ShadowQuality::HardOnly, LightShadows::Soft, 1},
+                        {ShadowQuality::All, LightShadows::Soft, 2},
+                        {ShadowQuality::All, LightShadows::Hard, 1},
                         {ShadowQuality::All, LightShadows::None, 0}};
     float lit = -1;
     for (const Row& row : rows) {
@@ -136,8 +139,10 @@ TEST_F(SceneRender, PointLightsAreCappedByThePixelLightCount) {
         PixelImage img = Shot();
         EXPECT_EQ(stats().pointLights, std::min(count, 3)) << count;
         float b = Brightness(img);
-        if (count <= 3) EXPECT_GT(b, last) << count;
-        else EXPECT_NEAR(b, last, 1e-4f);
+        if (count <= 3)
+            EXPECT_GT(b, last) << count;
+        else
+            EXPECT_NEAR(b, last, 1e-4f);
         last = b;
     }
 }
@@ -169,7 +174,8 @@ TEST_F(SceneRender, TheTextureLimitHalvesTexturesAndTheTextureIsDrawn) {
         EXPECT_EQ(h, row.h) << row.limit;
         EXPECT_EQ(stats().textureLimit, row.limit);
         std::string why;
-        EXPECT_TRUE(LooksLike(PatchAt(img, Projected({0, 0, 0})), {200 / 255.0f, 40 / 255.0f, 180 / 255.0f, 1}, &why))
+        EXPECT_TRUE(
+            LooksLike(PatchAt(img, Projected({0, 0, 0})), {200 / 255.0f, 40 / 255.0f, 180 / 255.0f, 1}, &why))
             << why;
     }
     // A missing texture draws the colour alone (and says so once).

@@ -22,19 +22,24 @@ struct Mode {
     bool underXvfbRun;
 };
 
-void PrintTo(const Mode& m, std::ostream* os) { *os << m.name; }
+void PrintTo(const Mode& m, std::ostream* os) {
+    *os << m.name;
+}
 
 class LevelScreenshot : public ::testing::TestWithParam<Mode> {};
 
 TEST_P(LevelScreenshot, ShowsTheCarThePersonAndTheRoadInTheirColours) {
     const Mode mode = GetParam();
-    if (mode.underXvfbRun && !HasProgram("xvfb-run")) GTEST_SKIP() << "xvfb-run is missing (setup.sh installs it)";
+    if (mode.underXvfbRun && !HasProgram("xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is missing (setup.sh installs it)";
     std::string dir = TempDir(mode.name);
     std::string png = dir + "/first.png";
-    std::string args = " --content " + ContentDir() + " --data-dir " + dir + "/data --play-level 1 --frames " +
-                       std::to_string(kFrames) + " --window 1280x720 --screenshot " + png;
-    std::string cmd = mode.underXvfbRun ? "xvfb-run -a -s '-screen 0 1280x720x24 -nolisten tcp' " + GameBinary() + args
-                                        : "env -u DISPLAY -u WAYLAND_DISPLAY " + GameBinary() + args + " --offscreen";
+    std::string args = " --content " + ContentDir() + " --data-dir " + dir +
+                       "/data --play-level 1 --frames " + std::to_string(kFrames) +
+                       " --window 1280x720 --screenshot " + png;
+    std::string cmd = mode.underXvfbRun
+                          ? "xvfb-run -a -s '-screen 0 1280x720x24 -nolisten tcp' " + GameBinary() + args
+                          : "env -u DISPLAY -u WAYLAND_DISPLAY " + GameBinary() + args + " --offscreen";
     Outcome run = windowed_test::Run(cmd);
     ASSERT_EQ(run.code, 0) << run.out;
     ASSERT_NE(run.out.find("screenshot: " + png), std::string::npos) << run.out;
@@ -64,8 +69,8 @@ TEST_P(LevelScreenshot, ShowsTheCarThePersonAndTheRoadInTheirColours) {
         Vector2 at = Projected(p.world);
         ASSERT_TRUE(at.x > 0 && at.x < 1280 && at.y > 0 && at.y < 720) << p.what << " is off screen";
         std::string why;
-        EXPECT_TRUE(LooksLike(PatchAt(img, at), p.material, &why)) << p.what << " at " << at.x << "," << at.y << ": "
-                                                                    << why;
+        EXPECT_TRUE(LooksLike(PatchAt(img, at), p.material, &why))
+            << p.what << " at " << at.x << "," << at.y << ": " << why;
     }
     // The road is not the car: the colours tell the objects apart.
     EXPECT_FALSE(LooksLike(PatchAt(img, Projected(probes[2].world)), probes[0].material));

@@ -111,7 +111,8 @@ Outcome Run(const std::string& commandLine) {
     if (!p) return r;
     std::array<char, 4096> buf;
     size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.out.append(buf.data(), n);
     int status = pclose(p);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
@@ -164,7 +165,8 @@ Color PatchAt(const PixelImage& img, Vector2 p) {
         for (int dx = -2; dx <= 2; ++dx) {
             int x = std::clamp(cx + dx, 0, img.width - 1), y = std::clamp(cy + dy, 0, img.height - 1);
             const std::uint8_t* px = &img.pixels[(static_cast<size_t>(y) * img.width + x) * 3];
-            for (int c = 0; c < 3; ++c) ch[c].push_back(px[c] / 255.0f);
+            for (int c = 0; c < 3; ++c)
+                ch[c].push_back(px[c] / 255.0f);
         }
     Color out{0, 0, 0, 1};
     float* dst[3] = {&out.r, &out.g, &out.b};
@@ -184,9 +186,10 @@ bool LooksLike(Color pixel, Color m, std::string* why) {
               std::fabs(pixel.b / ps - m.b / ms);
     bool ok = ratio > 0.45f && ratio < 1.6f && hue < 0.12f;
     if (why)
-        *why = "pixel (" + std::to_string(pixel.r) + ", " + std::to_string(pixel.g) + ", " + std::to_string(pixel.b) +
-               ") vs material (" + std::to_string(m.r) + ", " + std::to_string(m.g) + ", " + std::to_string(m.b) +
-               "): brightness x" + std::to_string(ratio) + ", hue off by " + std::to_string(hue);
+        *why = "pixel (" + std::to_string(pixel.r) + ", " + std::to_string(pixel.g) + ", " +
+               std::to_string(pixel.b) + ") vs material (" + std::to_string(m.r) + ", " +
+               std::to_string(m.g) + ", " + std::to_string(m.b) + "): brightness x" + std::to_string(ratio) +
+               ", hue off by " + std::to_string(hue);
     return ok;
 }
 

@@ -3,9 +3,9 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <cmath>
 #include <map>
 #include <vector>
 
@@ -25,7 +25,8 @@ public:
     MixerBackend() : owner_(kChannels, -1) {}
     ~MixerBackend() override {
         Mix_HaltChannel(-1);
-        for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);
+        for (auto& [name, chunk] : chunks_)
+            Mix_FreeChunk(chunk);
     }
 
     bool LoadClip(const SoundClip& clip) override {
@@ -74,7 +75,9 @@ private:
         int channel = -1;
         Mix_Chunk* chunk = nullptr;
     };
-    static int ToMix(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+    static int ToMix(float v) {
+        return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    }
     // The channel still playing this voice (a paused channel counts), or -1 when it ended
     // or the channel went to a later voice.
     int Channel(int voice) const {

@@ -284,11 +284,15 @@ GLuint Link(const char* vs, const char* fs, std::string& error) {
     return p;
 }
 
-GLint U(GLuint program, const char* name) { return glGetUniformLocation(program, name); }
+GLint U(GLuint program, const char* name) {
+    return glGetUniformLocation(program, name);
+}
 void SetMatrix(GLuint program, const char* name, const Matrix4x4& m) {
     glUniformMatrix4fv(U(program, name), 1, GL_FALSE, &m.m[0][0]);
 }
-void SetVec3(GLuint program, const char* name, Vector3 v) { glUniform3f(U(program, name), v.x, v.y, v.z); }
+void SetVec3(GLuint program, const char* name, Vector3 v) {
+    glUniform3f(U(program, name), v.x, v.y, v.z);
+}
 
 // The look of the outdoors when a level brings no light of its own.
 const Vector3 kHorizon{0.80f, 0.87f, 0.94f};
@@ -311,7 +315,8 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
     }
-    for (auto& [name, t] : textures_) glDeleteTextures(1, &t.id);
+    for (auto& [name, t] : textures_)
+        glDeleteTextures(1, &t.id);
     GLuint buffers[] = {instanceVbo_, particleVbo_, uiVbo_};
     glDeleteBuffers(3, buffers);
     GLuint vaos[] = {emptyVao_, particleVao_, uiVao_};
@@ -321,7 +326,8 @@ GlRenderer::~GlRenderer() {
     glDeleteRenderbuffers(1, &captureDepth_);
     GLuint fbos[] = {shadowFbo_, captureFbo_};
     glDeleteFramebuffers(2, fbos);
-    for (GLuint p : {litProgram_, depthProgram_, skyProgram_, particleProgram_, uiProgram_}) glDeleteProgram(p);
+    for (GLuint p : {litProgram_, depthProgram_, skyProgram_, particleProgram_, uiProgram_})
+        glDeleteProgram(p);
 }
 
 bool GlRenderer::Init(std::string& error) {
@@ -355,7 +361,8 @@ bool GlRenderer::Init(std::string& error) {
                               reinterpret_cast<void*>(offsetof(MeshVertex, u)));
         glGenBuffers(1, &m.ibo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
                      data.indices.data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         for (int a = 3; a <= 9; ++a) {
@@ -402,8 +409,8 @@ bool GlRenderer::Init(std::string& error) {
 
     glGenTextures(1, &spriteTex_);
     glBindTexture(GL_TEXTURE_2D, spriteTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SpriteAtlas::kSize, SpriteAtlas::kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SpriteAtlas::kSize, SpriteAtlas::kSize, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -441,7 +448,8 @@ GLuint GlRenderer::TextureFor(const std::string& name) {
     int limit = QualitySettings::masterTextureLimit();
     if (limit != textureLimit_) {
         // The resolution limit changed: every texture is read again at its new size.
-        for (auto& [n, t] : textures_) glDeleteTextures(1, &t.id);
+        for (auto& [n, t] : textures_)
+            glDeleteTextures(1, &t.id);
         textures_.clear();
         textureLimit_ = limit;
     }
@@ -456,7 +464,8 @@ GLuint GlRenderer::TextureFor(const std::string& name) {
     int w = 0, h = 0, n = 0;
     unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
     if (!data) {
-        Debug::LogWarning("Texture " + name + " cannot be read: " + (stbi_failure_reason() ? stbi_failure_reason() : "?"));
+        Debug::LogWarning("Texture " + name +
+                          " cannot be read: " + (stbi_failure_reason() ? stbi_failure_reason() : "?"));
         return 0;
     }
     std::vector<std::uint8_t> pixels(data, data + static_cast<size_t>(w) * h * 4);
@@ -505,7 +514,9 @@ void GlRenderer::TextureSize(const std::string& name, int& w, int& h) const {
 
 namespace {
 
-Vector3 Forward(const Transform& t) { return t.rotation() * Vector3::forward(); }
+Vector3 Forward(const Transform& t) {
+    return t.rotation() * Vector3::forward();
+}
 
 // World-space corners of a local box under a matrix.
 void Corners(const Matrix4x4& m, Vector3 bmin, Vector3 bmax, Vector3 out[8]) {
@@ -517,8 +528,8 @@ void Corners(const Matrix4x4& m, Vector3 bmin, Vector3 bmax, Vector3 out[8]) {
 
 }  // namespace
 
-void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, int width, int height, bool clear,
-                            GLuint target) {
+void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, int width, int height,
+                            bool clear, GLuint target) {
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
@@ -555,14 +566,19 @@ void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, 
         float d = Vector3::Distance(l->transform().position(), eye);
         return l->intensity / (1.0f + d * d / std::max(l->range * l->range, 1e-3f));
     };
-    std::stable_sort(points.begin(), points.end(), [&](const Light* a, const Light* b) { return weight(a) > weight(b); });
+    std::stable_sort(points.begin(), points.end(),
+                     [&](const Light* a, const Light* b) { return weight(a) > weight(b); });
     if (static_cast<int>(points.size()) > maxPoints) points.resize(std::max(0, maxPoints));
     stats_.pointLights = static_cast<int>(points.size());
 
     int shadowMode = 0;
     switch (QualitySettings::shadows()) {
-        case ShadowQuality::Disable: shadowMode = 0; break;
-        case ShadowQuality::HardOnly: shadowMode = sunShadows == LightShadows::None ? 0 : 1; break;
+        case ShadowQuality::Disable:
+            shadowMode = 0;
+            break;
+        case ShadowQuality::HardOnly:
+            shadowMode = sunShadows == LightShadows::None ? 0 : 1;
+            break;
         case ShadowQuality::All:
             shadowMode = sunShadows == LightShadows::None ? 0 : sunShadows == LightShadows::Hard ? 1 : 2;
             break;
@@ -644,7 +660,8 @@ void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, 
     // ---- Shadow map fitted around the shadow casters, seen along the sun. ----
     Matrix4x4 lightViewProj = Matrix4x4::identity();
     if (shadowMode && anyCaster) {
-        Quaternion rot = Quaternion::LookRotation(sunDir, std::fabs(sunDir.y) > 0.99f ? Vector3::forward() : Vector3::up());
+        Quaternion rot = Quaternion::LookRotation(
+            sunDir, std::fabs(sunDir.y) > 0.99f ? Vector3::forward() : Vector3::up());
         Vector3 centre = (casterMin + casterMax) * 0.5f;
         Matrix4x4 lightView = Matrix4x4::Rotate(Quaternion::Inverse(rot)) * Matrix4x4::Translate(-centre);
         Vector3 corners[8];
@@ -655,8 +672,8 @@ void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, 
             lmax = Vector3::Max(lmax, p);
         }
         const float pad = 0.5f;
-        Matrix4x4 proj = Matrix4x4::Ortho(lmin.x - pad, lmax.x + pad, lmin.y - pad, lmax.y + pad, lmin.z - 50.0f,
-                                          lmax.z + pad);
+        Matrix4x4 proj = Matrix4x4::Ortho(lmin.x - pad, lmax.x + pad, lmin.y - pad, lmax.y + pad,
+                                          lmin.z - 50.0f, lmax.z + pad);
         lightViewProj = proj * lightView;
         int size = shadowMode == 2 ? 2048 : 1024;
         DrawShadowMap(batches_, lightViewProj, size);
@@ -679,8 +696,7 @@ void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, 
     SetMatrix(litProgram_, "uViewProj", viewProj);
     SetMatrix(litProgram_, "uLightViewProj", lightViewProj);
     SetVec3(litProgram_, "uSunDir", sunDir);
-    SetVec3(litProgram_, "uSunColor",
-            Vector3{sunColor.r, sunColor.g, sunColor.b} * (0.72f * sunIntensity));
+    SetVec3(litProgram_, "uSunColor", Vector3{sunColor.r, sunColor.g, sunColor.b} * (0.72f * sunIntensity));
     SetVec3(litProgram_, "uSkyAmbient", {0.50f, 0.53f, 0.58f});
     SetVec3(litProgram_, "uGroundAmbient", {0.34f, 0.32f, 0.30f});
     SetVec3(litProgram_, "uEye", eye);
@@ -706,9 +722,11 @@ void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, 
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
 
     std::vector<Instance> all;
-    for (const Batch& b : batches_) all.insert(all.end(), b.instances.begin(), b.instances.end());
+    for (const Batch& b : batches_)
+        all.insert(all.end(), b.instances.begin(), b.instances.end());
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(Instance)), all.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(Instance)), all.data(),
+                 GL_STREAM_DRAW);
     size_t first = 0;
     int calls = 0;
     bool blending = false;
@@ -755,7 +773,8 @@ void GlRenderer::DrawShadowMap(const std::vector<Batch>& batches, const Matrix4x
     if (size != shadowSize_) {
         if (!shadowTex_) glGenTextures(1, &shadowTex_);
         glBindTexture(GL_TEXTURE_2D, shadowTex_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                     nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -788,12 +807,13 @@ void GlRenderer::DrawShadowMap(const std::vector<Batch>& batches, const Matrix4x
         const Mesh& m = meshes_[b.mesh];
         glBindVertexArray(m.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(casters.size() * sizeof(Instance)), casters.data(),
-                     GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(casters.size() * sizeof(Instance)),
+                     casters.data(), GL_STREAM_DRAW);
         for (int a = 0; a < 4; ++a)
             glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                                   reinterpret_cast<void*>(static_cast<uintptr_t>(a * 4 * sizeof(float))));
-        glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(casters.size()));
+        glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(casters.size()));
         casters.clear();
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -825,7 +845,8 @@ void GlRenderer::DrawSky(const Matrix4x4& invViewProj) {
     glDepthMask(GL_TRUE);
 }
 
-void GlRenderer::DrawParticles(const RenderingSystem& world, const Camera& camera, const Matrix4x4& viewProj) {
+void GlRenderer::DrawParticles(const RenderingSystem& world, const Camera& camera,
+                               const Matrix4x4& viewProj) {
     particleVertices_.clear();
     const Quaternion rot = camera.transform().rotation();
     const Vector3 right = rot * Vector3::right(), up = rot * Vector3::up();
@@ -840,8 +861,8 @@ void GlRenderer::DrawParticles(const RenderingSystem& world, const Camera& camer
             const float corner[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
             for (const auto& k : corner) {
                 Vector3 v = p.position + right * (k[0] * h) + up * (k[1] * h);
-                particleVertices_.insert(particleVertices_.end(),
-                                         {v.x, v.y, v.z, k[0] * 0.5f + 0.5f, k[1] * 0.5f + 0.5f, c.r, c.g, c.b, c.a});
+                particleVertices_.insert(particleVertices_.end(), {v.x, v.y, v.z, k[0] * 0.5f + 0.5f,
+                                                                   k[1] * 0.5f + 0.5f, c.r, c.g, c.b, c.a});
             }
             ++count;
         }

@@ -15,7 +15,8 @@ void Quad(MeshData& m, Vector3 origin, Vector3 du, Vector3 dv, Vector3 n) {
         Vector3 p = origin + du * uv[i][0] + dv * uv[i][1];
         m.vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, uv[i][0], uv[i][1]});
     }
-    for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) m.indices.push_back(base + i);
+    for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
+        m.indices.push_back(base + i);
 }
 
 MeshData Box() {
@@ -60,7 +61,8 @@ MeshData RoundBody(float stretch) {
     for (int i = 0; i < rings - 1; ++i)
         for (int j = 0; j < slices; ++j) {
             std::uint32_t a = i * (slices + 1) + j, b = a + slices + 1;
-            for (std::uint32_t k : {a, b, a + 1, a + 1, b, b + 1}) m.indices.push_back(k);
+            for (std::uint32_t k : {a, b, a + 1, a + 1, b, b + 1})
+                m.indices.push_back(k);
         }
     m.boundsMin = {-0.5f, -0.5f - stretch, -0.5f};
     m.boundsMax = {0.5f, 0.5f + stretch, 0.5f};
@@ -75,12 +77,13 @@ MeshData Cylinder() {
             float theta = 2 * kPi * static_cast<float>(j) / slices;
             float x = std::cos(theta), z = std::sin(theta);
             float y = side == 0 ? -1.0f : 1.0f;
-            m.vertices.push_back({0.5f * x, y, 0.5f * z, x, 0, z, static_cast<float>(j) / slices,
-                                  static_cast<float>(side)});
+            m.vertices.push_back(
+                {0.5f * x, y, 0.5f * z, x, 0, z, static_cast<float>(j) / slices, static_cast<float>(side)});
         }
     for (int j = 0; j < slices; ++j) {
         std::uint32_t a = j, b = j + slices + 1;
-        for (std::uint32_t k : {a, b, a + 1, a + 1, b, b + 1}) m.indices.push_back(k);
+        for (std::uint32_t k : {a, b, a + 1, a + 1, b, b + 1})
+            m.indices.push_back(k);
     }
     for (int cap = 0; cap < 2; ++cap) {
         float y = cap == 0 ? -1.0f : 1.0f, ny = y;
@@ -92,7 +95,8 @@ MeshData Cylinder() {
             m.vertices.push_back({0.5f * x, y, 0.5f * z, 0, ny, 0, 0.5f + 0.5f * x, 0.5f + 0.5f * z});
         }
         for (int j = 0; j < slices; ++j)
-            for (std::uint32_t k : {centre, centre + 1 + j, centre + 2 + j}) m.indices.push_back(k);
+            for (std::uint32_t k : {centre, centre + 1 + j, centre + 2 + j})
+                m.indices.push_back(k);
     }
     m.boundsMin = {-0.5f, -1, -0.5f};
     m.boundsMax = {0.5f, 1, 0.5f};
@@ -103,10 +107,14 @@ MeshData Cylinder() {
 
 MeshData BuildPrimitive(PrimitiveMesh mesh) {
     switch (mesh) {
-        case PrimitiveMesh::Box: return Box();
-        case PrimitiveMesh::Sphere: return RoundBody(0);
-        case PrimitiveMesh::Capsule: return RoundBody(0.5f);
-        case PrimitiveMesh::Cylinder: return Cylinder();
+        case PrimitiveMesh::Box:
+            return Box();
+        case PrimitiveMesh::Sphere:
+            return RoundBody(0);
+        case PrimitiveMesh::Capsule:
+            return RoundBody(0.5f);
+        case PrimitiveMesh::Cylinder:
+            return Cylinder();
         case PrimitiveMesh::Plane: {
             MeshData m;
             Quad(m, {-5, 0, -5}, {10, 0, 0}, {0, 0, 10}, {0, 1, 0});

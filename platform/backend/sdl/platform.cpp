@@ -41,12 +41,24 @@ Platform::~Platform() {
     context_.reset();
 }
 
-int Platform::width() const { return context_->width; }
-int Platform::height() const { return context_->height; }
-bool Platform::offscreen() const { return context_->offscreen; }
-bool Platform::fullscreen() const { return context_->fullscreen; }
-GlRenderer& Platform::renderer() { return *renderer_; }
-std::string Platform::rendererName() const { return renderer_->glRendererName(); }
+int Platform::width() const {
+    return context_->width;
+}
+int Platform::height() const {
+    return context_->height;
+}
+bool Platform::offscreen() const {
+    return context_->offscreen;
+}
+bool Platform::fullscreen() const {
+    return context_->fullscreen;
+}
+GlRenderer& Platform::renderer() {
+    return *renderer_;
+}
+std::string Platform::rendererName() const {
+    return renderer_->glRendererName();
+}
 
 void Platform::SetFullscreen(bool on) {
     context_->SetFullscreen(on);
@@ -63,7 +75,9 @@ void Platform::Resize(int w, int h) {
     UiScreen::SetSize(context_->width, context_->height);
 }
 
-void Platform::Present() { context_->Present(); }
+void Platform::Present() {
+    context_->Present();
+}
 
 bool Platform::CaptureFrame(PixelImage& out) {
     return renderer_->CaptureFrame(RenderingSystem::Get(), context_->width, context_->height, out);
@@ -77,20 +91,34 @@ namespace {
 
 KeyCode KeyOf(SDL_Keycode k) {
     switch (k) {
-        case SDLK_ESCAPE: return KeyCode::Escape;
-        case SDLK_AC_BACK: return KeyCode::Escape;  // the device's back key
-        case SDLK_SPACE: return KeyCode::Space;
-        case SDLK_RETURN: return KeyCode::Return;
-        case SDLK_KP_ENTER: return KeyCode::Return;
-        case SDLK_TAB: return KeyCode::Tab;
-        case SDLK_BACKSPACE: return KeyCode::Backspace;
-        case SDLK_f: return KeyCode::F;
-        case SDLK_F11: return KeyCode::F11;
-        case SDLK_LEFT: return KeyCode::LeftArrow;
-        case SDLK_RIGHT: return KeyCode::RightArrow;
-        case SDLK_UP: return KeyCode::UpArrow;
-        case SDLK_DOWN: return KeyCode::DownArrow;
-        default: return KeyCode::None;
+        case SDLK_ESCAPE:
+            return KeyCode::Escape;
+        case SDLK_AC_BACK:
+            return KeyCode::Escape;  // the device's back key
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_RETURN:
+            return KeyCode::Return;
+        case SDLK_KP_ENTER:
+            return KeyCode::Return;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_f:
+            return KeyCode::F;
+        case SDLK_F11:
+            return KeyCode::F11;
+        case SDLK_LEFT:
+            return KeyCode::LeftArrow;
+        case SDLK_RIGHT:
+            return KeyCode::RightArrow;
+        case SDLK_UP:
+            return KeyCode::UpArrow;
+        case SDLK_DOWN:
+            return KeyCode::DownArrow;
+        default:
+            return KeyCode::None;
     }
 }
 
@@ -112,9 +140,12 @@ bool Platform::PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: open = false; break;
+            case SDL_QUIT:
+                open = false;
+                break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_RESIZED) {
                     SDL_GetWindowSize(c.window, &ww, &wh);
                     if (c.RefreshSize()) UiScreen::SetSize(c.width, c.height);
                 }
@@ -122,8 +153,9 @@ bool Platform::PumpEvents() {
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-                Input::QueuePointer(e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Type::Down : PointerEvent::Type::Up, 0,
-                                    toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                Input::QueuePointer(
+                    e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Type::Down : PointerEvent::Type::Up, 0,
+                    toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
@@ -146,7 +178,7 @@ bool Platform::PumpEvents() {
                 if (id < 0) break;
                 Vector2 p{e.tfinger.x * static_cast<float>(c.width),
                           (1.0f - e.tfinger.y) * static_cast<float>(c.height)};
-                PointerEvent::Type type = e.type == SDL_FINGERDOWN   ? PointerEvent::Type::Down
+                PointerEvent::Type type = e.type == SDL_FINGERDOWN ? PointerEvent::Type::Down
                                           : e.type == SDL_FINGERUP ? PointerEvent::Type::Up
                                                                    : PointerEvent::Type::Move;
                 Input::QueuePointer(type, id, p);
@@ -163,7 +195,8 @@ bool Platform::PumpEvents() {
                 Input::QueueKey(k, down);
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     return open;

@@ -20,12 +20,22 @@ namespace {
 struct P {
     float x, y;
 };
-P operator-(P a, P b) { return {a.x - b.x, a.y - b.y}; }
-float Len(P a) { return std::sqrt(a.x * a.x + a.y * a.y); }
-float Dot(P a, P b) { return a.x * b.x + a.y * b.y; }
+P operator-(P a, P b) {
+    return {a.x - b.x, a.y - b.y};
+}
+float Len(P a) {
+    return std::sqrt(a.x * a.x + a.y * a.y);
+}
+float Dot(P a, P b) {
+    return a.x * b.x + a.y * b.y;
+}
 
-float Circle(P p, P c, float r) { return Len(p - c) - r; }
-float Ring(P p, P c, float r, float thick) { return std::fabs(Len(p - c) - r) - thick * 0.5f; }
+float Circle(P p, P c, float r) {
+    return Len(p - c) - r;
+}
+float Ring(P p, P c, float r, float thick) {
+    return std::fabs(Len(p - c) - r) - thick * 0.5f;
+}
 float RoundBox(P p, P c, float hw, float hh, float r) {
     float qx = std::fabs(p.x - c.x) - hw + r, qy = std::fabs(p.y - c.y) - hh + r;
     float outside = Len({std::max(qx, 0.0f), std::max(qy, 0.0f)});
@@ -49,9 +59,15 @@ float Triangle(P p, P a, P b, P c) {
     bool inside = (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
     return inside ? -d : d;
 }
-float Union(float a, float b) { return std::min(a, b); }
-float Cut(float a, float b) { return std::max(a, -b); }
-float Cover(float d) { return std::clamp(0.5f - d, 0.0f, 1.0f); }
+float Union(float a, float b) {
+    return std::min(a, b);
+}
+float Cut(float a, float b) {
+    return std::max(a, -b);
+}
+float Cover(float d) {
+    return std::clamp(0.5f - d, 0.0f, 1.0f);
+}
 
 // What one sprite pixel is: coverage and brightness (the sprite is grey, tinted by the Image).
 struct Ink {
@@ -61,11 +77,13 @@ struct Ink {
 
 struct Recipe {
     int w, h;
-    float border;  // nine-slice border on every side, pixels
+    float border;                           // nine-slice border on every side, pixels
     std::function<Ink(P p, float s)> draw;  // p in pixels from the bottom-left, s = size
 };
 
-Ink Shape(float d) { return {Cover(d), 1}; }
+Ink Shape(float d) {
+    return {Cover(d), 1};
+}
 
 // A shape with a dark outline `o` pixels wide around it.
 Ink Outlined(float d, float o) {
@@ -111,117 +129,169 @@ float Finger(P p, float s) {
 
 const std::map<std::string, Recipe>& Recipes() {
     static const std::map<std::string, Recipe> r = {
-        {"panel", {64, 64, 24, [](P p, float s) { return Shape(RoundBox(p, {s / 2, s / 2}, s / 2 - 1, s / 2 - 1, 20)); }}},
-        {"button", {64, 64, 24, [](P p, float s) {
-             Ink ink = Shape(RoundBox(p, {s / 2, s / 2}, s / 2 - 1, s / 2 - 1, 18));
-             // A lighter top and a darker lip at the bottom read as a raised button.
-             ink.light = p.y < 7 ? 0.72f : 0.86f + 0.14f * (p.y / s);
-             return ink;
-         }}},
-        {"frame", {64, 64, 24, [](P p, float s) {
-             float outer = RoundBox(p, {s / 2, s / 2}, s / 2 - 1, s / 2 - 1, 18);
-             return Shape(Cut(outer, RoundBox(p, {s / 2, s / 2}, s / 2 - 7, s / 2 - 7, 12)));
-         }}},
-        {"circle", {128, 128, 0, [](P p, float s) { return Shape(Circle(p, {s / 2, s / 2}, s / 2 - 1)); }}},
-        {"button_round", {128, 128, 0, [](P p, float s) {
-             Ink ink = Shape(Circle(p, {s / 2, s / 2}, s / 2 - 1));
-             ink.light = 0.82f + 0.18f * (p.y / s);
-             return ink;
-         }}},
-        {"ring", {128, 128, 0, [](P p, float s) { return Shape(Ring(p, {s / 2, s / 2}, s / 2 - 8, 12)); }}},
-        {"badge", {128, 128, 0, [](P p, float s) {
-             float outer = Circle(p, {s / 2, s / 2}, s / 2 - 1);
-             Ink ink = Shape(outer);
-             if (Circle(p, {s / 2, s / 2}, s / 2 - 12) > 0) ink.light = 0.7f;
-             return ink;
-         }}},
+        {"panel",
+         {64, 64, 24,
+          [](P p, float s) {
+              return Shape(RoundBox(p, {s / 2, s / 2}, s / 2 - 1, s / 2 - 1, 20));
+          }}},
+        {"button",
+         {64, 64, 24,
+          [](P p, float s) {
+              Ink ink = Shape(RoundBox(p, {s / 2, s / 2}, s / 2 - 1, s / 2 - 1, 18));
+              // A lighter top and a darker lip at the bottom read as a raised button.
+              ink.light = p.y < 7 ? 0.72f : 0.86f + 0.14f * (p.y / s);
+              return ink;
+          }}},
+        {"frame",
+         {64, 64, 24,
+          [](P p, float s) {
+              float outer = RoundBox(p, {s / 2, s / 2}, s / 2 - 1, s / 2 - 1, 18);
+              return Shape(Cut(outer, RoundBox(p, {s / 2, s / 2}, s / 2 - 7, s / 2 - 7, 12)));
+          }}},
+        {"circle",
+         {128, 128, 0,
+          [](P p, float s) {
+              return Shape(Circle(p, {s / 2, s / 2}, s / 2 - 1));
+          }}},
+        {"button_round",
+         {128, 128, 0,
+          [](P p, float s) {
+              Ink ink = Shape(Circle(p, {s / 2, s / 2}, s / 2 - 1));
+              ink.light = 0.82f + 0.18f * (p.y / s);
+              return ink;
+          }}},
+        {"ring",
+         {128, 128, 0,
+          [](P p, float s) {
+              return Shape(Ring(p, {s / 2, s / 2}, s / 2 - 8, 12));
+          }}},
+        {"badge",
+         {128, 128, 0,
+          [](P p, float s) {
+              float outer = Circle(p, {s / 2, s / 2}, s / 2 - 1);
+              Ink ink = Shape(outer);
+              if (Circle(p, {s / 2, s / 2}, s / 2 - 12) > 0) ink.light = 0.7f;
+              return ink;
+          }}},
         {"finger", {128, 128, 0, [](P p, float s) { return Outlined(Finger(p, s), 5); }}},
-        {"arrow", {128, 128, 0, [](P p, float s) {
-             float head = Triangle(p, {s * 0.5f, s * 0.94f}, {s * 0.14f, s * 0.52f}, {s * 0.86f, s * 0.52f});
-             float shaft = RoundBox(p, {s * 0.5f, s * 0.3f}, s * 0.14f, s * 0.24f, s * 0.03f);
-             return Shape(Union(head, shaft));
-         }}},
-        {"icon_pause", {128, 128, 0, [](P p, float s) {
-             return Shape(Union(RoundBox(p, {s * 0.35f, s / 2}, s * 0.1f, s * 0.32f, 6),
-                                RoundBox(p, {s * 0.65f, s / 2}, s * 0.1f, s * 0.32f, 6)));
-         }}},
-        {"icon_play", {128, 128, 0, [](P p, float s) {
-             return Shape(Triangle(p, {s * 0.3f, s * 0.18f}, {s * 0.3f, s * 0.82f}, {s * 0.82f, s * 0.5f}));
-         }}},
-        {"icon_rewind", {128, 128, 0, [](P p, float s) {
-             return Shape(Union(Triangle(p, {s * 0.5f, s * 0.2f}, {s * 0.5f, s * 0.8f}, {s * 0.1f, s * 0.5f}),
-                                Triangle(p, {s * 0.9f, s * 0.2f}, {s * 0.9f, s * 0.8f}, {s * 0.5f, s * 0.5f})));
-         }}},
-        {"icon_reset", {128, 128, 0, [](P p, float s) {
-             P c{s / 2, s / 2};
-             float arc = Ring(p, c, s * 0.3f, s * 0.11f);
-             // Open the ring at the top right and put the arrow head there.
-             float gap = Triangle(p, c, {s * 1.1f, s * 0.95f}, {s * 0.6f, s * 1.1f});
-             float head = Triangle(p, {s * 0.58f, s * 0.98f}, {s * 0.58f, s * 0.62f}, {s * 0.86f, s * 0.8f});
-             return Shape(Union(Cut(arc, gap), head));
-         }}},
+        {"arrow",
+         {128, 128, 0,
+          [](P p, float s) {
+              float head = Triangle(p, {s * 0.5f, s * 0.94f}, {s * 0.14f, s * 0.52f}, {s * 0.86f, s * 0.52f});
+              float shaft = RoundBox(p, {s * 0.5f, s * 0.3f}, s * 0.14f, s * 0.24f, s * 0.03f);
+              return Shape(Union(head, shaft));
+          }}},
+        {"icon_pause",
+         {128, 128, 0,
+          [](P p, float s) {
+              return Shape(Union(RoundBox(p, {s * 0.35f, s / 2}, s * 0.1f, s * 0.32f, 6),
+                                 RoundBox(p, {s * 0.65f, s / 2}, s * 0.1f, s * 0.32f, 6)));
+          }}},
+        {"icon_play",
+         {128, 128, 0,
+          [](P p, float s) {
+              return Shape(Triangle(p, {s * 0.3f, s * 0.18f}, {s * 0.3f, s * 0.82f}, {s * 0.82f, s * 0.5f}));
+          }}},
+        {"icon_rewind",
+         {128, 128, 0,
+          [](P p, float s) {
+              return Shape(
+                  Union(Triangle(p, {s * 0.5f, s * 0.2f}, {s * 0.5f, s * 0.8f}, {s * 0.1f, s * 0.5f}),
+                        Triangle(p, {s * 0.9f, s * 0.2f}, {s * 0.9f, s * 0.8f}, {s * 0.5f, s * 0.5f})));
+          }}},
+        {"icon_reset",
+         {128, 128, 0,
+          [](P p, float s) {
+              P c{s / 2, s / 2};
+              float arc = Ring(p, c, s * 0.3f, s * 0.11f);
+              // Open the ring at the top right and put the arrow head there.
+              float gap = Triangle(p, c, {s * 1.1f, s * 0.95f}, {s * 0.6f, s * 1.1f});
+              float head = Triangle(p, {s * 0.58f, s * 0.98f}, {s * 0.58f, s * 0.62f}, {s * 0.86f, s * 0.8f});
+              return Shape(Union(Cut(arc, gap), head));
+          }}},
         {"icon_energy", {128, 128, 0, [](P p, float s) { return Shape(Bolt(p, s)); }}},
         {"icon_settings", {128, 128, 0, [](P p, float s) { return Shape(Gear(p, s)); }}},
-        {"icon_home", {128, 128, 0, [](P p, float s) {
-             float roof = Triangle(p, {s * 0.5f, s * 0.88f}, {s * 0.1f, s * 0.52f}, {s * 0.9f, s * 0.52f});
-             float body = RoundBox(p, {s * 0.5f, s * 0.35f}, s * 0.28f, s * 0.22f, 4);
-             float door = RoundBox(p, {s * 0.5f, s * 0.24f}, s * 0.08f, s * 0.12f, 3);
-             return Shape(Cut(Union(roof, body), door));
-         }}},
-        {"icon_lock", {128, 128, 0, [](P p, float s) {
-             float body = RoundBox(p, {s * 0.5f, s * 0.33f}, s * 0.3f, s * 0.22f, 8);
-             float shackle = Cut(Ring(p, {s * 0.5f, s * 0.58f}, s * 0.19f, s * 0.09f),
-                                 RoundBox(p, {s * 0.5f, s * 0.4f}, s * 0.4f, s * 0.12f, 0));
-             float hole = Circle(p, {s * 0.5f, s * 0.35f}, s * 0.06f);
-             return Shape(Cut(Union(body, shackle), hole));
-         }}},
+        {"icon_home",
+         {128, 128, 0,
+          [](P p, float s) {
+              float roof = Triangle(p, {s * 0.5f, s * 0.88f}, {s * 0.1f, s * 0.52f}, {s * 0.9f, s * 0.52f});
+              float body = RoundBox(p, {s * 0.5f, s * 0.35f}, s * 0.28f, s * 0.22f, 4);
+              float door = RoundBox(p, {s * 0.5f, s * 0.24f}, s * 0.08f, s * 0.12f, 3);
+              return Shape(Cut(Union(roof, body), door));
+          }}},
+        {"icon_lock",
+         {128, 128, 0,
+          [](P p, float s) {
+              float body = RoundBox(p, {s * 0.5f, s * 0.33f}, s * 0.3f, s * 0.22f, 8);
+              float shackle = Cut(Ring(p, {s * 0.5f, s * 0.58f}, s * 0.19f, s * 0.09f),
+                                  RoundBox(p, {s * 0.5f, s * 0.4f}, s * 0.4f, s * 0.12f, 0));
+              float hole = Circle(p, {s * 0.5f, s * 0.35f}, s * 0.06f);
+              return Shape(Cut(Union(body, shackle), hole));
+          }}},
         {"icon_star", {128, 128, 0, [](P p, float s) { return Shape(Star(p, s)); }}},
-        {"icon_check", {128, 128, 0, [](P p, float s) {
-             return Shape(Union(Segment(p, {s * 0.18f, s * 0.52f}, {s * 0.42f, s * 0.26f}, s * 0.13f),
-                                Segment(p, {s * 0.42f, s * 0.26f}, {s * 0.84f, s * 0.76f}, s * 0.13f)));
-         }}},
-        {"icon_close", {128, 128, 0, [](P p, float s) {
-             return Shape(Union(Segment(p, {s * 0.22f, s * 0.22f}, {s * 0.78f, s * 0.78f}, s * 0.13f),
-                                Segment(p, {s * 0.22f, s * 0.78f}, {s * 0.78f, s * 0.22f}, s * 0.13f)));
-         }}},
-        {"icon_sound", {128, 128, 0, [](P p, float s) {
-             float box = RoundBox(p, {s * 0.24f, s * 0.5f}, s * 0.1f, s * 0.12f, 3);
-             float cone = Triangle(p, {s * 0.22f, s * 0.5f}, {s * 0.52f, s * 0.86f}, {s * 0.52f, s * 0.14f});
-             float waves = Cut(Union(Ring(p, {s * 0.52f, s * 0.5f}, s * 0.16f, s * 0.06f),
-                                     Ring(p, {s * 0.52f, s * 0.5f}, s * 0.3f, s * 0.06f)),
-                               RoundBox(p, {s * 0.3f, s * 0.5f}, s * 0.26f, s * 0.5f, 0));
-             return Shape(Union(Union(box, cone), waves));
-         }}},
-        {"icon_music", {128, 128, 0, [](P p, float s) {
-             float heads = Union(Circle(p, {s * 0.3f, s * 0.24f}, s * 0.12f), Circle(p, {s * 0.72f, s * 0.34f}, s * 0.12f));
-             float stems = Union(Segment(p, {s * 0.4f, s * 0.26f}, {s * 0.4f, s * 0.8f}, s * 0.07f),
-                                 Segment(p, {s * 0.82f, s * 0.36f}, {s * 0.82f, s * 0.9f}, s * 0.07f));
-             float beam = Segment(p, {s * 0.4f, s * 0.8f}, {s * 0.82f, s * 0.9f}, s * 0.12f);
-             return Shape(Union(Union(heads, stems), beam));
-         }}},
-        {"icon_video", {128, 128, 0, [](P p, float s) {
-             float body = RoundBox(p, {s * 0.4f, s * 0.5f}, s * 0.3f, s * 0.22f, 8);
-             float lens = Triangle(p, {s * 0.66f, s * 0.5f}, {s * 0.94f, s * 0.74f}, {s * 0.94f, s * 0.26f});
-             return Shape(Union(body, lens));
-         }}},
-        {"icon_info", {128, 128, 0, [](P p, float s) {
-             return Shape(Union(Circle(p, {s * 0.5f, s * 0.8f}, s * 0.09f),
-                                RoundBox(p, {s * 0.5f, s * 0.38f}, s * 0.08f, s * 0.26f, 4)));
-         }}},
-        {"icon_shop", {128, 128, 0, [](P p, float s) {
-             float bag = RoundBox(p, {s * 0.5f, s * 0.38f}, s * 0.32f, s * 0.26f, 8);
-             float handle = Cut(Ring(p, {s * 0.5f, s * 0.66f}, s * 0.16f, s * 0.07f),
-                                RoundBox(p, {s * 0.5f, s * 0.5f}, s * 0.4f, s * 0.14f, 0));
-             return Shape(Union(bag, handle));
-         }}},
-        {"icon_timer", {128, 128, 0, [](P p, float s) {
-             P c{s * 0.5f, s * 0.46f};
-             float face = Ring(p, c, s * 0.33f, s * 0.09f);
-             float hands = Union(Segment(p, c, {c.x, c.y + s * 0.22f}, s * 0.08f),
-                                 Segment(p, c, {c.x + s * 0.15f, c.y}, s * 0.08f));
-             float knob = RoundBox(p, {s * 0.5f, s * 0.88f}, s * 0.08f, s * 0.05f, 2);
-             return Shape(Union(Union(face, hands), knob));
-         }}},
+        {"icon_check",
+         {128, 128, 0,
+          [](P p, float s) {
+              return Shape(Union(Segment(p, {s * 0.18f, s * 0.52f}, {s * 0.42f, s * 0.26f}, s * 0.13f),
+                                 Segment(p, {s * 0.42f, s * 0.26f}, {s * 0.84f, s * 0.76f}, s * 0.13f)));
+          }}},
+        {"icon_close",
+         {128, 128, 0,
+          [](P p, float s) {
+              return Shape(Union(Segment(p, {s * 0.22f, s * 0.22f}, {s * 0.78f, s * 0.78f}, s * 0.13f),
+                                 Segment(p, {s * 0.22f, s * 0.78f}, {s * 0.78f, s * 0.22f}, s * 0.13f)));
+          }}},
+        {"icon_sound",
+         {128, 128, 0,
+          [](P p, float s) {
+              float box = RoundBox(p, {s * 0.24f, s * 0.5f}, s * 0.1f, s * 0.12f, 3);
+              float cone = Triangle(p, {s * 0.22f, s * 0.5f}, {s * 0.52f, s * 0.86f}, {s * 0.52f, s * 0.14f});
+              float waves = Cut(Union(Ring(p, {s * 0.52f, s * 0.5f}, s * 0.16f, s * 0.06f),
+                                      Ring(p, {s * 0.52f, s * 0.5f}, s * 0.3f, s * 0.06f)),
+                                RoundBox(p, {s * 0.3f, s * 0.5f}, s * 0.26f, s * 0.5f, 0));
+              return Shape(Union(Union(box, cone), waves));
+          }}},
+        {"icon_music",
+         {128, 128, 0,
+          [](P p, float s) {
+              float heads = Union(Circle(p, {s * 0.3f, s * 0.24f}, s * 0.12f),
+                                  Circle(p, {s * 0.72f, s * 0.34f}, s * 0.12f));
+              float stems = Union(Segment(p, {s * 0.4f, s * 0.26f}, {s * 0.4f, s * 0.8f}, s * 0.07f),
+                                  Segment(p, {s * 0.82f, s * 0.36f}, {s * 0.82f, s * 0.9f}, s * 0.07f));
+              float beam = Segment(p, {s * 0.4f, s * 0.8f}, {s * 0.82f, s * 0.9f}, s * 0.12f);
+              return Shape(Union(Union(heads, stems), beam));
+          }}},
+        {"icon_video",
+         {128, 128, 0,
+          [](P p, float s) {
+              float body = RoundBox(p, {s * 0.4f, s * 0.5f}, s * 0.3f, s * 0.22f, 8);
+              float lens = Triangle(p, {s * 0.66f, s * 0.5f}, {s * 0.94f, s * 0.74f}, {s * 0.94f, s * 0.26f});
+              return Shape(Union(body, lens));
+          }}},
+        {"icon_info",
+         {128, 128, 0,
+          [](P p, float s) {
+              return Shape(Union(Circle(p, {s * 0.5f, s * 0.8f}, s * 0.09f),
+                                 RoundBox(p, {s * 0.5f, s * 0.38f}, s * 0.08f, s * 0.26f, 4)));
+          }}},
+        {"icon_shop",
+         {128, 128, 0,
+          [](P p, float s) {
+              float bag = RoundBox(p, {s * 0.5f, s * 0.38f}, s * 0.32f, s * 0.26f, 8);
+              float handle = Cut(Ring(p, {s * 0.5f, s * 0.66f}, s * 0.16f, s * 0.07f),
+                                 RoundBox(p, {s * 0.5f, s * 0.5f}, s * 0.4f, s * 0.14f, 0));
+              return Shape(Union(bag, handle));
+          }}},
+        {"icon_timer",
+         {128, 128, 0,
+          [](P p, float s) {
+              P c{s * 0.5f, s * 0.46f};
+              float face = Ring(p, c, s * 0.33f, s * 0.09f);
+              float hands = Union(Segment(p, c, {c.x, c.y + s * 0.22f}, s * 0.08f),
+                                  Segment(p, c, {c.x + s * 0.15f, c.y}, s * 0.08f));
+              float knob = RoundBox(p, {s * 0.5f, s * 0.88f}, s * 0.08f, s * 0.05f, 2);
+              return Shape(Union(Union(face, hands), knob));
+          }}},
     };
     return r;
 }
@@ -249,7 +319,8 @@ SpriteAtlas::SpriteAtlas() : pixels_(static_cast<size_t>(kSize) * kSize * 4, 0) 
 const std::vector<std::string>& SpriteAtlas::BuiltInNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> n;
-        for (const auto& [name, r] : Recipes()) n.push_back(name);
+        for (const auto& [name, r] : Recipes())
+            n.push_back(name);
         return n;
     }();
     return names;
@@ -306,13 +377,15 @@ bool SpriteAtlas::Generate(const std::string& name, SpriteInfo& out) {
             px[3] = static_cast<std::uint8_t>(std::clamp(a / 4, 0.0f, 1.0f) * 255.0f + 0.5f);
         }
     out = Place(x, y, r.w, r.h);
-    for (float& b : out.border) b = r.border;
+    for (float& b : out.border)
+        b = r.border;
     return true;
 }
 
 bool SpriteAtlas::LoadFile(const std::string& name, SpriteInfo& out) {
     if (name.find("..") != std::string::npos) return false;
-    std::string rel = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 ? name : "sprites/" + name + ".png";
+    std::string rel =
+        name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 ? name : "sprites/" + name + ".png";
     std::string path = Application::contentPath() + "/" + rel;
     int w = 0, h = 0, n = 0;
     unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
@@ -344,7 +417,8 @@ const SpriteInfo* SpriteAtlas::Find(const std::string& name) {
     SpriteInfo s;
     if (Generate(name, s) || LoadFile(name, s)) return &(sprites_[name] = s);
     missing_.insert(name);
-    Debug::LogWarning("Sprite \"" + name + "\" is neither built in nor a file in the content folder; drawn plain");
+    Debug::LogWarning("Sprite \"" + name +
+                      "\" is neither built in nor a file in the content folder; drawn plain");
     return nullptr;
 }
 

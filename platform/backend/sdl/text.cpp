@@ -14,7 +14,9 @@ namespace engine::sdl {
 namespace {
 // Fonts open at whole pixel sizes; other sizes scale the nearest one.
 constexpr int kMinPx = 4, kMaxPx = 200;
-int Style(bool bold, bool italic) { return (bold ? 1 : 0) | (italic ? 2 : 0); }
+int Style(bool bold, bool italic) {
+    return (bold ? 1 : 0) | (italic ? 2 : 0);
+}
 }  // namespace
 
 bool TextRenderer::Open(std::string& error) {
@@ -45,7 +47,8 @@ bool TextRenderer::Open(std::string& error) {
 }
 
 TextRenderer::~TextRenderer() {
-    for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+    for (auto& [key, font] : fonts_)
+        TTF_CloseFont(font);
     fonts_.clear();
     if (ttfInitialised_) TTF_Quit();
 }
@@ -108,7 +111,8 @@ float TextRenderer::Width(std::string_view text, float fontSizePx, bool bold) co
 float TextRenderer::LineHeight(float fontSizePx) const {
     int px = PixelSize(fontSizePx);
     TTF_Font* f = Font(px, false, false);
-    return f ? static_cast<float>(TTF_FontLineSkip(f)) * fontSizePx / static_cast<float>(px) : fontSizePx * 1.2f;
+    return f ? static_cast<float>(TTF_FontLineSkip(f)) * fontSizePx / static_cast<float>(px)
+             : fontSizePx * 1.2f;
 }
 
 float TextRenderer::Ascent(float fontSizePx) const {
@@ -178,7 +182,8 @@ const Glyph& TextRenderer::GlyphOf(std::uint32_t cp, int px, bool bold, bool ita
         }
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                atlas_[static_cast<size_t>(ay + (h - 1 - y)) * kAtlasSize + ax + x] = alphaAt(cx0 + x, cy0 + y);
+                atlas_[static_cast<size_t>(ay + (h - 1 - y)) * kAtlasSize + ax + x] =
+                    alphaAt(cx0 + x, cy0 + y);
         float ascent = static_cast<float>(TTF_FontAscent(f));
         float originX = static_cast<float>(std::min(0, minx));
         g.x0 = originX + static_cast<float>(cx0);

@@ -22,15 +22,15 @@ struct QuadStyle {
 
 // Appends a quad given by a point function over its own 0..1 square.
 template <class At>
-void PushQuad(std::vector<float>& out, const QuadStyle& s, At at, float a0, float b0, float a1, float b1, float u0,
-              float v0, float u1, float v1) {
+void PushQuad(std::vector<float>& out, const QuadStyle& s, At at, float a0, float b0, float a1, float b1,
+              float u0, float v0, float u1, float v1) {
     const float corners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
     for (const auto& k : corners) {
         float a = a0 + (a1 - a0) * k[0], b = b0 + (b1 - b0) * k[1];
         Vector2 p = at(a, b);
         out.insert(out.end(), {p.x, p.y, u0 + (u1 - u0) * k[0], v0 + (v1 - v0) * k[1], s.color.r, s.color.g,
-                               s.color.b, s.color.a, a, b, s.source, s.fill, s.startAngle, s.clockwise, s.clip[0],
-                               s.clip[1], s.clip[2], s.clip[3]});
+                               s.color.b, s.color.a, a, b, s.source, s.fill, s.startAngle, s.clockwise,
+                               s.clip[0], s.clip[1], s.clip[2], s.clip[3]});
     }
 }
 
@@ -81,8 +81,8 @@ void GlRenderer::DrawUi(int width, int height) {
                     const float vs[4] = {0, by0 / sprite->height, 1 - by1 / sprite->height, 1};
                     for (int j = 0; j < 3; ++j)
                         for (int i = 0; i < 3; ++i) {
-                            PushQuad(uiVertices_, style, at, xs[i], ys[j], xs[i + 1], ys[j + 1], su(us[i]), sv(vs[j]),
-                                     su(us[i + 1]), sv(vs[j + 1]));
+                            PushQuad(uiVertices_, style, at, xs[i], ys[j], xs[i + 1], ys[j + 1], su(us[i]),
+                                     sv(vs[j]), su(us[i + 1]), sv(vs[j + 1]));
                             ++quads;
                         }
                 } else {
@@ -106,7 +106,9 @@ void GlRenderer::DrawUi(int width, int height) {
                 if (!g.empty) {
                     const float x0 = pen + g.x0 * scale, x1 = pen + g.x1 * scale;
                     const float y0 = item.baseline + g.y0 * scale, y1 = item.baseline + g.y1 * scale;
-                    auto at = [&](float a, float b) { return Vector2{x0 + (x1 - x0) * a, y0 + (y1 - y0) * b}; };
+                    auto at = [&](float a, float b) {
+                        return Vector2{x0 + (x1 - x0) * a, y0 + (y1 - y0) * b};
+                    };
                     PushQuad(uiVertices_, style, at, 0, 0, 1, 1, g.u0, g.v0, g.u1, g.v1);
                     ++quads;
                 }
@@ -121,8 +123,8 @@ void GlRenderer::DrawUi(int width, int height) {
     if (sprites_.dirty) {
         glBindTexture(GL_TEXTURE_2D, spriteTex_);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, SpriteAtlas::kSize, SpriteAtlas::kSize, GL_RGBA, GL_UNSIGNED_BYTE,
-                        sprites_.pixels().data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, SpriteAtlas::kSize, SpriteAtlas::kSize, GL_RGBA,
+                        GL_UNSIGNED_BYTE, sprites_.pixels().data());
         sprites_.dirty = false;
     }
     if (text_.dirty) {
@@ -138,15 +140,16 @@ void GlRenderer::DrawUi(int width, int height) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(uiProgram_);
-    glUniform2f(glGetUniformLocation(uiProgram_, "uScreen"), static_cast<float>(width), static_cast<float>(height));
+    glUniform2f(glGetUniformLocation(uiProgram_, "uScreen"), static_cast<float>(width),
+                static_cast<float>(height));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, spriteTex_);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, glyphTex_);
     glBindVertexArray(uiVao_);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(float)), uiVertices_.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(float)),
+                 uiVertices_.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, quads * 6);
     stats_.uiDrawCalls = 1;
     glBindVertexArray(0);
