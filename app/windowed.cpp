@@ -44,6 +44,17 @@ bool CaptureShot(game::TakeScreenshot& shooter, int width, int height, const std
     return true;
 }
 
+double ResidentMegabytes() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    double kb = 0;
+    while (std::fgets(line, sizeof(line), f))
+        if (std::sscanf(line, "VmRSS: %lf kB", &kb) == 1) break;
+    std::fclose(f);
+    return kb / 1024.0;
+}
+
 }  // namespace
 
 WindowedResult RunWindowed(const Options& o, const std::function<void()>& startScenes,
@@ -78,7 +89,8 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
     // reproducible; a window runs on real time.
     const bool fixedClock = o.offscreen || !o.screenshot.empty();
     const long frames = o.frames >= 0 ? o.frames : (o.offscreen ? 1 : -1);
-    const bool reportFirstFrame = std::getenv("QUEN_REPORT_FIRST_FRAME") != nullptr;
+    // For the benchmarks: when the first frame was presented, and the memory in use at the end.
+    const bool report = std::getenv("QUEN_REPORT") != nullptr;
     Clock::time_point last = Clock::now();
     long frame = 0;
     while (frames < 0 || frame < frames) {
@@ -91,7 +103,7 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
         engine.Frame(dt);
         window->Present();
         if (afterFrame) afterFrame();
-        if (frame == 0 && reportFirstFrame) {
+        if (frame == 0 && report) {
             double ms = std::chrono::duration<double, std::milli>(Clock::now() - processStart).count();
             std::printf("first frame presented: %.1f ms\n", ms);
             std::fflush(stdout);
@@ -100,6 +112,10 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
         if (engine.quitRequested()) break;
     }
 
+    if (report) {
+        std::printf("resident after %ld frames: %.1f MB\n", frame, ResidentMegabytes());
+        std::fflush(stdout);
+    }
     exitCode = 0;
     if (!o.screenshot.empty()) {
         PixelImage image;

@@ -84,10 +84,11 @@ float Shadow(vec3 n) {
     float ndl = max(dot(n, -uSunDir), 0.0);
     p.z -= max(0.004 * (1.0 - ndl), 0.0012);
     if (uShadowMode == 1) return texture(uShadow, p);
-    float s = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y) s += texture(uShadow, p + vec3(float(x), float(y), 0.0) * uShadowTexel * 1.5);
-    return s / 9.0;
+    // Four filtered taps a texel and a half apart: a soft edge for the price of four.
+    float o = uShadowTexel * 1.5;
+    float s = texture(uShadow, p + vec3(-o, -o, 0.0)) + texture(uShadow, p + vec3(o, -o, 0.0)) +
+              texture(uShadow, p + vec3(-o, o, 0.0)) + texture(uShadow, p + vec3(o, o, 0.0));
+    return s * 0.25;
 }
 
 void main() {
@@ -143,7 +144,7 @@ out vec2 vNdc;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
     vNdc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: only where nothing was drawn
 }
 )";
 
@@ -588,7 +589,7 @@ void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, 
     items_.clear();
     world.CollectDrawItems(items_);
     batches_.clear();
-    std::map<std::tuple<int, GLuint, bool>, size_t> index;
+    std::map<std::tuple<int, GLuint, bool, bool>, size_t> index;
     Vector3 casterMin{1e9f, 1e9f, 1e9f}, casterMax{-1e9f, -1e9f, -1e9f};
     bool anyCaster = false;
     for (const DrawItem& item : items_) {
@@ -599,11 +600,16 @@ void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, 
         bool transparent = kind == ShaderKind::Transparent;
         if (transparent && c.a <= 0) continue;
         int meshIndex = static_cast<int>(item.mesh);
-        auto key = std::make_tuple(meshIndex, tex, transparent);
+        const Matrix4x4& w = item.localToWorld;
+        const float det = w.at(0, 0) * (w.at(1, 1) * w.at(2, 2) - w.at(1, 2) * w.at(2, 1)) -
+                          w.at(0, 1) * (w.at(1, 0) * w.at(2, 2) - w.at(1, 2) * w.at(2, 0)) +
+                          w.at(0, 2) * (w.at(1, 0) * w.at(2, 1) - w.at(1, 1) * w.at(2, 0));
+        const bool mirrored = det < 0;
+        auto key = std::make_tuple(meshIndex, tex, transparent, mirrored);
         auto found = index.find(key);
         if (found == index.end()) {
             found = index.emplace(key, batches_.size()).first;
-            batches_.push_back(Batch{meshIndex, tex, transparent, {}, 0});
+            batches_.push_back(Batch{meshIndex, tex, transparent, mirrored, {}, 0});
         }
         Instance inst{};
         std::memcpy(inst.model, &item.localToWorld.m[0][0], sizeof(inst.model));
@@ -649,7 +655,7 @@ void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, 
         ground.color[3] = 1;
         ground.flags[1] = 1;
         ground.flags[3] = 1;
-        batches_.push_back(Batch{static_cast<int>(PrimitiveMesh::Plane), 0, false, {ground}, 0});
+        batches_.push_back(Batch{static_cast<int>(PrimitiveMesh::Plane), 0, false, false, {ground}, 0});
     }
     std::stable_sort(batches_.begin(), batches_.end(), [](const Batch& a, const Batch& b) {
         if (a.transparent != b.transparent) return !a.transparent;
@@ -686,12 +692,11 @@ void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, 
     stats_.shadowMapSize = shadowMode ? shadowSize_ : 0;
     stats_.textureLimit = textureLimit_;
 
-    DrawSky(viewProj.inverse());
-
-    // ---- Meshes. ----
+    // ---- Meshes; the sky fills what they leave, before anything transparent. ----
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    glDisable(GL_CULL_FACE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     glUseProgram(litProgram_);
     SetMatrix(litProgram_, "uViewProj", viewProj);
     SetMatrix(litProgram_, "uLightViewProj", lightViewProj);
@@ -730,7 +735,14 @@ void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, 
     size_t first = 0;
     int calls = 0;
     bool blending = false;
+    bool skyDrawn = false;
     for (const Batch& b : batches_) {
+        if (b.transparent && !skyDrawn) {
+            DrawSky(viewProj.inverse());
+            glUseProgram(litProgram_);
+            glEnable(GL_CULL_FACE);
+            skyDrawn = true;
+        }
         if (b.transparent && !blending) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -738,6 +750,7 @@ void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, 
             blending = true;
         }
         const Mesh& m = meshes_[b.mesh];
+        glFrontFace(b.mirrored ? GL_CW : GL_CCW);
         glBindVertexArray(m.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         const auto base = static_cast<uintptr_t>(first * sizeof(Instance));
@@ -758,8 +771,11 @@ void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, 
         ++calls;
     }
     glBindVertexArray(0);
+    if (!skyDrawn) DrawSky(viewProj.inverse());
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
     stats_.drawCalls = calls;
 
     DrawParticles(world, camera, viewProj);
@@ -825,7 +841,9 @@ void GlRenderer::DrawShadowMap(const std::vector<Batch>& batches, const Matrix4x
 // ============================================================================
 
 void GlRenderer::DrawSky(const Matrix4x4& invViewProj) {
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glUseProgram(skyProgram_);
     SetMatrix(skyProgram_, "uInvViewProj", invViewProj);
@@ -842,7 +860,7 @@ void GlRenderer::DrawSky(const Matrix4x4& invViewProj) {
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
-    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
 }
 
 void GlRenderer::DrawParticles(const RenderingSystem& world, const Camera& camera,

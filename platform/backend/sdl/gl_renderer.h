@@ -75,6 +75,7 @@ private:
         int mesh;
         GLuint texture;
         bool transparent;
+        bool mirrored;  // a negative scale turns the winding round
         std::vector<Instance> instances;
         float depth = 0;  // transparent: distance from the camera, far first
     };

@@ -4,6 +4,8 @@
 
 namespace engine::sdl {
 
+// Front faces wind counter-clockwise on screen (GL's default) as this world's
+// cameras see them, so back faces can be culled.
 namespace {
 
 constexpr float kPi = 3.14159265358979f;

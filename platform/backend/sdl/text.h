@@ -27,7 +27,7 @@ struct Glyph {
 
 class TextRenderer final : public TextMeasurer {
 public:
-    static constexpr int kAtlasSize = 2048;
+    static constexpr int kAtlasSize = 1024;
     // Opens the fonts; false with the reason when DejaVu Sans is missing.
     bool Open(std::string& error);
     ~TextRenderer() override;
