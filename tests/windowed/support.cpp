@@ -105,9 +105,9 @@ bool HasProgram(const std::string& name) {
     return false;
 }
 
-Outcome Run(const std::string& commandLine) {
+Outcome Run(const std::string& commandLine, bool withStderr) {
     Outcome r;
-    FILE* p = popen((commandLine + " 2>&1").c_str(), "r");
+    FILE* p = popen((commandLine + (withStderr ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buf;
     size_t n;

@@ -35,8 +35,8 @@ struct Outcome {
     int code = -1;
     std::string out;
 };
-// Runs a shell command line (stdout and stderr together).
-Outcome Run(const std::string& commandLine);
+// Runs a shell command line: its stdout, and its stderr too unless told otherwise.
+Outcome Run(const std::string& commandLine, bool withStderr = true);
 // The game binary's path.
 std::string GameBinary();
 // The test content: tests/data/windowed.

@@ -31,6 +31,29 @@ public:
     const TypeInfo& GetTypeInfo() const override { return Component::StaticType(); }
 };
 
+class DragCounter : public Component, public IDragHandler {
+public:
+    int begins = 0, drags = 0, ends = 0;
+    Vector2 travelled;
+    void OnBeginDrag(const PointerEventData&) override { ++begins; }
+    void OnDrag(const PointerEventData& d) override {
+        ++drags;
+        travelled += d.delta;
+    }
+    void OnEndDrag(const PointerEventData&) override { ++ends; }
+    const TypeInfo& GetTypeInfo() const override { return Component::StaticType(); }
+};
+
+class PointerLog : public Component {
+public:
+    std::vector<PointerEvent> events;
+    void Update() override {
+        for (const PointerEvent& e : Input::pointerEvents())
+            events.push_back(e);
+    }
+    const TypeInfo& GetTypeInfo() const override { return Component::StaticType(); }
+};
+
 class WindowInput : public ::testing::Test {
 protected:
     std::unique_ptr<XServer> x;
@@ -131,6 +154,44 @@ TEST_F(WindowInput, KeysReachInputAndF11TogglesFullScreen) {
     window->PushKeyPress("F11");
     Frames(2);
     EXPECT_FALSE(window->fullscreen());
+}
+
+TEST_F(WindowInput, AMouseDragMovesAScrollAreaAndTouchesCountTheirFingers) {
+    GameObject* canvas = GameObject::CreateWith<RectTransform>("Canvas");
+    canvas->AddComponent<Canvas>();
+    GameObject* area = GameObject::CreateWith<RectTransform>("Scroll", &canvas->transform());
+    static_cast<RectTransform*>(&area->transform())->SetLayout({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    area->AddComponent<Image>();
+    auto* drag = area->AddComponent<DragCounter>();
+    auto* log = GameObject::Create("Log")->AddComponent<PointerLog>();
+    Frames(1);
+    window->PushMouse(PointerEvent::Type::Down, 600, 300);
+    Frames(1);
+    for (int x = 560; x >= 360; x -= 40) {
+        window->PushMouse(PointerEvent::Type::Move, x, 300);
+        Frames(1);
+    }
+    window->PushMouse(PointerEvent::Type::Up, 360, 300);
+    Frames(2);
+    EXPECT_EQ(drag->begins, 1);
+    EXPECT_EQ(drag->ends, 1);
+    EXPECT_GT(drag->drags, 2);
+    EXPECT_NEAR(drag->travelled.x, -240, 41);  // leftwards, less the threshold's step
+    EXPECT_NEAR(drag->travelled.y, 0, 1);
+
+    log->events.clear();
+    window->PushTouch(PointerEvent::Type::Down, 77, 0.25f, 0.5f);
+    window->PushTouch(PointerEvent::Type::Down, 78, 0.75f, 0.25f);
+    window->PushTouch(PointerEvent::Type::Up, 77, 0.25f, 0.5f);
+    window->PushTouch(PointerEvent::Type::Up, 78, 0.75f, 0.25f);
+    Frames(2);
+    ASSERT_EQ(log->events.size(), 4u);
+    EXPECT_EQ(log->events[0].pointerId, 0);
+    EXPECT_EQ(log->events[1].pointerId, 1);
+    EXPECT_NEAR(log->events[1].position.x, 600, 1);
+    EXPECT_NEAR(log->events[1].position.y, 450, 1);  // a quarter from the top is three quarters up
+    EXPECT_EQ(log->events[2].type, PointerEvent::Type::Up);
+    EXPECT_EQ(log->events[2].pointerId, 0);
 }
 
 TEST_F(WindowInput, AResizedWindowResizesTheScreen) {

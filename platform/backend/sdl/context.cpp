@@ -84,11 +84,28 @@ bool Context::Open(int w, int h, bool fullscreenOn, bool vsync, bool offscreenOn
     }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Real displays only: SDL would otherwise settle for its offscreen or dummy
+    // driver when the display cannot be reached, and "show" a window nobody sees.
+    if (!SDL_getenv("SDL_VIDEODRIVER")) {
+        // Probing a display system that is not there prints noise of its own.
+        std::string drivers;
+        if (const char* x = SDL_getenv("DISPLAY"); x && *x) drivers += "x11,";
+        if (const char* w = SDL_getenv("WAYLAND_DISPLAY"); w && *w) drivers += "wayland,";
+        drivers += "KMSDRM";
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("no video: ") + SDL_GetError();
+        error = std::string("no display: ") + SDL_GetError();
         return false;
     }
     videoInitialised = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || !std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy") ||
+        !std::strcmp(driver, "evdev")) {
+        error = std::string("no display (only SDL's ") + (driver ? driver : "?") + " driver)";
+        Close();
+        return false;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -202,26 +202,46 @@ bool Platform::PumpEvents() {
     return open;
 }
 
-void Platform::PushMouseClick(int windowX, int windowY) {
+void Platform::PushMouse(PointerEvent::Type type, int windowX, int windowY) {
     if (!context_->window) return;
-    Uint32 id = SDL_GetWindowID(context_->window);
-    for (Uint32 type : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.windowID = id;
-            e.motion.x = windowX;
-            e.motion.y = windowY;
-        } else {
-            e.button.windowID = id;
-            e.button.button = SDL_BUTTON_LEFT;
-            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.button.clicks = 1;
-            e.button.x = windowX;
-            e.button.y = windowY;
-        }
-        SDL_PushEvent(&e);
+    SDL_Event e{};
+    if (type == PointerEvent::Type::Move) {
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(context_->window);
+        e.motion.state = SDL_BUTTON_LMASK;
+        e.motion.x = windowX;
+        e.motion.y = windowY;
+    } else {
+        bool down = type == PointerEvent::Type::Down;
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = SDL_GetWindowID(context_->window);
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = windowX;
+        e.button.y = windowY;
     }
+    SDL_PushEvent(&e);
+}
+
+void Platform::PushMouseClick(int windowX, int windowY) {
+    PushMouse(PointerEvent::Type::Down, windowX, windowY);
+    PushMouse(PointerEvent::Type::Up, windowX, windowY);
+}
+
+void Platform::PushTouch(PointerEvent::Type type, long long finger, float x, float y) {
+    if (!context_->window) return;
+    SDL_Event e{};
+    e.type = type == PointerEvent::Type::Down   ? SDL_FINGERDOWN
+             : type == PointerEvent::Type::Move ? SDL_FINGERMOTION
+                                                : SDL_FINGERUP;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    e.tfinger.pressure = 1;
+    e.tfinger.windowID = SDL_GetWindowID(context_->window);
+    SDL_PushEvent(&e);
 }
 
 void Platform::PushKeyPress(const std::string& keyName) {

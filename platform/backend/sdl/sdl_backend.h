@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/input.h"
 #include "platform/rendering.h"
 
 namespace engine {
@@ -66,6 +67,10 @@ public:
     // A left-button press and release at a window point, top-left origin as the
     // window system reports clicks.
     void PushMouseClick(int windowX, int windowY);
+    // One left-button event (Move: with the button held).
+    void PushMouse(PointerEvent::Type type, int windowX, int windowY);
+    // One touch event; x and y are fractions of the window from its top-left corner.
+    void PushTouch(PointerEvent::Type type, long long finger, float x, float y);
     // A key press and release by SDL key name ("Escape", "Space", "F").
     void PushKeyPress(const std::string& keyName);
 
