@@ -45,7 +45,8 @@ int CountRenderers(const Json& node) {
                 n += static_cast<int>(c["parts"].size());
         }
     if (node.contains("children") && node["children"].is_array())
-        for (const Json& child : node["children"]) n += CountRenderers(child);
+        for (const Json& child : node["children"])
+            n += CountRenderers(child);
     return n;
 }
 
@@ -131,8 +132,8 @@ const FrameTimes& RunFrames() {
 // Runs the game binary and returns the milliseconds until a line starting with
 // `marker` appeared (and that line), or -1.
 double TimeToLine(const std::string& args, const std::string& marker, std::string& line) {
-    std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY QUEN_REPORT=1 ") + QUEN_GAME_BINARY + " " + args +
-                      " 2>/dev/null";
+    std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY QUEN_REPORT=1 ") + QUEN_GAME_BINARY +
+                      " " + args + " 2>/dev/null";
     auto t0 = Clock::now();
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return -1;
@@ -155,12 +156,14 @@ std::string DataDir() {
 }
 
 QUEN_FIGURE("render.frame_ms_p50", [](benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(RunFrames());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RunFrames());
     bench::ReportFigure(state, RunFrames().p50, "ms");
 });
 
 QUEN_FIGURE("render.frame_ms_p95", [](benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(RunFrames());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RunFrames());
     bench::ReportFigure(state, RunFrames().p95, "ms");
 });
 

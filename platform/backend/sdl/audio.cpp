@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/backend/sdl/sanitizer.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/log.h"
 #include "platform/sound.h"
@@ -140,6 +141,7 @@ bool OpenAudio(SoundManager& sound) {
             return false;
         }
         Mix_AllocateChannels(kChannels);
+        PinLoadedLibraries();
     }
     sound.SetBackend(std::make_unique<MixerBackend>());
     return true;

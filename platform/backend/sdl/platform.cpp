@@ -4,6 +4,7 @@
 
 #include "platform/backend/sdl/context.h"
 #include "platform/backend/sdl/gl_renderer.h"
+#include "platform/backend/sdl/sanitizer.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/backend/sdl/text.h"
 #include "platform/input.h"
@@ -26,6 +27,7 @@ std::unique_ptr<Platform> Platform::Open(const WindowConfig& config, std::string
     if (!p->text_->Open(error)) return nullptr;
     p->renderer_ = std::make_unique<GlRenderer>(*p->context_, *p->text_);
     if (!p->renderer_->Init(error)) return nullptr;
+    PinLoadedLibraries();
     Rendering::SetBackend(p->renderer_.get());
     TextMeasuring::SetMeasurer(p->text_.get());
     UiScreen::SetSize(p->context_->width, p->context_->height);
