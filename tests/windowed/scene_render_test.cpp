@@ -43,6 +43,25 @@ TEST_F(SceneRender, AMaterialColourShowsWhereTheCameraProjectsTheObject) {
     EXPECT_FALSE(LooksLike(PatchAt(img, p), {0.85f, 0.1f, 0.1f, 1}));
 }
 
+TEST_F(SceneRender, TransparentUnlitAndEmissiveMaterials) {
+    AddCamera({0, 0, -5}, {0, 0, 0});
+    AddSun(LightShadows::None, {90, 0, 0});  // straight down: the wall facing the camera gets no sun
+    MeshRenderer* wall = AddMesh("Wall", PrimitiveMesh::Quad, {0, 0, 1}, {8, 8, 1}, {0, 0, 1, 1});
+    wall->sharedMaterial()->set_shader(ShaderKind::Unlit);
+    MeshRenderer* glass = AddMesh("Glass", PrimitiveMesh::Quad, {0, 0, 0}, {2, 2, 1}, {1, 0, 0, 0.5f});
+    glass->sharedMaterial()->set_shader(ShaderKind::Transparent);
+    glass->sharedMaterial()->SetColor("_EmissionColor", {0.5f, 0, 0, 1});
+    PixelImage img = Shot();
+    Color c = PatchAt(img, Projected({0, 0, 0}));
+    // Half the blue wall shows through the glass; the glass adds its own red.
+    EXPECT_GT(c.r, 0.3f);
+    EXPECT_GT(c.b, 0.35f);
+    EXPECT_LT(c.b, 0.65f);
+    Color wallOnly = PatchAt(img, Projected({3, 3, 1}));
+    EXPECT_NEAR(wallOnly.b, 1.0f, 0.05f);  // unlit: the colour as it is
+    EXPECT_NEAR(wallOnly.r, 0.0f, 0.05f);
+}
+
 TEST_F(SceneRender, EveryPrimitiveMeshIsDrawnInItsSize) {
     AddCamera({0, 0, -10}, {0, 0, 0});
     AddSun(LightShadows::None, {20, 10, 0});

@@ -112,9 +112,19 @@ TEST_F(WindowInput, AClickOnTheCarReachesItAndAWidgetOverItTakesItInstead) {
 
     Vector3 s = Camera::main()->WorldToScreenPoint({-2, 0.5f, 0});
     Vector2 onCar{s.x, s.y};
-    // The window shows the car where the click goes.
-    PixelImage img;
+    // The window shows the car where the click goes, as the picture path draws it.
+    ASSERT_TRUE(window->PumpEvents());
+    engine->Frame(1.0 / 60.0);
+    PixelImage img, drawn;
+    ASSERT_TRUE(window->ReadDrawnFrame(drawn));
+    window->Present();
     ASSERT_TRUE(window->CaptureFrame(img));
+    ASSERT_EQ(drawn.width, img.width);
+    ASSERT_EQ(drawn.height, img.height);
+    long differing = 0;
+    for (size_t i = 0; i < img.pixels.size(); ++i)
+        differing += std::abs(img.pixels[i] - drawn.pixels[i]) > 8;
+    EXPECT_LT(differing, static_cast<long>(img.pixels.size() / 100));
     std::string why;
     EXPECT_TRUE(LooksLike(PatchAt(img, onCar), {0.9f, 0.1f, 0.1f, 1}, &why)) << why;
 

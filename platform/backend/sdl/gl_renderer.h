@@ -37,6 +37,10 @@ public:
     // The whole frame (every camera and the UI) into a picture of width x height.
     bool CaptureFrame(const RenderingSystem& world, int width, int height, PixelImage& out);
     std::string glRendererName() const;
+    // Reads a framebuffer (0: the window's back buffer) as an RGB picture.
+    bool ReadFramebuffer(GLuint fbo, int width, int height, PixelImage& out) {
+        return ReadPixels(fbo, width, height, out);
+    }
 
     // What the last frame drew (tests and benchmarks).
     struct Stats {

@@ -81,6 +81,10 @@ void Platform::Present() {
     context_->Present();
 }
 
+bool Platform::ReadDrawnFrame(PixelImage& out) {
+    return renderer_->ReadFramebuffer(context_->frameTarget(), context_->width, context_->height, out);
+}
+
 bool Platform::CaptureFrame(PixelImage& out) {
     return renderer_->CaptureFrame(RenderingSystem::Get(), context_->width, context_->height, out);
 }

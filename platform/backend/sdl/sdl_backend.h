@@ -77,6 +77,9 @@ public:
     // Renders every camera and the user interface into a picture of the window's
     // size, off screen (the camera's render-into-image path plus the UI pass).
     bool CaptureFrame(PixelImage& out);
+    // What the last RenderFrame drew into the window (or the offscreen stand-in),
+    // read back before Present.
+    bool ReadDrawnFrame(PixelImage& out);
     // "OpenGLCore" and the GL renderer's name ("llvmpipe ...").
     std::string rendererName() const;
 
