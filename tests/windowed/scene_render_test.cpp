@@ -133,7 +133,7 @@ TEST_F(SceneRender, ShadowsFollowTheQualitySettings) {
     QualitySettings::SetShadows(ShadowQuality::All);
     FindObjectOfType<Light>()->shadows = LightShadows::Soft;
     Shot();
-    EXPECT_EQ(stats().shadowMapSize, 2048);
+    EXPECT_EQ(stats().shadowMapSize, 1536);
     FindObjectOfType<Light>()->shadows = LightShadows::Hard;
     Shot();
     EXPECT_EQ(stats().shadowMapSize, 1024);

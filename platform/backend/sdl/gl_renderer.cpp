@@ -681,7 +681,7 @@ void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, 
         Matrix4x4 proj = Matrix4x4::Ortho(lmin.x - pad, lmax.x + pad, lmin.y - pad, lmax.y + pad,
                                           lmin.z - 50.0f, lmax.z + pad);
         lightViewProj = proj * lightView;
-        int size = shadowMode == 2 ? 2048 : 1024;
+        int size = shadowMode == 2 ? 1536 : 1024;
         DrawShadowMap(batches_, lightViewProj, size);
         glBindFramebuffer(GL_FRAMEBUFFER, target);
         glViewport(0, 0, width, height);
