@@ -8,6 +8,11 @@
 #include "app/demo.h"
 #include "app/options.h"
 #include "app/paths.h"
+#include "app/windowed.h"
+#include "game/core/game_manager.h"
+#include "game/level/controller_game_mode.h"
+#include "game/level/controller_levels.h"
+#include "game/level/quenrith.h"
 #include "game/localisation/system_language.h"
 #include "game/play/headless_play.h"
 #include "platform/content.h"
@@ -27,7 +32,8 @@ int CheckContent() {
     Engine engine;
     int files = 0;
     std::vector<ContentProblem> problems = Content::CheckAll(&files);
-    for (const ContentProblem& p : problems) std::printf("%s\n", p.ToString().c_str());
+    for (const ContentProblem& p : problems)
+        std::printf("%s\n", p.ToString().c_str());
     if (!problems.empty()) {
         std::printf("check-content: %zu problem(s) in %d file(s)\n", problems.size(), files);
         return 1;
@@ -48,6 +54,25 @@ int RunHeadless(const app::Options& o) {
     }
     engine.Quit();
     return 0;
+}
+
+// --play-level: the game scene with that level, as a chosen level starts, and the
+// level set going once it stands (no briefing screen starts it on this path).
+void OpenLevel(int idLevel) {
+    RegisterScenes();
+    game::GameManager* gm = game::GameManager::Instance();
+    gm->SetLevel(idLevel, false);
+    gm->SetStateGame(game::StateGameEnum::Menu);
+    SceneManager::LoadScene("game");
+}
+
+void StartOpenedLevel(bool& started) {
+    if (started) return;
+    game::Quenrith* root = FindObjectOfType<game::Quenrith>();
+    game::ControllerLevels* levels = root ? root->ControllerLevels() : nullptr;
+    if (!levels || !levels->CurrentLevel() || !root->ControllerGameMode()) return;
+    started = true;
+    if (root->ControllerGameMode()->CurrentGameMode() == game::GameModeEnum::None) levels->StartLevel();
 }
 
 bool HasDisplay() {
@@ -84,7 +109,8 @@ int main(int argc, char** argv) {
     }
     std::filesystem::create_directories(data, ec);
     if (ec) {
-        std::fprintf(stderr, "quenrith: cannot create the data folder '%s': %s\n", data.c_str(), ec.message().c_str());
+        std::fprintf(stderr, "quenrith: cannot create the data folder '%s': %s\n", data.c_str(),
+                     ec.message().c_str());
         return 2;
     }
     Application::SetContentPath(std::filesystem::absolute(content).string());
@@ -100,10 +126,24 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (o.headless && o.frames >= 0) return RunHeadless(o);
-    if (o.headless || !HasDisplay()) {
-        if (!o.headless) std::printf("quenrith: no display found, running the headless demo\n");
+    if (o.headless) return app::RunDemo(o);
+    if (!o.offscreen && !HasDisplay()) {
+        std::printf("quenrith: no display found, running the headless demo\n");
         return app::RunDemo(o);
     }
-    // The windowed backend arrives with the renderer; until then the loop is headless.
-    return RunHeadless(o);
+    bool levelStarted = false;
+    auto start = [&] {
+        if (o.playLevel >= 0) {
+            OpenLevel(o.playLevel);
+        } else {
+            RegisterScenes();
+            SceneManager::LoadScene(0);
+        }
+    };
+    auto afterFrame = [&] {
+        if (o.playLevel >= 0) StartOpenedLevel(levelStarted);
+    };
+    int code = 0;
+    if (app::RunWindowed(o, start, afterFrame, code) != app::WindowedResult::NoWindow) return code;
+    return app::RunDemo(o);
 }

@@ -59,6 +59,12 @@ const std::map<std::string, Spec>& Table() {
         {"--fullscreen", {false, [](const std::string&, Options& o) { return o.fullscreen = true; }}},
         {"--no-vsync", {false, [](const std::string&, Options& o) { o.vsync = false; return true; }}},
         {"--offscreen", {false, [](const std::string&, Options& o) { return o.offscreen = true; }}},
+        {"--play-level", {true, [](const std::string& v, Options& o) {
+             long id = 0;
+             if (!ToLong(v, id) || id < 0) return false;
+             o.playLevel = static_cast<int>(id);
+             return true;
+         }}},
         {"--screenshot", {true, [](const std::string& v, Options& o) { o.screenshot = v; return !v.empty(); }}},
     };
     return t;
@@ -117,6 +123,7 @@ Options:
   --no-vsync           do not wait for the display's refresh
   --offscreen          render without a display (EGL), for screenshots
   --screenshot FILE    with --frames N: write a PNG of the last frame
+  --play-level ID      open level ID in the window at once, past the menu
 
 Exit codes: 0 success, 1 a check failed or a level was lost, 2 bad command line.
 )";

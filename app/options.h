@@ -25,6 +25,7 @@ struct Options {
     bool vsync = true;
     bool offscreen = false;
     std::string screenshot;
+    int playLevel = -1;  // open this level in the window, past the menu
 };
 
 struct ParseResult {

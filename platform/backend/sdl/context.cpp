@@ -1,0 +1,215 @@
+#include "platform/backend/sdl/context.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <SDL2/SDL.h>
+
+#include <cstring>
+
+namespace engine::sdl {
+
+namespace {
+
+bool OpenSurfaceless(Context& c, std::string& error) {
+    auto getPlatformDisplay =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    const char* clientExt = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (!getPlatformDisplay || !clientExt || !std::strstr(clientExt, "EGL_MESA_platform_surfaceless")) {
+        error = "EGL has no surfaceless platform (Mesa's EGL is needed)";
+        return false;
+    }
+    EGLDisplay dpy = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (dpy == EGL_NO_DISPLAY || !eglInitialize(dpy, &major, &minor)) {
+        error = "EGL surfaceless display cannot be initialised";
+        return false;
+    }
+    if (!eglBindAPI(EGL_OPENGL_API)) {
+        eglTerminate(dpy);
+        error = "EGL cannot bind desktop OpenGL";
+        return false;
+    }
+    const EGLint configAttribs[] = {EGL_SURFACE_TYPE,
+                                    EGL_PBUFFER_BIT,
+                                    EGL_RENDERABLE_TYPE,
+                                    EGL_OPENGL_BIT,
+                                    EGL_RED_SIZE,
+                                    8,
+                                    EGL_GREEN_SIZE,
+                                    8,
+                                    EGL_BLUE_SIZE,
+                                    8,
+                                    EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (!eglChooseConfig(dpy, configAttribs, &config, 1, &count) || count < 1) config = nullptr;
+    const EGLint ctxAttribs[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                 3,
+                                 EGL_CONTEXT_MINOR_VERSION,
+                                 3,
+                                 EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                 EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                 EGL_NONE};
+    EGLContext ctx = eglCreateContext(dpy, config, EGL_NO_CONTEXT, ctxAttribs);
+    if (ctx == EGL_NO_CONTEXT) {
+        eglTerminate(dpy);
+        error = "EGL cannot create an OpenGL 3.3 core context";
+        return false;
+    }
+    if (!eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, ctx)) {
+        eglDestroyContext(dpy, ctx);
+        eglTerminate(dpy);
+        error = "EGL cannot make the surfaceless context current";
+        return false;
+    }
+    c.eglDisplay = dpy;
+    c.eglContext = ctx;
+    return true;
+}
+
+}  // namespace
+
+bool Context::Open(int w, int h, bool fullscreenOn, bool vsync, bool offscreenOn, const std::string& title,
+                   std::string& error) {
+    offscreen = offscreenOn;
+    if (offscreen) {
+        if (!OpenSurfaceless(*this, error)) return false;
+        ResizeOffscreen(w, h);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            error = "the offscreen framebuffer is incomplete";
+            Close();
+            return false;
+        }
+        return true;
+    }
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // Real displays only: SDL would otherwise settle for its offscreen or dummy
+    // driver when the display cannot be reached, and "show" a window nobody sees.
+    if (!SDL_getenv("SDL_VIDEODRIVER")) {
+        // Probing a display system that is not there prints noise of its own.
+        std::string drivers;
+        if (const char* x = SDL_getenv("DISPLAY"); x && *x) drivers += "x11,";
+        if (const char* w = SDL_getenv("WAYLAND_DISPLAY"); w && *w) drivers += "wayland,";
+        drivers += "KMSDRM";
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("no display: ") + SDL_GetError();
+        return false;
+    }
+    videoInitialised = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || !std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy") ||
+        !std::strcmp(driver, "evdev")) {
+        error = std::string("no display (only SDL's ") + (driver ? driver : "?") + " driver)";
+        Close();
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (fullscreenOn) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!window) {
+        error = std::string("the window cannot be created: ") + SDL_GetError();
+        Close();
+        return false;
+    }
+    fullscreen = fullscreenOn;
+    glContext = SDL_GL_CreateContext(window);
+    if (!glContext) {
+        error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        Close();
+        return false;
+    }
+    SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(glContext));
+    // Adaptive vsync where the driver has it, plain vsync otherwise.
+    if (vsync) {
+        if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    } else {
+        SDL_GL_SetSwapInterval(0);
+    }
+    RefreshSize();
+    return true;
+}
+
+void Context::ResizeOffscreen(int w, int h) {
+    width = w < 1 ? 1 : w;
+    height = h < 1 ? 1 : h;
+    if (!fbo) {
+        glGenFramebuffers(1, &fbo);
+        glGenRenderbuffers(1, &colorRb);
+        glGenRenderbuffers(1, &depthRb);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+}
+
+bool Context::RefreshSize() {
+    if (offscreen || !window) return false;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    if (w < 1) w = 1;
+    if (h < 1) h = 1;
+    bool changed = w != width || h != height;
+    width = w;
+    height = h;
+    return changed;
+}
+
+void Context::Present() {
+    if (offscreen) {
+        // Nobody waits on a swap here: finishing is what makes the frame done.
+        glFinish();
+        return;
+    }
+    if (window) SDL_GL_SwapWindow(window);
+}
+
+void Context::SetFullscreen(bool on) {
+    if (!window || on == fullscreen) return;
+    if (SDL_SetWindowFullscreen(window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen = on;
+}
+
+void Context::Close() {
+    if (eglContext || glContext) {
+        if (fbo) {
+            glDeleteFramebuffers(1, &fbo);
+            glDeleteRenderbuffers(1, &colorRb);
+            glDeleteRenderbuffers(1, &depthRb);
+            fbo = colorRb = depthRb = 0;
+        }
+    }
+    if (eglContext) {
+        eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        eglDestroyContext(eglDisplay, eglContext);
+        eglContext = nullptr;
+    }
+    if (eglDisplay) {
+        eglTerminate(eglDisplay);
+        eglDisplay = nullptr;
+    }
+    if (glContext) {
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glContext));
+        glContext = nullptr;
+    }
+    if (window) {
+        SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+    if (videoInitialised) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        videoInitialised = false;
+    }
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,45 @@
+// The GL context and its drawable (internal): an SDL window with a GLX context,
+// or an EGL surfaceless context with an offscreen framebuffer. Promises nothing
+// beyond this backend.
+#pragma once
+
+#include <string>
+
+#include "platform/backend/sdl/gl.h"
+
+struct SDL_Window;
+
+namespace engine::sdl {
+
+struct Context {
+    SDL_Window* window = nullptr;
+    void* glContext = nullptr;  // SDL_GLContext
+    void* eglDisplay = nullptr;
+    void* eglContext = nullptr;
+    bool offscreen = false;
+    bool fullscreen = false;
+    bool videoInitialised = false;
+    int width = 0, height = 0;  // drawable pixels
+    // Offscreen: the framebuffer that stands in for the window.
+    GLuint fbo = 0, colorRb = 0, depthRb = 0;
+    // Touch: the SDL finger holding each pointer id (0 = free); ids count from 0.
+    static constexpr int kMaxFingers = 10;
+    long long fingers[kMaxFingers] = {0};
+    bool fingerUsed[kMaxFingers] = {false};
+
+    // Opens the window or the surfaceless context; false with the reason.
+    bool Open(int w, int h, bool fullscreenOn, bool vsync, bool offscreenOn, const std::string& title,
+              std::string& error);
+    void Close();
+    ~Context() { Close(); }
+    // The framebuffer that frames go to (0 for the window).
+    GLuint frameTarget() const { return fbo; }
+    // Offscreen: reallocates the stand-in framebuffer.
+    void ResizeOffscreen(int w, int h);
+    // Re-reads the drawable size of the window; true when it changed.
+    bool RefreshSize();
+    void Present();
+    void SetFullscreen(bool on);
+};
+
+}  // namespace engine::sdl

@@ -1,0 +1,1004 @@
+#include "platform/backend/sdl/gl_renderer.h"
+
+#include <stb/stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/backend/sdl/context.h"
+#include "platform/backend/sdl/meshes.h"
+#include "platform/backend/sdl/text.h"
+#include "platform/log.h"
+
+namespace engine::sdl {
+
+// ============================================================================
+// SHADERS
+// ============================================================================
+
+namespace {
+
+const char* kLitVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iEmission;
+layout(location = 9) in vec4 iFlags;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vLightPos;
+flat out vec4 vColor;
+flat out vec4 vEmission;
+flat out vec4 vFlags;
+void main() {
+    mat4 m = mat4(iM0, iM1, iM2, iM3);
+    vec4 w = m * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = transpose(inverse(mat3(m))) * aNormal;
+    vUv = aUv;
+    vLightPos = uLightViewProj * w;
+    vColor = iColor;
+    vEmission = iEmission;
+    vFlags = iFlags;
+    gl_Position = uViewProj * w;
+}
+)";
+
+const char* kLitFs = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vLightPos;
+flat in vec4 vColor;
+flat in vec4 vEmission;
+flat in vec4 vFlags;
+uniform sampler2D uTex;
+uniform sampler2DShadow uShadow;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform int uPointCount;
+uniform vec4 uPointPos[8];
+uniform vec4 uPointColor[8];
+uniform int uShadowMode;
+uniform float uShadowTexel;
+uniform vec3 uEye;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+out vec4 fragColor;
+
+float Shadow(vec3 n) {
+    if (uShadowMode == 0 || vFlags.y < 0.5) return 1.0;
+    vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
+    if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
+    float ndl = max(dot(n, -uSunDir), 0.0);
+    p.z -= max(0.004 * (1.0 - ndl), 0.0012);
+    if (uShadowMode == 1) return texture(uShadow, p);
+    // Four filtered taps a texel and a half apart: a soft edge for the price of four.
+    float o = uShadowTexel * 1.5;
+    float s = texture(uShadow, p + vec3(-o, -o, 0.0)) + texture(uShadow, p + vec3(o, -o, 0.0)) +
+              texture(uShadow, p + vec3(-o, o, 0.0)) + texture(uShadow, p + vec3(o, o, 0.0));
+    return s * 0.25;
+}
+
+void main() {
+    vec4 base = vColor;
+    if (vFlags.z > 0.5) base *= texture(uTex, vUv);
+    float dist = length(vWorld - uEye);
+    if (vFlags.w > 0.5) {
+        // The ground: paving slabs two units wide whose joints fade out with distance.
+        vec2 g = vWorld.xz * 0.5;
+        vec2 f = abs(fract(g) - 0.5);
+        float joint = smoothstep(0.46, 0.49, max(f.x, f.y)) * clamp(1.0 - dist / 70.0, 0.0, 1.0);
+        float speckle = fract(sin(dot(floor(g), vec2(12.9898, 78.233))) * 43758.5453);
+        base.rgb *= (1.0 - 0.16 * joint) * (0.96 + 0.06 * speckle);
+    }
+    vec3 color;
+    if (vFlags.x > 0.5 && vFlags.x < 1.5) {
+        color = base.rgb;
+    } else {
+        vec3 n = normalize(vNormal);
+        float ndl = max(dot(n, -uSunDir), 0.0);
+        vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * ndl * Shadow(n);
+        for (int i = 0; i < uPointCount; ++i) {
+            vec3 l = uPointPos[i].xyz - vWorld;
+            float d = length(l);
+            float att = clamp(1.0 - d / uPointPos[i].w, 0.0, 1.0);
+            light += uPointColor[i].rgb * max(dot(n, l / max(d, 1e-4)), 0.0) * att * att;
+        }
+        color = base.rgb * light;
+    }
+    color += vEmission.rgb;
+    float fog = clamp(1.0 - exp(-uFogDensity * dist), 0.0, 1.0);
+    color = mix(color, uFogColor, fog);
+    fragColor = vec4(color, vFlags.x > 1.5 ? base.a : 1.0);
+}
+)";
+
+const char* kDepthVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0); }
+)";
+
+const char* kDepthFs = R"(#version 330 core
+void main() {}
+)";
+
+const char* kSkyVs = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: only where nothing was drawn
+}
+)";
+
+const char* kSkyFs = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uSunDir;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+out vec4 fragColor;
+void main() {
+    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    float up = clamp(dir.y, 0.0, 1.0);
+    vec3 c = mix(uHorizon, uZenith, pow(up, 0.6));
+    float sun = max(dot(dir, -uSunDir), 0.0);
+    c += vec3(1.0, 0.9, 0.7) * (pow(sun, 400.0) * 0.8 + pow(sun, 12.0) * 0.12);
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* kParticleVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kParticleFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    float r = length(vUv * 2.0 - 1.0);
+    float a = vColor.a * (1.0 - smoothstep(0.55, 1.0, r));
+    if (a <= 0.0) discard;
+    fragColor = vec4(vColor.rgb, a);
+}
+)";
+
+const char* kUiVs = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec4 aFill;
+layout(location = 5) in vec4 aClip;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vLocal;
+flat out vec4 vFill;
+flat out vec4 vClip;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vLocal = aLocal;
+    vFill = aFill;
+    vClip = aClip;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vLocal;
+flat in vec4 vFill;   // source (0 sprite, 1 glyph), fill amount, fill start angle, direction
+flat in vec4 vClip;   // x min, y min, x max, y max in window pixels
+uniform sampler2D uSprites;
+uniform sampler2D uGlyphs;
+out vec4 fragColor;
+void main() {
+    if (gl_FragCoord.x < vClip.x || gl_FragCoord.y < vClip.y || gl_FragCoord.x > vClip.z || gl_FragCoord.y > vClip.w)
+        discard;
+    vec4 c = vColor;
+    if (vFill.x < 0.5) c *= texture(uSprites, vUv);
+    else c.a *= texture(uGlyphs, vUv).r;
+    if (vFill.y < 1.0) {
+        vec2 v = vLocal - 0.5;
+        float a = atan(v.y, v.x);
+        float d = (vFill.w > 0.0 ? vFill.z - a : a - vFill.z);
+        d = mod(d, 6.2831853);
+        if (d > vFill.y * 6.2831853) discard;
+    }
+    if (c.a <= 0.0) discard;
+    fragColor = c;
+}
+)";
+
+GLuint Compile(GLenum type, const char* src, std::string& error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {0};
+        glGetShaderInfoLog(s, sizeof(log) - 1, nullptr, log);
+        error = std::string("shader does not compile: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const char* vs, const char* fs, std::string& error) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {0};
+        glGetProgramInfoLog(p, sizeof(log) - 1, nullptr, log);
+        error = std::string("shader does not link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+GLint U(GLuint program, const char* name) {
+    return glGetUniformLocation(program, name);
+}
+void SetMatrix(GLuint program, const char* name, const Matrix4x4& m) {
+    glUniformMatrix4fv(U(program, name), 1, GL_FALSE, &m.m[0][0]);
+}
+void SetVec3(GLuint program, const char* name, Vector3 v) {
+    glUniform3f(U(program, name), v.x, v.y, v.z);
+}
+
+// The look of the outdoors when a level brings no light of its own.
+const Vector3 kHorizon{0.80f, 0.87f, 0.94f};
+const Vector3 kZenith{0.33f, 0.56f, 0.88f};
+const Color kGroundColor{0.56f, 0.56f, 0.53f, 1};
+constexpr float kGroundY = -0.02f;
+constexpr float kFogDensity = 0.0035f;
+
+}  // namespace
+
+// ============================================================================
+// SET-UP
+// ============================================================================
+
+GlRenderer::GlRenderer(Context& context, TextRenderer& text) : context_(context), text_(text) {}
+
+GlRenderer::~GlRenderer() {
+    for (Mesh& m : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    for (auto& [name, t] : textures_)
+        glDeleteTextures(1, &t.id);
+    GLuint buffers[] = {instanceVbo_, particleVbo_, uiVbo_};
+    glDeleteBuffers(3, buffers);
+    GLuint vaos[] = {emptyVao_, particleVao_, uiVao_};
+    glDeleteVertexArrays(3, vaos);
+    GLuint texs[] = {whiteTexture_, shadowTex_, spriteTex_, glyphTex_, captureColor_};
+    glDeleteTextures(5, texs);
+    glDeleteRenderbuffers(1, &captureDepth_);
+    GLuint fbos[] = {shadowFbo_, captureFbo_};
+    glDeleteFramebuffers(2, fbos);
+    for (GLuint p : {litProgram_, depthProgram_, skyProgram_, particleProgram_, uiProgram_})
+        glDeleteProgram(p);
+}
+
+bool GlRenderer::Init(std::string& error) {
+    litProgram_ = Link(kLitVs, kLitFs, error);
+    depthProgram_ = litProgram_ ? Link(kDepthVs, kDepthFs, error) : 0;
+    skyProgram_ = depthProgram_ ? Link(kSkyVs, kSkyFs, error) : 0;
+    particleProgram_ = skyProgram_ ? Link(kParticleVs, kParticleFs, error) : 0;
+    uiProgram_ = particleProgram_ ? Link(kUiVs, kUiFs, error) : 0;
+    if (!uiProgram_) return false;
+
+    glGenBuffers(1, &instanceVbo_);
+    for (int k = 0; k < 6; ++k) {
+        MeshData data = BuildPrimitive(static_cast<PrimitiveMesh>(k));
+        Mesh& m = meshes_[k];
+        m.count = static_cast<GLsizei>(data.indices.size());
+        m.bmin = data.boundsMin;
+        m.bmax = data.boundsMax;
+        glGenVertexArrays(1, &m.vao);
+        glBindVertexArray(m.vao);
+        glGenBuffers(1, &m.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, nx)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, u)));
+        glGenBuffers(1, &m.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        for (int a = 3; a <= 9; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+    }
+    glBindVertexArray(0);
+    glGenVertexArrays(1, &emptyVao_);
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture_);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glGenVertexArrays(1, &particleVao_);
+    glGenBuffers(1, &particleVbo_);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    const GLsizei pstride = 9 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, pstride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, pstride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, pstride, reinterpret_cast<void*>(5 * sizeof(float)));
+
+    glGenVertexArrays(1, &uiVao_);
+    glGenBuffers(1, &uiVbo_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    const GLsizei ustride = 18 * sizeof(float);
+    const int sizes[6] = {2, 2, 4, 2, 4, 4};
+    int offset = 0;
+    for (int a = 0; a < 6; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, ustride,
+                              reinterpret_cast<void*>(static_cast<size_t>(offset) * sizeof(float)));
+        offset += sizes[a];
+    }
+    glBindVertexArray(0);
+
+    glGenTextures(1, &spriteTex_);
+    glBindTexture(GL_TEXTURE_2D, spriteTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SpriteAtlas::kSize, SpriteAtlas::kSize, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenTextures(1, &glyphTex_);
+    glBindTexture(GL_TEXTURE_2D, glyphTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, TextRenderer::kAtlasSize, TextRenderer::kAtlasSize, 0, GL_RED,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    glUseProgram(litProgram_);
+    glUniform1i(U(litProgram_, "uTex"), 0);
+    glUniform1i(U(litProgram_, "uShadow"), 1);
+    glUseProgram(uiProgram_);
+    glUniform1i(U(uiProgram_, "uSprites"), 0);
+    glUniform1i(U(uiProgram_, "uGlyphs"), 1);
+    glUseProgram(0);
+    return true;
+}
+
+std::string GlRenderer::glRendererName() const {
+    const auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return std::string(r ? r : "?") + " (" + (v ? v : "?") + ")";
+}
+
+// ============================================================================
+// TEXTURES
+// ============================================================================
+
+GLuint GlRenderer::TextureFor(const std::string& name) {
+    int limit = QualitySettings::masterTextureLimit();
+    if (limit != textureLimit_) {
+        // The resolution limit changed: every texture is read again at its new size.
+        for (auto& [n, t] : textures_)
+            glDeleteTextures(1, &t.id);
+        textures_.clear();
+        textureLimit_ = limit;
+    }
+    auto it = textures_.find(name);
+    if (it != textures_.end()) return it->second.id;
+    Texture& tex = textures_[name];
+    if (name.find("..") != std::string::npos) {
+        Debug::LogWarning("Texture " + name + " refused: outside the content folder");
+        return 0;
+    }
+    std::string path = Application::contentPath() + "/" + name;
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    if (!data) {
+        Debug::LogWarning("Texture " + name +
+                          " cannot be read: " + (stbi_failure_reason() ? stbi_failure_reason() : "?"));
+        return 0;
+    }
+    std::vector<std::uint8_t> pixels(data, data + static_cast<size_t>(w) * h * 4);
+    stbi_image_free(data);
+    // Each step of the limit halves the texture (a 2 x 2 box filter).
+    for (int step = 0; step < limit && (w > 1 || h > 1); ++step) {
+        int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        std::vector<std::uint8_t> half(static_cast<size_t>(nw) * nh * 4);
+        for (int y = 0; y < nh; ++y)
+            for (int x = 0; x < nw; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    int sum = 0;
+                    for (int k = 0; k < 4; ++k) {
+                        int sx = std::min(w - 1, x * 2 + (k & 1)), sy = std::min(h - 1, y * 2 + (k >> 1));
+                        sum += pixels[(static_cast<size_t>(sy) * w + sx) * 4 + c];
+                    }
+                    half[(static_cast<size_t>(y) * nw + x) * 4 + c] = static_cast<std::uint8_t>(sum / 4);
+                }
+        pixels.swap(half);
+        w = nw;
+        h = nh;
+    }
+    glGenTextures(1, &tex.id);
+    glBindTexture(GL_TEXTURE_2D, tex.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    tex.width = w;
+    tex.height = h;
+    return tex.id;
+}
+
+void GlRenderer::TextureSize(const std::string& name, int& w, int& h) const {
+    auto it = textures_.find(name);
+    w = it == textures_.end() ? 0 : it->second.width;
+    h = it == textures_.end() ? 0 : it->second.height;
+}
+
+// ============================================================================
+// SCENE
+// ============================================================================
+
+namespace {
+
+Vector3 Forward(const Transform& t) {
+    return t.rotation() * Vector3::forward();
+}
+
+// World-space corners of a local box under a matrix.
+void Corners(const Matrix4x4& m, Vector3 bmin, Vector3 bmax, Vector3 out[8]) {
+    for (int i = 0; i < 8; ++i) {
+        Vector3 p{(i & 1) ? bmax.x : bmin.x, (i & 2) ? bmax.y : bmin.y, (i & 4) ? bmax.z : bmin.z};
+        out[i] = m.MultiplyPoint3x4(p);
+    }
+}
+
+}  // namespace
+
+void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, int width, int height,
+                            bool clear, GLuint target) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glClearDepth(1.0);
+    if (clear) {
+        glClearColor(camera.backgroundColor.r, camera.backgroundColor.g, camera.backgroundColor.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
+    const Matrix4x4 view = camera.worldToCameraMatrix();
+    const Matrix4x4 viewProj = camera.projectionMatrix(aspect) * view;
+    const Vector3 eye = camera.transform().position();
+
+    // ---- Lights: the first directional light (a default sun without one) and the
+    // point lights that matter most where the camera is. ----
+    const Light* sun = nullptr;
+    std::vector<const Light*> points;
+    for (const Light* l : world.lights()) {
+        if (!l->gameObject().activeInHierarchy()) continue;
+        if (l->type == LightType::Directional) {
+            if (!sun) sun = l;
+        } else {
+            points.push_back(l);
+        }
+    }
+    Vector3 sunDir = sun ? Forward(sun->transform()).normalized() : Vector3{0.35f, -0.8f, 0.45f}.normalized();
+    Color sunColor = sun ? sun->color : Color{1.0f, 0.96f, 0.88f, 1};
+    float sunIntensity = sun ? sun->intensity : 1.0f;
+    LightShadows sunShadows = sun ? sun->shadows : LightShadows::Soft;
+    const int maxPoints = std::min(8, QualitySettings::pixelLightCount());
+    auto weight = [&](const Light* l) {
+        float d = Vector3::Distance(l->transform().position(), eye);
+        return l->intensity / (1.0f + d * d / std::max(l->range * l->range, 1e-3f));
+    };
+    std::stable_sort(points.begin(), points.end(),
+                     [&](const Light* a, const Light* b) { return weight(a) > weight(b); });
+    if (static_cast<int>(points.size()) > maxPoints) points.resize(std::max(0, maxPoints));
+    stats_.pointLights = static_cast<int>(points.size());
+
+    int shadowMode = 0;
+    switch (QualitySettings::shadows()) {
+        case ShadowQuality::Disable:
+            shadowMode = 0;
+            break;
+        case ShadowQuality::HardOnly:
+            shadowMode = sunShadows == LightShadows::None ? 0 : 1;
+            break;
+        case ShadowQuality::All:
+            shadowMode = sunShadows == LightShadows::None ? 0 : sunShadows == LightShadows::Hard ? 1 : 2;
+            break;
+    }
+
+    // ---- Batches: one instanced draw per mesh, texture and blending. ----
+    items_.clear();
+    world.CollectDrawItems(items_);
+    batches_.clear();
+    std::map<std::tuple<int, GLuint, bool, bool>, size_t> index;
+    Vector3 casterMin{1e9f, 1e9f, 1e9f}, casterMax{-1e9f, -1e9f, -1e9f};
+    bool anyCaster = false;
+    for (const DrawItem& item : items_) {
+        const Material* mat = item.material;
+        Color c = mat ? mat->color() : Color{0.8f, 0.8f, 0.8f, 1};
+        ShaderKind kind = mat ? mat->shader() : ShaderKind::Lit;
+        GLuint tex = mat && !mat->mainTexture().empty() ? TextureFor(mat->mainTexture()) : 0;
+        bool transparent = kind == ShaderKind::Transparent;
+        if (transparent && c.a <= 0) continue;
+        int meshIndex = static_cast<int>(item.mesh);
+        const Matrix4x4& w = item.localToWorld;
+        const float det = w.at(0, 0) * (w.at(1, 1) * w.at(2, 2) - w.at(1, 2) * w.at(2, 1)) -
+                          w.at(0, 1) * (w.at(1, 0) * w.at(2, 2) - w.at(1, 2) * w.at(2, 0)) +
+                          w.at(0, 2) * (w.at(1, 0) * w.at(2, 1) - w.at(1, 1) * w.at(2, 0));
+        const bool mirrored = det < 0;
+        auto key = std::make_tuple(meshIndex, tex, transparent, mirrored);
+        auto found = index.find(key);
+        if (found == index.end()) {
+            found = index.emplace(key, batches_.size()).first;
+            batches_.push_back(Batch{meshIndex, tex, transparent, mirrored, {}, 0});
+        }
+        Instance inst{};
+        std::memcpy(inst.model, &item.localToWorld.m[0][0], sizeof(inst.model));
+        inst.color[0] = c.r;
+        inst.color[1] = c.g;
+        inst.color[2] = c.b;
+        inst.color[3] = c.a;
+        if (mat && mat->HasColor("_EmissionColor")) {
+            Color e = mat->GetColor("_EmissionColor");
+            inst.emission[0] = e.r;
+            inst.emission[1] = e.g;
+            inst.emission[2] = e.b;
+        }
+        inst.flags[0] = kind == ShaderKind::Unlit ? 1.0f : transparent ? 2.0f : 0.0f;
+        inst.flags[1] = item.receiveShadows ? 1.0f : 0.0f;
+        inst.flags[2] = tex ? 1.0f : 0.0f;
+        Batch& batch = batches_[found->second];
+        if (transparent) {
+            Vector3 p = item.localToWorld.MultiplyPoint3x4(Vector3::zero());
+            batch.depth = std::max(batch.depth, Vector3::Distance(p, eye));
+        }
+        batch.instances.push_back(inst);
+        if (item.castShadows && !transparent) {
+            Vector3 corners[8];
+            const Mesh& m = meshes_[meshIndex];
+            Corners(item.localToWorld, m.bmin, m.bmax, corners);
+            for (const Vector3& p : corners) {
+                casterMin = Vector3::Min(casterMin, p);
+                casterMax = Vector3::Max(casterMax, p);
+            }
+            anyCaster = true;
+        }
+    }
+    // The ground under the street: a wide paved plane just below y = 0, so a
+    // level's own road and pavement planes lie on top of it.
+    {
+        Instance ground{};
+        Matrix4x4 m = Matrix4x4::TRS({eye.x, kGroundY, eye.z}, Quaternion::identity(), {80, 1, 80});
+        std::memcpy(ground.model, &m.m[0][0], sizeof(ground.model));
+        ground.color[0] = kGroundColor.r;
+        ground.color[1] = kGroundColor.g;
+        ground.color[2] = kGroundColor.b;
+        ground.color[3] = 1;
+        ground.flags[1] = 1;
+        ground.flags[3] = 1;
+        batches_.push_back(Batch{static_cast<int>(PrimitiveMesh::Plane), 0, false, false, {ground}, 0});
+    }
+    std::stable_sort(batches_.begin(), batches_.end(), [](const Batch& a, const Batch& b) {
+        if (a.transparent != b.transparent) return !a.transparent;
+        return a.transparent && a.depth > b.depth;
+    });
+    stats_.meshes = static_cast<int>(items_.size());
+
+    // ---- Shadow map fitted around the shadow casters, seen along the sun. ----
+    Matrix4x4 lightViewProj = Matrix4x4::identity();
+    if (shadowMode && anyCaster) {
+        Quaternion rot = Quaternion::LookRotation(
+            sunDir, std::fabs(sunDir.y) > 0.99f ? Vector3::forward() : Vector3::up());
+        Vector3 centre = (casterMin + casterMax) * 0.5f;
+        Matrix4x4 lightView = Matrix4x4::Rotate(Quaternion::Inverse(rot)) * Matrix4x4::Translate(-centre);
+        Vector3 corners[8];
+        Corners(lightView, casterMin, casterMax, corners);
+        Vector3 lmin = corners[0], lmax = corners[0];
+        for (const Vector3& p : corners) {
+            lmin = Vector3::Min(lmin, p);
+            lmax = Vector3::Max(lmax, p);
+        }
+        const float pad = 0.5f;
+        Matrix4x4 proj = Matrix4x4::Ortho(lmin.x - pad, lmax.x + pad, lmin.y - pad, lmax.y + pad,
+                                          lmin.z - 50.0f, lmax.z + pad);
+        lightViewProj = proj * lightView;
+        int size = shadowMode == 2 ? 1536 : 1024;
+        DrawShadowMap(batches_, lightViewProj, size);
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        glViewport(0, 0, width, height);
+    } else {
+        shadowMode = 0;
+    }
+    stats_.shadowMode = shadowMode;
+    stats_.shadowMapSize = shadowMode ? shadowSize_ : 0;
+    stats_.textureLimit = textureLimit_;
+
+    // ---- Meshes; the sky fills what they leave, before anything transparent. ----
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glUseProgram(litProgram_);
+    SetMatrix(litProgram_, "uViewProj", viewProj);
+    SetMatrix(litProgram_, "uLightViewProj", lightViewProj);
+    SetVec3(litProgram_, "uSunDir", sunDir);
+    SetVec3(litProgram_, "uSunColor", Vector3{sunColor.r, sunColor.g, sunColor.b} * (0.72f * sunIntensity));
+    SetVec3(litProgram_, "uSkyAmbient", {0.50f, 0.53f, 0.58f});
+    SetVec3(litProgram_, "uGroundAmbient", {0.34f, 0.32f, 0.30f});
+    SetVec3(litProgram_, "uEye", eye);
+    SetVec3(litProgram_, "uFogColor", kHorizon);
+    glUniform1f(U(litProgram_, "uFogDensity"), kFogDensity);
+    glUniform1i(U(litProgram_, "uShadowMode"), shadowMode);
+    glUniform1f(U(litProgram_, "uShadowTexel"), shadowSize_ ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+    float pos[32] = {0}, col[32] = {0};
+    for (size_t i = 0; i < points.size(); ++i) {
+        Vector3 p = points[i]->transform().position();
+        pos[i * 4 + 0] = p.x;
+        pos[i * 4 + 1] = p.y;
+        pos[i * 4 + 2] = p.z;
+        pos[i * 4 + 3] = std::max(points[i]->range, 1e-3f);
+        col[i * 4 + 0] = points[i]->color.r * points[i]->intensity;
+        col[i * 4 + 1] = points[i]->color.g * points[i]->intensity;
+        col[i * 4 + 2] = points[i]->color.b * points[i]->intensity;
+    }
+    glUniform1i(U(litProgram_, "uPointCount"), static_cast<int>(points.size()));
+    glUniform4fv(U(litProgram_, "uPointPos"), 8, pos);
+    glUniform4fv(U(litProgram_, "uPointColor"), 8, col);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+
+    std::vector<Instance> all;
+    for (const Batch& b : batches_)
+        all.insert(all.end(), b.instances.begin(), b.instances.end());
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(Instance)), all.data(),
+                 GL_STREAM_DRAW);
+    size_t first = 0;
+    int calls = 0;
+    bool blending = false;
+    bool skyDrawn = false;
+    for (const Batch& b : batches_) {
+        if (b.transparent && !skyDrawn) {
+            DrawSky(viewProj.inverse());
+            glUseProgram(litProgram_);
+            glEnable(GL_CULL_FACE);
+            skyDrawn = true;
+        }
+        if (b.transparent && !blending) {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            blending = true;
+        }
+        const Mesh& m = meshes_[b.mesh];
+        glFrontFace(b.mirrored ? GL_CW : GL_CCW);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        const auto base = static_cast<uintptr_t>(first * sizeof(Instance));
+        for (int a = 0; a < 4; ++a)
+            glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + offsetof(Instance, color)));
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + offsetof(Instance, emission)));
+        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + offsetof(Instance, flags)));
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : whiteTexture_);
+        glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(b.instances.size()));
+        first += b.instances.size();
+        ++calls;
+    }
+    glBindVertexArray(0);
+    if (!skyDrawn) DrawSky(viewProj.inverse());
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    stats_.drawCalls = calls;
+
+    DrawParticles(world, camera, viewProj);
+}
+
+// ============================================================================
+// SHADOWS
+// ============================================================================
+
+void GlRenderer::DrawShadowMap(const std::vector<Batch>& batches, const Matrix4x4& lightViewProj, int size) {
+    if (size != shadowSize_) {
+        if (!shadowTex_) glGenTextures(1, &shadowTex_);
+        glBindTexture(GL_TEXTURE_2D, shadowTex_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        shadowSize_ = size;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, size, size);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    glUseProgram(depthProgram_);
+    SetMatrix(depthProgram_, "uLightViewProj", lightViewProj);
+    std::vector<Instance> casters;
+    for (const Batch& b : batches) {
+        if (b.transparent) continue;
+        for (const Instance& inst : b.instances) {
+            if (inst.flags[3] > 0.5f) continue;  // the ground only receives
+            casters.push_back(inst);
+        }
+        if (casters.empty()) continue;
+        const Mesh& m = meshes_[b.mesh];
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(casters.size() * sizeof(Instance)),
+                     casters.data(), GL_STREAM_DRAW);
+        for (int a = 0; a < 4; ++a)
+            glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(static_cast<uintptr_t>(a * 4 * sizeof(float))));
+        glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(casters.size()));
+        casters.clear();
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+}
+
+// ============================================================================
+// SKY AND PARTICLES
+// ============================================================================
+
+void GlRenderer::DrawSky(const Matrix4x4& invViewProj) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glUseProgram(skyProgram_);
+    SetMatrix(skyProgram_, "uInvViewProj", invViewProj);
+    const Light* sun = nullptr;
+    for (const Light* l : RenderingSystem::Get().lights())
+        if (l->type == LightType::Directional && l->gameObject().activeInHierarchy()) {
+            sun = l;
+            break;
+        }
+    Vector3 sunDir = sun ? Forward(sun->transform()).normalized() : Vector3{0.35f, -0.8f, 0.45f}.normalized();
+    SetVec3(skyProgram_, "uSunDir", sunDir);
+    SetVec3(skyProgram_, "uHorizon", kHorizon);
+    SetVec3(skyProgram_, "uZenith", kZenith);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDepthFunc(GL_LESS);
+}
+
+void GlRenderer::DrawParticles(const RenderingSystem& world, const Camera& camera,
+                               const Matrix4x4& viewProj) {
+    particleVertices_.clear();
+    const Quaternion rot = camera.transform().rotation();
+    const Vector3 right = rot * Vector3::right(), up = rot * Vector3::up();
+    int count = 0;
+    for (const ParticleSystem* ps : world.particleSystems()) {
+        if (!ps->gameObject().activeInHierarchy()) continue;
+        Color tint = ps->material ? ps->material->color() : Color::white();
+        for (const Particle& p : ps->particles()) {
+            float h = p.size * 0.5f;
+            if (h <= 0) continue;
+            Color c = p.color * tint;
+            const float corner[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+            for (const auto& k : corner) {
+                Vector3 v = p.position + right * (k[0] * h) + up * (k[1] * h);
+                particleVertices_.insert(particleVertices_.end(), {v.x, v.y, v.z, k[0] * 0.5f + 0.5f,
+                                                                   k[1] * 0.5f + 0.5f, c.r, c.g, c.b, c.a});
+            }
+            ++count;
+        }
+    }
+    stats_.particles = count;
+    if (!count) return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(particleProgram_);
+    SetMatrix(particleProgram_, "uViewProj", viewProj);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleVertices_.size() * sizeof(float)),
+                 particleVertices_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, count * 6);
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+// ============================================================================
+// FRAMES AND PICTURES
+// ============================================================================
+
+void GlRenderer::RenderFrame(const RenderingSystem& world) {
+    const int w = context_.width, h = context_.height;
+    const GLuint target = context_.frameTarget();
+    std::vector<Camera*> cameras = world.CamerasByDepth();
+    bool first = true;
+    for (Camera* cam : cameras) {
+        if (!cam->gameObject().activeInHierarchy()) continue;
+        DrawCamera(*cam, world, w, h, first, target);
+        first = false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, w, h);
+    if (first) {
+        // No camera: an empty window, as a camera-less scene shows.
+        glClearColor(0.08f, 0.09f, 0.11f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    DrawUi(w, h);
+}
+
+bool GlRenderer::EnsureCaptureTarget(int width, int height) {
+    if (captureFbo_ && captureW_ == width && captureH_ == height) return true;
+    if (!captureFbo_) {
+        glGenFramebuffers(1, &captureFbo_);
+        glGenTextures(1, &captureColor_);
+        glGenRenderbuffers(1, &captureDepth_);
+    }
+    glBindTexture(GL_TEXTURE_2D, captureColor_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindRenderbuffer(GL_RENDERBUFFER, captureDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, captureFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, captureColor_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, captureDepth_);
+    captureW_ = width;
+    captureH_ = height;
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+bool GlRenderer::ReadPixels(GLuint fbo, int width, int height, PixelImage& out) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    std::vector<std::uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    out.width = width;
+    out.height = height;
+    out.pixels.resize(static_cast<size_t>(width) * height * 3);
+    // GL's rows run bottom up; pictures are stored top row first.
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* src = &rgba[static_cast<size_t>(height - 1 - y) * width * 4];
+        std::uint8_t* dst = &out.pixels[static_cast<size_t>(y) * width * 3];
+        for (int x = 0; x < width; ++x) {
+            dst[x * 3 + 0] = src[x * 4 + 0];
+            dst[x * 3 + 1] = src[x * 4 + 1];
+            dst[x * 3 + 2] = src[x * 4 + 2];
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, context_.frameTarget());
+    return glGetError() == GL_NO_ERROR;
+}
+
+bool GlRenderer::RenderToImage(const Camera& camera, const RenderingSystem& world, int width, int height,
+                               PixelImage& out) {
+    if (width <= 0 || height <= 0) return false;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (!EnsureCaptureTarget(width, height)) return false;
+    DrawCamera(camera, world, width, height, true, captureFbo_);
+    return ReadPixels(captureFbo_, width, height, out);
+}
+
+bool GlRenderer::CaptureFrame(const RenderingSystem& world, int width, int height, PixelImage& out) {
+    if (width <= 0 || height <= 0) return false;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (!EnsureCaptureTarget(width, height)) return false;
+    bool first = true;
+    for (Camera* cam : world.CamerasByDepth()) {
+        if (!cam->gameObject().activeInHierarchy()) continue;
+        DrawCamera(*cam, world, width, height, first, captureFbo_);
+        first = false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, captureFbo_);
+    glViewport(0, 0, width, height);
+    if (first) {
+        glClearColor(0.08f, 0.09f, 0.11f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    DrawUi(width, height);
+    return ReadPixels(captureFbo_, width, height, out);
+}
+
+}  // namespace engine::sdl

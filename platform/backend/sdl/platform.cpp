@@ -1,0 +1,267 @@
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+
+#include "platform/backend/sdl/context.h"
+#include "platform/backend/sdl/gl_renderer.h"
+#include "platform/backend/sdl/sanitizer.h"
+#include "platform/backend/sdl/sdl_backend.h"
+#include "platform/backend/sdl/text.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/ui.h"
+
+namespace engine::sdl {
+
+// ============================================================================
+// OPENING AND CLOSING
+// ============================================================================
+
+std::unique_ptr<Platform> Platform::Open(const WindowConfig& config, std::string& error) {
+    std::unique_ptr<Platform> p(new Platform());
+    p->context_ = std::make_unique<Context>();
+    if (!p->context_->Open(config.width, config.height, config.fullscreen, config.vsync, config.offscreen,
+                           config.title, error))
+        return nullptr;
+    p->text_ = std::make_unique<TextRenderer>();
+    if (!p->text_->Open(error)) return nullptr;
+    p->renderer_ = std::make_unique<GlRenderer>(*p->context_, *p->text_);
+    if (!p->renderer_->Init(error)) return nullptr;
+    PinLoadedLibraries();
+    Rendering::SetBackend(p->renderer_.get());
+    TextMeasuring::SetMeasurer(p->text_.get());
+    UiScreen::SetSize(p->context_->width, p->context_->height);
+    return p;
+}
+
+Platform::~Platform() {
+    if (renderer_ && Rendering::backend() == renderer_.get()) Rendering::SetBackend(nullptr);
+    if (text_ && &TextMeasuring::Measurer() == text_.get()) TextMeasuring::SetMeasurer(nullptr);
+    // GL objects go while the context is still current.
+    renderer_.reset();
+    text_.reset();
+    context_.reset();
+}
+
+int Platform::width() const {
+    return context_->width;
+}
+int Platform::height() const {
+    return context_->height;
+}
+bool Platform::offscreen() const {
+    return context_->offscreen;
+}
+bool Platform::fullscreen() const {
+    return context_->fullscreen;
+}
+GlRenderer& Platform::renderer() {
+    return *renderer_;
+}
+std::string Platform::rendererName() const {
+    return renderer_->glRendererName();
+}
+
+void Platform::SetFullscreen(bool on) {
+    context_->SetFullscreen(on);
+    if (context_->RefreshSize()) UiScreen::SetSize(context_->width, context_->height);
+}
+
+void Platform::Resize(int w, int h) {
+    if (context_->offscreen) {
+        context_->ResizeOffscreen(w, h);
+    } else if (context_->window) {
+        SDL_SetWindowSize(context_->window, w, h);
+        context_->RefreshSize();
+    }
+    UiScreen::SetSize(context_->width, context_->height);
+}
+
+void Platform::Present() {
+    context_->Present();
+}
+
+bool Platform::ReadDrawnFrame(PixelImage& out) {
+    return renderer_->ReadFramebuffer(context_->frameTarget(), context_->width, context_->height, out);
+}
+
+bool Platform::CaptureFrame(PixelImage& out) {
+    return renderer_->CaptureFrame(RenderingSystem::Get(), context_->width, context_->height, out);
+}
+
+// ============================================================================
+// EVENTS: pointer, touch and keys into Input
+// ============================================================================
+
+namespace {
+
+KeyCode KeyOf(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_ESCAPE:
+            return KeyCode::Escape;
+        case SDLK_AC_BACK:
+            return KeyCode::Escape;  // the device's back key
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_RETURN:
+            return KeyCode::Return;
+        case SDLK_KP_ENTER:
+            return KeyCode::Return;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_f:
+            return KeyCode::F;
+        case SDLK_F11:
+            return KeyCode::F11;
+        case SDLK_LEFT:
+            return KeyCode::LeftArrow;
+        case SDLK_RIGHT:
+            return KeyCode::RightArrow;
+        case SDLK_UP:
+            return KeyCode::UpArrow;
+        case SDLK_DOWN:
+            return KeyCode::DownArrow;
+        default:
+            return KeyCode::None;
+    }
+}
+
+}  // namespace
+
+bool Platform::PumpEvents() {
+    Context& c = *context_;
+    if (c.offscreen || !c.window) return true;
+    bool open = true;
+    // Window coordinates to drawable pixels (they differ on high-density screens),
+    // with y flipped: the game's origin is the bottom-left corner.
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(c.window, &ww, &wh);
+    auto toScreen = [&](float x, float y) {
+        float sx = static_cast<float>(c.width) / static_cast<float>(std::max(ww, 1));
+        float sy = static_cast<float>(c.height) / static_cast<float>(std::max(wh, 1));
+        return Vector2{x * sx, static_cast<float>(c.height) - y * sy};
+    };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                open = false;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_RESIZED) {
+                    SDL_GetWindowSize(c.window, &ww, &wh);
+                    if (c.RefreshSize()) UiScreen::SetSize(c.width, c.height);
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                Input::QueuePointer(
+                    e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Type::Down : PointerEvent::Type::Up, 0,
+                    toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
+                Input::QueuePointer(PointerEvent::Type::Move, 0,
+                                    toScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                int id = -1;
+                for (int i = 0; i < Context::kMaxFingers; ++i)
+                    if (c.fingerUsed[i] && c.fingers[i] == e.tfinger.fingerId) id = i;
+                if (e.type == SDL_FINGERDOWN && id < 0)
+                    for (int i = 0; i < Context::kMaxFingers && id < 0; ++i)
+                        if (!c.fingerUsed[i]) {
+                            id = i;
+                            c.fingerUsed[i] = true;
+                            c.fingers[i] = e.tfinger.fingerId;
+                        }
+                if (id < 0) break;
+                Vector2 p{e.tfinger.x * static_cast<float>(c.width),
+                          (1.0f - e.tfinger.y) * static_cast<float>(c.height)};
+                PointerEvent::Type type = e.type == SDL_FINGERDOWN ? PointerEvent::Type::Down
+                                          : e.type == SDL_FINGERUP ? PointerEvent::Type::Up
+                                                                   : PointerEvent::Type::Move;
+                Input::QueuePointer(type, id, p);
+                if (e.type == SDL_FINGERUP) c.fingerUsed[id] = false;
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                if (e.key.repeat) break;
+                KeyCode k = KeyOf(e.key.keysym.sym);
+                if (k == KeyCode::None) break;
+                bool down = e.type == SDL_KEYDOWN;
+                if (down && k == KeyCode::F11) SetFullscreen(!c.fullscreen);
+                Input::QueueKey(k, down);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return open;
+}
+
+void Platform::PushMouse(PointerEvent::Type type, int windowX, int windowY) {
+    if (!context_->window) return;
+    SDL_Event e{};
+    if (type == PointerEvent::Type::Move) {
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(context_->window);
+        e.motion.state = SDL_BUTTON_LMASK;
+        e.motion.x = windowX;
+        e.motion.y = windowY;
+    } else {
+        bool down = type == PointerEvent::Type::Down;
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = SDL_GetWindowID(context_->window);
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = windowX;
+        e.button.y = windowY;
+    }
+    SDL_PushEvent(&e);
+}
+
+void Platform::PushMouseClick(int windowX, int windowY) {
+    PushMouse(PointerEvent::Type::Down, windowX, windowY);
+    PushMouse(PointerEvent::Type::Up, windowX, windowY);
+}
+
+void Platform::PushTouch(PointerEvent::Type type, long long finger, float x, float y) {
+    if (!context_->window) return;
+    SDL_Event e{};
+    e.type = type == PointerEvent::Type::Down   ? SDL_FINGERDOWN
+             : type == PointerEvent::Type::Move ? SDL_FINGERMOTION
+                                                : SDL_FINGERUP;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    e.tfinger.pressure = 1;
+    e.tfinger.windowID = SDL_GetWindowID(context_->window);
+    SDL_PushEvent(&e);
+}
+
+void Platform::PushKeyPress(const std::string& keyName) {
+    if (!context_->window) return;
+    SDL_Keycode key = SDL_GetKeyFromName(keyName.c_str());
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = SDL_GetWindowID(context_->window);
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        SDL_PushEvent(&e);
+    }
+}
+
+}  // namespace engine::sdl

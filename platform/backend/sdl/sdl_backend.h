@@ -1,0 +1,106 @@
+// The windowed backend: a resizable SDL2 window with an OpenGL 3.3 core context
+// (or, with no display at all, an EGL surfaceless context drawing into an
+// offscreen framebuffer), the renderer of the scene and the user interface,
+// real glyph metrics from DejaVu Sans through SDL2_ttf, SDL input and SDL2_mixer
+// audio. The game never sees any of it: everything reaches it through the
+// platform interfaces (rendering.h, ui.h, input.h, sound.h).
+//
+//   std::string error;
+//   auto window = sdl::Platform::Open(config, error);   // null: error says why
+//   while (window->PumpEvents() && !engine.quitRequested()) {
+//       engine.Frame(dt);   // RenderFrame draws the scene, then the UI
+//       window->Present();
+//   }
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/input.h"
+#include "platform/rendering.h"
+
+namespace engine {
+class SoundManager;
+}
+
+namespace engine::sdl {
+
+class GlRenderer;
+class TextRenderer;
+struct Context;
+
+struct WindowConfig {
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    // EGL surfaceless: no display needed, frames go to an offscreen framebuffer.
+    bool offscreen = false;
+    std::string title = "Quenrith";
+};
+
+// One open window (or offscreen target) with its renderer. While it lives it is
+// the rendering backend, the text measurer and the source of the window size
+// (UiScreen::SetSize); closing it puts the headless defaults back.
+class Platform {
+public:
+    static std::unique_ptr<Platform> Open(const WindowConfig& config, std::string& error);
+    ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    // Moves the window's events into Input (pointer, touch, keys) and follows
+    // resizes; F11 toggles full screen. False once the window has been closed.
+    bool PumpEvents();
+    // Shows the frame drawn by the last RenderFrame (swap, or finish offscreen).
+    void Present();
+
+    int width() const;
+    int height() const;
+    bool offscreen() const;
+    bool fullscreen() const;
+    void SetFullscreen(bool on);
+    // The drawable's size changed outside the event loop (tests; offscreen resize).
+    void Resize(int width, int height);
+
+    // ---- Synthetic input (tests, tools): SDL events for the next PumpEvents. ----
+    // A left-button press and release at a window point, top-left origin as the
+    // window system reports clicks.
+    void PushMouseClick(int windowX, int windowY);
+    // One left-button event (Move: with the button held).
+    void PushMouse(PointerEvent::Type type, int windowX, int windowY);
+    // One touch event; x and y are fractions of the window from its top-left corner.
+    void PushTouch(PointerEvent::Type type, long long finger, float x, float y);
+    // A key press and release by SDL key name ("Escape", "Space", "F").
+    void PushKeyPress(const std::string& keyName);
+
+    // Renders every camera and the user interface into a picture of the window's
+    // size, off screen (the camera's render-into-image path plus the UI pass).
+    bool CaptureFrame(PixelImage& out);
+    // What the last RenderFrame drew into the window (or the offscreen stand-in),
+    // read back before Present.
+    bool ReadDrawnFrame(PixelImage& out);
+    // "OpenGLCore" and the GL renderer's name ("llvmpipe ...").
+    std::string rendererName() const;
+
+    GlRenderer& renderer();
+
+private:
+    Platform() = default;
+    std::unique_ptr<Context> context_;
+    std::unique_ptr<TextRenderer> text_;
+    std::unique_ptr<GlRenderer> renderer_;
+};
+
+// Writes an RGB picture as PNG; false with the reason when it cannot.
+bool WritePng(const std::string& path, const PixelImage& image, std::string* error = nullptr);
+// Reads a PNG (or any picture stb reads) as RGB; false when it cannot.
+bool ReadPng(const std::string& path, PixelImage& out);
+
+// Puts an SDL2_mixer backend on the sound manager. When no audio device can be
+// opened, logs one line, keeps the silent backend and returns false.
+bool OpenAudio(SoundManager& sound);
+// Closes what OpenAudio opened (the manager must no longer use the mixer).
+void CloseAudio();
+
+}  // namespace engine::sdl

@@ -1,0 +1,161 @@
+// The user-interface pass: the UI system's draw list, in its order, as one
+// vertex stream drawn with one call. Sprites and glyphs live in two atlases that
+// the shader picks between per quad; clipping and radial fills are per quad too.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/backend/sdl/gl_renderer.h"
+#include "platform/backend/sdl/text.h"
+
+namespace engine::sdl {
+
+namespace {
+
+struct QuadStyle {
+    Color color;
+    float source = 0;  // 0 sprite atlas, 1 glyph atlas
+    float fill = 2;    // radial fill amount; 1 or more draws everything
+    float startAngle = 0;
+    float clockwise = 1;
+    float clip[4] = {-1e9f, -1e9f, 1e9f, 1e9f};
+};
+
+// Appends a quad given by a point function over its own 0..1 square.
+template <class At>
+void PushQuad(std::vector<float>& out, const QuadStyle& s, At at, float a0, float b0, float a1, float b1,
+              float u0, float v0, float u1, float v1) {
+    const float corners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+    for (const auto& k : corners) {
+        float a = a0 + (a1 - a0) * k[0], b = b0 + (b1 - b0) * k[1];
+        Vector2 p = at(a, b);
+        out.insert(out.end(), {p.x, p.y, u0 + (u1 - u0) * k[0], v0 + (v1 - v0) * k[1], s.color.r, s.color.g,
+                               s.color.b, s.color.a, a, b, s.source, s.fill, s.startAngle, s.clockwise,
+                               s.clip[0], s.clip[1], s.clip[2], s.clip[3]});
+    }
+}
+
+}  // namespace
+
+void GlRenderer::DrawUi(int width, int height) {
+    if (!Engine::HasCurrent()) return;
+    const std::vector<UiDrawItem>& items = Engine::Current().System<UiSystem>().BuildDrawList();
+    int quads = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int generation = text_.generation();
+        uiVertices_.clear();
+        quads = 0;
+        for (const UiDrawItem& item : items) {
+            QuadStyle style;
+            style.color = item.color;
+            if (item.clipped) {
+                style.clip[0] = item.clip.xMin();
+                style.clip[1] = item.clip.yMin();
+                style.clip[2] = item.clip.xMax();
+                style.clip[3] = item.clip.yMax();
+            }
+            if (item.kind == UiDrawItem::Kind::Quad) {
+                const SpriteInfo* sprite = sprites_.Find(item.sprite);
+                if (!sprite) sprite = &sprites_.white();
+                const Vector2 bl = item.corners[0], tl = item.corners[1], br = item.corners[3];
+                auto at = [&](float a, float b) { return bl + (br - bl) * a + (tl - bl) * b; };
+                auto su = [&](float u) { return sprite->u0 + (sprite->u1 - sprite->u0) * u; };
+                auto sv = [&](float v) { return sprite->v0 + (sprite->v1 - sprite->v0) * v; };
+                if (item.radialFill) {
+                    style.fill = item.fillAmount;
+                    const float starts[4] = {-1.5707963f, 0.0f, 1.5707963f, 3.1415927f};
+                    style.startAngle = starts[std::clamp(item.fillOrigin, 0, 3)];
+                    style.clockwise = item.fillClockwise ? 1.0f : -1.0f;
+                }
+                const bool fullUv = item.uv.x == 0 && item.uv.y == 0 && item.uv.z == 1 && item.uv.w == 1;
+                float w = (br - bl).magnitude(), h = (tl - bl).magnitude();
+                if (sprite->sliced() && fullUv && !item.radialFill && w > 0 && h > 0) {
+                    // Nine slices: the corners keep their pixel size (shrunk when the quad is
+                    // smaller than two borders), the edges and the middle stretch.
+                    float bx0 = sprite->border[0], by0 = sprite->border[1];
+                    float bx1 = sprite->border[2], by1 = sprite->border[3];
+                    float sx = std::min(1.0f, w / std::max(bx0 + bx1, 1e-3f));
+                    float sy = std::min(1.0f, h / std::max(by0 + by1, 1e-3f));
+                    const float xs[4] = {0, bx0 * sx / w, 1 - bx1 * sx / w, 1};
+                    const float ys[4] = {0, by0 * sy / h, 1 - by1 * sy / h, 1};
+                    const float us[4] = {0, bx0 / sprite->width, 1 - bx1 / sprite->width, 1};
+                    const float vs[4] = {0, by0 / sprite->height, 1 - by1 / sprite->height, 1};
+                    for (int j = 0; j < 3; ++j)
+                        for (int i = 0; i < 3; ++i) {
+                            PushQuad(uiVertices_, style, at, xs[i], ys[j], xs[i + 1], ys[j + 1], su(us[i]),
+                                     sv(vs[j]), su(us[i + 1]), sv(vs[j + 1]));
+                            ++quads;
+                        }
+                } else {
+                    PushQuad(uiVertices_, style, at, 0, 0, 1, 1, su(item.uv.x), sv(item.uv.y), su(item.uv.z),
+                             sv(item.uv.w));
+                    ++quads;
+                }
+                continue;
+            }
+            // Text: glyphs along the baseline from the left of the run's box.
+            style.source = 1;
+            const int px = TextRenderer::PixelSize(item.fontSize);
+            const float scale = item.fontSize / static_cast<float>(px);
+            float pen = item.box.xMin();
+            std::uint32_t prev = 0;
+            for (size_t i = 0; i < item.text.size();) {
+                std::uint32_t cp = TextRenderer::NextCodePoint(item.text, i);
+                pen += text_.Kerning(prev, cp, px, item.bold, item.italic) * scale;
+                prev = cp;
+                const Glyph g = text_.GlyphOf(cp, px, item.bold, item.italic);
+                if (!g.empty) {
+                    const float x0 = pen + g.x0 * scale, x1 = pen + g.x1 * scale;
+                    const float y0 = item.baseline + g.y0 * scale, y1 = item.baseline + g.y1 * scale;
+                    auto at = [&](float a, float b) {
+                        return Vector2{x0 + (x1 - x0) * a, y0 + (y1 - y0) * b};
+                    };
+                    PushQuad(uiVertices_, style, at, 0, 0, 1, 1, g.u0, g.v0, g.u1, g.v1);
+                    ++quads;
+                }
+                pen += g.advance * scale;
+            }
+        }
+        // A full glyph atlas was cleared on the way: lay the list out once more.
+        if (text_.generation() == generation) break;
+    }
+    stats_.uiQuads = quads;
+    stats_.uiDrawCalls = 0;
+    if (sprites_.dirty) {
+        glBindTexture(GL_TEXTURE_2D, spriteTex_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, SpriteAtlas::kSize, SpriteAtlas::kSize, GL_RGBA,
+                        GL_UNSIGNED_BYTE, sprites_.pixels().data());
+        sprites_.dirty = false;
+    }
+    if (text_.dirty) {
+        glBindTexture(GL_TEXTURE_2D, glyphTex_);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, TextRenderer::kAtlasSize, TextRenderer::kAtlasSize, GL_RED,
+                        GL_UNSIGNED_BYTE, text_.atlas().data());
+        text_.dirty = false;
+    }
+    if (!quads) return;
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(uiProgram_);
+    glUniform2f(glGetUniformLocation(uiProgram_, "uScreen"), static_cast<float>(width),
+                static_cast<float>(height));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, spriteTex_);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, glyphTex_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(float)),
+                 uiVertices_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, quads * 6);
+    stats_.uiDrawCalls = 1;
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,284 @@
+// The scene as the GL renderer draws it: quality settings (shadows, point lights,
+// texture limit), sky and ground, particles, materials, and the camera's picture.
+#include <stb/stb_image_write.h>
+
+#include <filesystem>
+
+#include "game/util/take_screenshot.h"
+#include "platform/input.h"
+#include "windowed/offscreen.h"
+#include "windowed/support.h"
+
+using namespace engine;
+using namespace windowed_test;
+
+namespace {
+
+class SceneRender : public Offscreen {
+protected:
+    void SetUp() override { Open(480, 320); }
+};
+
+TEST_F(SceneRender, TheDeviceTypeIsTheCoreProfile) {
+    EXPECT_EQ(SystemInfo::graphicsDeviceType(), "OpenGLCore");
+    EXPECT_NE(window->rendererName().find("("), std::string::npos);
+}
+
+TEST_F(SceneRender, AMaterialColourShowsWhereTheCameraProjectsTheObject) {
+    AddCamera({0, 3, -6}, {0, 0, 0});
+    AddSun(LightShadows::None);
+    const Color green{0.2f, 0.75f, 0.25f, 1};
+    AddMesh("Box", PrimitiveMesh::Box, {0, 0.5f, 0}, {1.5f, 1, 1.5f}, green);
+    PixelImage img = Shot();
+    Vector2 p = Projected({0, 0.6f, 0});
+    std::string why;
+    EXPECT_TRUE(LooksLike(PatchAt(img, p), green, &why)) << why;
+    // A material made red at run time draws red from the next frame.
+    FindObjectOfType<MeshRenderer>()->material()->set_color({0.85f, 0.1f, 0.1f, 1});
+    img = Shot();
+    EXPECT_TRUE(LooksLike(PatchAt(img, p), {0.85f, 0.1f, 0.1f, 1}, &why)) << why;
+    // Disabled renderers are not drawn: the ground shows instead.
+    FindObjectOfType<MeshRenderer>()->set_enabled(false);
+    img = Shot();
+    EXPECT_FALSE(LooksLike(PatchAt(img, p), {0.85f, 0.1f, 0.1f, 1}));
+}
+
+TEST_F(SceneRender, TransparentUnlitAndEmissiveMaterials) {
+    AddCamera({0, 0, -5}, {0, 0, 0});
+    AddSun(LightShadows::None, {90, 0, 0});  // straight down: the wall facing the camera gets no sun
+    MeshRenderer* wall = AddMesh("Wall", PrimitiveMesh::Quad, {0, 0, 1}, {8, 8, 1}, {0, 0, 1, 1});
+    wall->sharedMaterial()->set_shader(ShaderKind::Unlit);
+    MeshRenderer* glass = AddMesh("Glass", PrimitiveMesh::Quad, {0, 0, 0}, {2, 2, 1}, {1, 0, 0, 0.5f});
+    glass->sharedMaterial()->set_shader(ShaderKind::Transparent);
+    glass->sharedMaterial()->SetColor("_EmissionColor", {0.5f, 0, 0, 1});
+    PixelImage img = Shot();
+    Color c = PatchAt(img, Projected({0, 0, 0}));
+    // Half the blue wall shows through the glass; the glass adds its own red.
+    EXPECT_GT(c.r, 0.3f);
+    EXPECT_GT(c.b, 0.35f);
+    EXPECT_LT(c.b, 0.65f);
+    Color wallOnly = PatchAt(img, Projected({3, 3, 1}));
+    EXPECT_NEAR(wallOnly.b, 1.0f, 0.05f);  // unlit: the colour as it is
+    EXPECT_NEAR(wallOnly.r, 0.0f, 0.05f);
+}
+
+TEST_F(SceneRender, EveryPrimitiveMeshIsDrawnInItsSize) {
+    AddCamera({0, 0, -10}, {0, 0, 0});
+    AddSun(LightShadows::None, {20, 10, 0});
+    const Color c{0.9f, 0.6f, 0.1f, 1};
+    struct Row {
+        PrimitiveMesh mesh;
+        Vector3 inside;   // a point on the mesh, seen from the camera
+        Vector3 outside;  // a point just past its documented size
+    };
+    const Row rows[] = {
+        {PrimitiveMesh::Box, {0.4f, 0.4f, 0}, {0.6f, 0, 0}},
+        {PrimitiveMesh::Sphere, {0, 0.4f, 0}, {0.4f, 0.4f, 0}},
+        {PrimitiveMesh::Cylinder, {0, 0.9f, 0}, {0, 1.15f, 0}},
+        {PrimitiveMesh::Capsule, {0, 0.9f, 0}, {0.45f, 0.9f, 0}},
+        {PrimitiveMesh::Quad, {0.4f, 0.4f, 0}, {0.6f, 0, 0}},
+    };
+    MeshRenderer* r = AddMesh("Mesh", PrimitiveMesh::Box, {0, 0, 0}, {1, 1, 1}, c);
+    r->sharedMaterial()->set_shader(ShaderKind::Unlit);
+    for (const Row& row : rows) {
+        r->mesh = row.mesh;
+        PixelImage img = Shot();
+        std::string why;
+        EXPECT_TRUE(LooksLike(PatchAt(img, Projected(row.inside)), c, &why))
+            << ToString(row.mesh) << ": " << why;
+        EXPECT_FALSE(LooksLike(PatchAt(img, Projected(row.outside)), c)) << ToString(row.mesh);
+    }
+    // The plane lies in XZ, 10 x 10, facing up (over the ground, which lies just below 0).
+    r->mesh = PrimitiveMesh::Plane;
+    r->transform().SetPosition({0, 0.5f, 0});
+    FindObjectOfType<Camera>()->transform().SetPosition({0, 14, -4});
+    FindObjectOfType<Camera>()->transform().LookAt({0, 0.5f, 0});
+    PixelImage img = Shot();
+    EXPECT_TRUE(LooksLike(PatchAt(img, Projected({4.5f, 0.5f, 4.5f})), c));
+    EXPECT_FALSE(LooksLike(PatchAt(img, Projected({5.6f, 0.5f, 0})), c));
+}
+
+TEST_F(SceneRender, ShadowsFollowTheQualitySettings) {
+    AddCamera({8, 8, 1.5f}, {0, 0, 1.5f});
+    AddSun(LightShadows::Soft, {70, 0, 0});
+    AddMesh("Floor", PrimitiveMesh::Plane, {0, 0, 0}, {1, 1, 1}, {0.8f, 0.8f, 0.8f, 1});
+    AddMesh("Tower", PrimitiveMesh::Box, {0, 2, 0}, {1.5f, 4, 1.5f}, {0.8f, 0.8f, 0.8f, 1});
+    // With the sun 70 degrees up towards +Z, the tower's shadow falls towards +Z.
+    const Vector3 shaded{0, 0, 1.5f};
+    struct Row {
+        ShadowQuality quality;
+        LightShadows light;
+        int mode;
+    };
+    const Row rows[] = {{ShadowQuality::Disable, LightShadows::Soft, 0},
+                        {ShadowQuality::HardOnly, LightShadows::Soft, 1},
+                        {ShadowQuality::All, LightShadows::Soft, 2},
+                        {ShadowQuality::All, LightShadows::Hard, 1},
+                        {ShadowQuality::All, LightShadows::None, 0}};
+    float lit = -1;
+    for (const Row& row : rows) {
+        QualitySettings::SetShadows(row.quality);
+        FindObjectOfType<Light>()->shadows = row.light;
+        PixelImage img = Shot();
+        EXPECT_EQ(stats().shadowMode, row.mode) << ToString(row.quality) << " " << ToString(row.light);
+        Color c = PatchAt(img, Projected(shaded));
+        float b = c.r + c.g + c.b;
+        if (row.mode == 0) {
+            if (lit < 0) lit = b;
+            EXPECT_NEAR(b, lit, 0.02f);
+        } else {
+            EXPECT_LT(b, lit * 0.85f) << "no shadow behind the tower";
+        }
+    }
+    QualitySettings::SetShadows(ShadowQuality::All);
+    FindObjectOfType<Light>()->shadows = LightShadows::Soft;
+    Shot();
+    EXPECT_EQ(stats().shadowMapSize, 1536);
+    FindObjectOfType<Light>()->shadows = LightShadows::Hard;
+    Shot();
+    EXPECT_EQ(stats().shadowMapSize, 1024);
+}
+
+TEST_F(SceneRender, PointLightsAreCappedByThePixelLightCount) {
+    AddCamera({0, 6, -6}, {0, 0, 0});
+    AddSun(LightShadows::None)->intensity = 0.1f;
+    AddMesh("Floor", PrimitiveMesh::Plane, {0, 0, 0}, {1, 1, 1}, {0.5f, 0.5f, 0.5f, 1});
+    for (int i = 0; i < 3; ++i) {
+        GameObject* go = GameObject::Create("Lamp" + std::to_string(i));
+        go->transform().SetPosition({-3.0f + 3.0f * i, 1, 0});
+        auto* l = go->AddComponent<Light>();
+        l->type = LightType::Point;
+        l->range = 4;
+        l->intensity = 1.5f;
+        l->color = {1, 0.8f, 0.5f, 1};
+    }
+    float last = -1;
+    for (int count : {0, 1, 2, 3, 8}) {
+        QualitySettings::SetPixelLightCount(count);
+        PixelImage img = Shot();
+        EXPECT_EQ(stats().pointLights, std::min(count, 3)) << count;
+        float b = Brightness(img);
+        if (count <= 3)
+            EXPECT_GT(b, last) << count;
+        else
+            EXPECT_NEAR(b, last, 1e-4f);
+        last = b;
+    }
+}
+
+TEST_F(SceneRender, TheTextureLimitHalvesTexturesAndTheTextureIsDrawn) {
+    std::string dir = TempDir("textures");
+    std::filesystem::create_directories(dir + "/textures");
+    std::vector<std::uint8_t> px(64 * 32 * 3);
+    for (size_t i = 0; i < px.size(); i += 3) {
+        px[i] = 200;
+        px[i + 1] = 40;
+        px[i + 2] = 180;
+    }
+    ASSERT_TRUE(stbi_write_png((dir + "/textures/magenta.png").c_str(), 64, 32, 3, px.data(), 64 * 3));
+    Application::SetContentPath(dir);
+    AddCamera({0, 0, -3}, {0, 0, 0});
+    MeshRenderer* r = AddMesh("Sign", PrimitiveMesh::Quad, {0, 0, 0}, {2, 2, 1}, Color::white());
+    r->sharedMaterial()->set_mainTexture("textures/magenta.png");
+    r->sharedMaterial()->set_shader(ShaderKind::Unlit);
+    struct Row {
+        int limit, w, h;
+    };
+    for (const Row& row : {Row{0, 64, 32}, Row{1, 32, 16}, Row{2, 16, 8}, Row{3, 8, 4}}) {
+        QualitySettings::SetMasterTextureLimit(row.limit);
+        PixelImage img = Shot();
+        int w = 0, h = 0;
+        window->renderer().TextureSize("textures/magenta.png", w, h);
+        EXPECT_EQ(w, row.w) << row.limit;
+        EXPECT_EQ(h, row.h) << row.limit;
+        EXPECT_EQ(stats().textureLimit, row.limit);
+        std::string why;
+        EXPECT_TRUE(
+            LooksLike(PatchAt(img, Projected({0, 0, 0})), {200 / 255.0f, 40 / 255.0f, 180 / 255.0f, 1}, &why))
+            << why;
+    }
+    // A missing texture draws the colour alone (and says so once).
+    LogCapture log;
+    r->sharedMaterial()->set_mainTexture("textures/missing.png");
+    Shot();
+    Shot();
+    EXPECT_EQ(log.Count(LogLevel::Warning, "textures/missing.png"), 1);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(SceneRender, SkyAboveTheHorizonAndPavedGroundBelow) {
+    AddCamera({0, 1.7f, 0}, {0, 1.7f, 10});
+    PixelImage img = Shot();
+    Color sky = PixelAt(img, 240, 300), ground = PixelAt(img, 240, 10);
+    EXPECT_GT(sky.b, sky.r + 0.1f);
+    EXPECT_LT(std::fabs(ground.r - ground.b), 0.1f);  // grey paving, not sky
+    EXPECT_LT(ground.b, sky.b);
+}
+
+TEST_F(SceneRender, ParticlesOfABurstAreDrawn) {
+    AddCamera({0, 0, -5}, {0, 0, 0});
+    GameObject* go = GameObject::Create("Sparks");
+    auto* ps = go->AddComponent<ParticleSystem>();
+    ps->burstCount = 40;
+    ps->startSpeed = 0.5f;
+    ps->startSize = 0.4f;
+    ps->startLifetime = 5;
+    ps->startColor = {1, 0.9f, 0.1f, 1};
+    ps->endColor = {1, 0.9f, 0.1f, 1};
+    PixelImage before = Shot();
+    ps->Play();
+    PixelImage after = Shot();
+    EXPECT_GT(stats().particles, 0);
+    Color c = PatchAt(after, Projected({0, 0, 0}));
+    EXPECT_GT(c.r, 0.8f);
+    EXPECT_LT(c.b, 0.4f);
+    EXPECT_NE(before.pixels, after.pixels);
+}
+
+TEST_F(SceneRender, TheCameraPictureHasTheRequestedSizeAndNoInterface) {
+    Camera* cam = AddCamera({0, 3, -6}, {0, 0, 0});
+    AddMesh("Box", PrimitiveMesh::Box, {0, 0.5f, 0}, {1, 1, 1}, {0.1f, 0.2f, 0.9f, 1});
+    GameObject* canvas = AddCanvas();
+    AddImage(canvas, "Cover", 0, 0, 480, 320, Color::black());
+    engine->Frame(1.0 / 60.0);
+    PixelImage img = cam->RenderToImage(200, 100);
+    ASSERT_EQ(img.width, 200);
+    ASSERT_EQ(img.height, 100);
+    EXPECT_GT(DistinctColours(img), 20);  // the scene, not the black cover
+    PixelImage whole = Shot();
+    EXPECT_EQ(DistinctColours(whole), 1);  // the cover hides everything
+}
+
+TEST_F(SceneRender, TheScreenshotKeyWritesAPngOfTheCamera) {
+    std::string data = TempDir("shots");
+    Application::SetPersistentDataPath(data);
+    game::TakeScreenshot::SetCaptureHook([](game::TakeScreenshot& s, int w, int h, const std::string& path) {
+        PixelImage img = s.gameObject().GetComponent<Camera>()->RenderToImage(w, h);
+        return sdl::WritePng(path, img);
+    });
+    Camera* cam = AddCamera({0, 3, -6}, {0, 0, 0});
+    auto* shooter = cam->gameObject().AddComponent<game::TakeScreenshot>();
+    shooter->textureWidth = 128;
+    shooter->textureHeight = 64;
+    engine->Frame(1.0 / 60.0);
+    Input::InjectKey(KeyCode::F);
+    engine->RunFrames(2);
+    game::TakeScreenshot::SetCaptureHook(nullptr);
+    PixelImage img;
+    ASSERT_TRUE(sdl::ReadPng(game::TakeScreenshot::Folder() + "screenshot_1.png", img));
+    EXPECT_EQ(img.width, 128);
+    EXPECT_EQ(img.height, 64);
+    std::filesystem::remove_all(data);
+}
+
+TEST_F(SceneRender, AResizeReachesTheScreenTheCanvasesAndThePicture) {
+    window->Resize(300, 500);
+    EXPECT_EQ(UiScreen::width(), 300);
+    EXPECT_EQ(UiScreen::height(), 500);
+    EXPECT_EQ(Screen::width(), 300);
+    PixelImage img = Shot();
+    EXPECT_EQ(img.width, 300);
+    EXPECT_EQ(img.height, 500);
+}
+
+}  // namespace
