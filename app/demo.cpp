@@ -15,7 +15,8 @@ bool FirstLevel(game::LevelInfo& out) {
     Engine engine;
     std::vector<ContentProblem> problems;
     if (!Content::LoadScene("scenes/game.json", SceneManager::GetActiveScene(), &problems)) {
-        for (const ContentProblem& p : problems) std::printf("%s\n", p.ToString().c_str());
+        for (const ContentProblem& p : problems)
+            std::printf("%s\n", p.ToString().c_str());
         return false;
     }
     game::Quenrith* root = FindObjectOfType<game::Quenrith>();
@@ -40,7 +41,8 @@ int RunDemo(const Options& options) {
         std::printf("demo: the game scene or its level catalogue cannot be loaded\n");
         return 1;
     }
-    std::printf("demo: level %d (%s), %.0f seconds\n", info.idLevel, info.keyNameLevel.c_str(), info.timeLevel);
+    std::printf("demo: level %d (%s), %.0f seconds\n", info.idLevel, info.keyNameLevel.c_str(),
+                info.timeLevel);
 
     game::HeadlessPlayRequest plain;
     plain.idLevel = info.idLevel;
@@ -62,7 +64,8 @@ int RunDemo(const Options& options) {
     std::printf("playing again with the reference solution:\n");
     for (const game::SolutionStep& step : solution->steps)
         for (const game::SolutionSwitch& sw : step.switches)
-            std::printf("  at %.2f s pause and switch %s to %s\n", step.time, sw.object.c_str(), sw.state.c_str());
+            std::printf("  at %.2f s pause and switch %s to %s\n", step.time, sw.object.c_str(),
+                        sw.state.c_str());
     game::HeadlessPlayRequest solved = plain;
     solved.solution = solution;
     game::HeadlessPlayResult with = game::PlayLevelHeadless(solved);

@@ -28,44 +28,84 @@ const std::map<std::string, Spec>& Table() {
         {"-h", {false, [](const std::string&, Options& o) { return o.help = true; }}},
         {"--version", {false, [](const std::string&, Options& o) { return o.version = true; }}},
         {"--headless", {false, [](const std::string&, Options& o) { return o.headless = true; }}},
-        {"--frames", {true, [](const std::string& v, Options& o) { return ToLong(v, o.frames) && o.frames >= 0; }}},
-        {"--data-dir", {true, [](const std::string& v, Options& o) { o.dataDir = v; return !v.empty(); }}},
-        {"--content", {true, [](const std::string& v, Options& o) { o.contentDir = v; return !v.empty(); }}},
-        {"--lang", {true, [](const std::string& v, Options& o) { o.lang = v; return v == "en" || v == "ru"; }}},
+        {"--frames",
+         {true, [](const std::string& v, Options& o) { return ToLong(v, o.frames) && o.frames >= 0; }}},
+        {"--data-dir",
+         {true,
+          [](const std::string& v, Options& o) {
+              o.dataDir = v;
+              return !v.empty();
+          }}},
+        {"--content",
+         {true,
+          [](const std::string& v, Options& o) {
+              o.contentDir = v;
+              return !v.empty();
+          }}},
+        {"--lang",
+         {true,
+          [](const std::string& v, Options& o) {
+              o.lang = v;
+              return v == "en" || v == "ru";
+          }}},
         {"--check-content", {false, [](const std::string&, Options& o) { return o.checkContent = true; }}},
         {"--check-levels", {false, [](const std::string&, Options& o) { return o.checkLevels = true; }}},
-        {"--level", {true, [](const std::string& v, Options& o) {
-             long id = 0;
-             if (!ToLong(v, id) || id < 0) return false;
-             o.level = static_cast<int>(id);
-             return true;
-         }}},
-        {"--solution", {true, [](const std::string& v, Options& o) { o.solution = v; return !v.empty(); }}},
-        {"--fps", {true, [](const std::string& v, Options& o) {
-             long f = 0;
-             if (!ToLong(v, f) || f < 1 || f > 1000) return false;
-             o.fps = static_cast<double>(f);
-             return true;
-         }}},
-        {"--window", {true, [](const std::string& v, Options& o) {
-             size_t x = v.find('x');
-             long w = 0, h = 0;
-             if (x == std::string::npos || !ToLong(v.substr(0, x), w) || !ToLong(v.substr(x + 1), h)) return false;
-             if (w < 64 || h < 64 || w > 16384 || h > 16384) return false;
-             o.windowWidth = static_cast<int>(w);
-             o.windowHeight = static_cast<int>(h);
-             return true;
-         }}},
+        {"--level",
+         {true,
+          [](const std::string& v, Options& o) {
+              long id = 0;
+              if (!ToLong(v, id) || id < 0) return false;
+              o.level = static_cast<int>(id);
+              return true;
+          }}},
+        {"--solution",
+         {true,
+          [](const std::string& v, Options& o) {
+              o.solution = v;
+              return !v.empty();
+          }}},
+        {"--fps",
+         {true,
+          [](const std::string& v, Options& o) {
+              long f = 0;
+              if (!ToLong(v, f) || f < 1 || f > 1000) return false;
+              o.fps = static_cast<double>(f);
+              return true;
+          }}},
+        {"--window",
+         {true,
+          [](const std::string& v, Options& o) {
+              size_t x = v.find('x');
+              long w = 0, h = 0;
+              if (x == std::string::npos || !ToLong(v.substr(0, x), w) || !ToLong(v.substr(x + 1), h))
+                  return false;
+              if (w < 64 || h < 64 || w > 16384 || h > 16384) return false;
+              o.windowWidth = static_cast<int>(w);
+              o.windowHeight = static_cast<int>(h);
+              return true;
+          }}},
         {"--fullscreen", {false, [](const std::string&, Options& o) { return o.fullscreen = true; }}},
-        {"--no-vsync", {false, [](const std::string&, Options& o) { o.vsync = false; return true; }}},
+        {"--no-vsync",
+         {false,
+          [](const std::string&, Options& o) {
+              o.vsync = false;
+              return true;
+          }}},
         {"--offscreen", {false, [](const std::string&, Options& o) { return o.offscreen = true; }}},
-        {"--play-level", {true, [](const std::string& v, Options& o) {
-             long id = 0;
-             if (!ToLong(v, id) || id < 0) return false;
-             o.playLevel = static_cast<int>(id);
-             return true;
-         }}},
-        {"--screenshot", {true, [](const std::string& v, Options& o) { o.screenshot = v; return !v.empty(); }}},
+        {"--play-level",
+         {true,
+          [](const std::string& v, Options& o) {
+              long id = 0;
+              if (!ToLong(v, id) || id < 0) return false;
+              o.playLevel = static_cast<int>(id);
+              return true;
+          }}},
+        {"--screenshot",
+         {true,
+          [](const std::string& v, Options& o) {
+              o.screenshot = v;
+              return !v.empty();
+          }}},
     };
     return t;
 }
@@ -91,7 +131,8 @@ ParseResult Parse(const std::vector<std::string>& args, Options& out) {
         } else if (!spec.takesValue && inlineValue) {
             return {false, "quenrith: option '" + name + "' takes no value"};
         }
-        if (!spec.apply(value, out)) return {false, "quenrith: bad value '" + value + "' for option '" + name + "'"};
+        if (!spec.apply(value, out))
+            return {false, "quenrith: bad value '" + value + "' for option '" + name + "'"};
     }
     return {};
 }

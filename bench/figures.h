@@ -22,6 +22,6 @@ inline void ReportFigure(benchmark::State& state, double value, const std::strin
 
 #define QUEN_FIGURE_CONCAT_(a, b) a##b
 #define QUEN_FIGURE_CONCAT(a, b) QUEN_FIGURE_CONCAT_(a, b)
-#define QUEN_FIGURE(name, ...)                                                     \
-    [[maybe_unused]] static ::benchmark::internal::Benchmark* QUEN_FIGURE_CONCAT( \
-        quenFigure_, __LINE__) = ::benchmark::RegisterBenchmark(name, __VA_ARGS__)
+#define QUEN_FIGURE(name, ...)                                                                            \
+    [[maybe_unused]] static ::benchmark::internal::Benchmark* QUEN_FIGURE_CONCAT(quenFigure_, __LINE__) = \
+        ::benchmark::RegisterBenchmark(name, __VA_ARGS__)

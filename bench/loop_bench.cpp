@@ -46,16 +46,20 @@ double TimeFrames(benchmark::State& state, F&& frame, double per) {
 QUEN_FIGURE("loop.update_ns_per_component", [](benchmark::State& state) {
     constexpr int kComponents = 10000;
     Engine engine;
-    for (int i = 0; i < kComponents; ++i) GameObject::Create("T")->AddComponent<Ticker>();
+    for (int i = 0; i < kComponents; ++i)
+        GameObject::Create("T")->AddComponent<Ticker>();
     engine.Frame(0.0);  // Start everything
     // An empty frame's cost is taken off, so the figure is the update alone.
-    double withUpdates = TimeFrames(state, [&] { engine.Frame(0.0); }, 1.0);
+    double withUpdates = TimeFrames(
+        state, [&] { engine.Frame(0.0); }, 1.0);
     Engine bare;
     bare.Frame(0.0);
     long frames = 0;
     auto t0 = Clock::now();
-    for (int i = 0; i < 20000; ++i, ++frames) bare.Frame(0.0);
-    double empty = std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / static_cast<double>(frames);
+    for (int i = 0; i < 20000; ++i, ++frames)
+        bare.Frame(0.0);
+    double empty =
+        std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / static_cast<double>(frames);
     bench::ReportFigure(state, (withUpdates - empty) / kComponents, "ns");
 });
 
@@ -67,13 +71,19 @@ QUEN_FIGURE("loop.routine_resume_ns", [](benchmark::State& state) {
         l->StartCoroutine(l->Loop());
     }
     engine.Frame(0.0);
-    bench::ReportFigure(state, TimeFrames(state, [&] { engine.Frame(0.0); }, kRoutines), "ns");
+    bench::ReportFigure(state,
+                        TimeFrames(
+                            state, [&] { engine.Frame(0.0); }, kRoutines),
+                        "ns");
 });
 
 QUEN_FIGURE("loop.empty_frame_us", [](benchmark::State& state) {
     Engine engine;
     engine.Frame(0.0);
-    bench::ReportFigure(state, TimeFrames(state, [&] { engine.Frame(1.0 / 60.0); }, 1000.0), "us");
+    bench::ReportFigure(state,
+                        TimeFrames(
+                            state, [&] { engine.Frame(1.0 / 60.0); }, 1000.0),
+                        "us");
 });
 
 }  // namespace

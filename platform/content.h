@@ -58,7 +58,8 @@ bool ReadJson(const std::string& name, Json& out, std::vector<ContentProblem>* p
 std::string ResolvePath(const std::string& name);
 
 // A template by name, cached; null (with problems) when it cannot be read.
-std::shared_ptr<const Prefab> LoadPrefab(const std::string& name, std::vector<ContentProblem>* problems = nullptr);
+std::shared_ptr<const Prefab> LoadPrefab(const std::string& name,
+                                         std::vector<ContentProblem>* problems = nullptr);
 
 // Builds a scene file's objects as roots of `scene`. False (nothing added) on any problem.
 bool LoadScene(const std::string& name, Scene& scene, std::vector<ContentProblem>* problems = nullptr);
@@ -85,8 +86,8 @@ std::shared_ptr<void> LoadRecord(const TypeInfo& type, const std::string& name,
                                  std::vector<ContentProblem>* problems);
 template <ReflectedRecord T>
 std::shared_ptr<T> LoadAsset(const std::string& name, std::vector<ContentProblem>* problems = nullptr) {
-    return std::static_pointer_cast<T>(
-        LoadRecord(T::StaticType(), name, [] { return std::make_shared<T>(); }, problems));
+    return std::static_pointer_cast<T>(LoadRecord(
+        T::StaticType(), name, [] { return std::make_shared<T>(); }, problems));
 }
 // The name an asset record was loaded from, empty for inline records.
 std::string AssetName(const void* record);
@@ -120,7 +121,8 @@ struct FieldCodec<std::shared_ptr<T>> {
         if (!detail::ReadName(v, name, ctx, "the name of an asset file")) return;
         std::vector<ContentProblem> found;
         out = Content::LoadAsset<T>(name, &found);
-        for (auto& p : found) ctx.Problem(p.ToString());
+        for (auto& p : found)
+            ctx.Problem(p.ToString());
     }
     static Json Write(const std::shared_ptr<T>& v, WriteContext& ctx) {
         if (!v) return detail::NullValue();

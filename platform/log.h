@@ -29,9 +29,15 @@ public:
 };
 
 namespace Debug {
-inline void Log(std::string_view message) { Logger::Write(LogLevel::Info, message); }
-inline void LogWarning(std::string_view message) { Logger::Write(LogLevel::Warning, message); }
-inline void LogError(std::string_view message) { Logger::Write(LogLevel::Error, message); }
+inline void Log(std::string_view message) {
+    Logger::Write(LogLevel::Info, message);
+}
+inline void LogWarning(std::string_view message) {
+    Logger::Write(LogLevel::Warning, message);
+}
+inline void LogError(std::string_view message) {
+    Logger::Write(LogLevel::Error, message);
+}
 template <class... A>
 void LogFormat(fmt::format_string<A...> f, A&&... args) {
     if (Logger::Enabled()) Logger::Write(LogLevel::Info, fmt::format(f, std::forward<A>(args)...));

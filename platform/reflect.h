@@ -10,7 +10,8 @@
 //   ENGINE_REGISTER(Car) {
 //       t.Field("speed", &Car::speed);
 //       t.Field("target", &Car::target).Required();
-//       t.Check([](const Car& c, engine::CheckContext& ctx) { if (c.speed < 0) ctx.Problem("speed", "..."); });
+//       t.Check([](const Car& c, engine::CheckContext& ctx) { if (c.speed < 0) ctx.Problem("speed", "...");
+//       });
 //   }
 //
 // Enumerations that content names are declared with ENGINE_ENUM (or
@@ -138,18 +139,18 @@ private:
     std::vector<std::pair<std::string, int>> entries_;
 };
 
-#define ENGINE_ENUM(Name, ...)                                                    \
-    enum class Name { __VA_ARGS__ };                                              \
-    inline const ::engine::EnumInfo& EngineEnumInfo(Name*) {                      \
-        static const ::engine::EnumInfo info(#Name, #__VA_ARGS__);                \
-        return info;                                                              \
+#define ENGINE_ENUM(Name, ...)                                     \
+    enum class Name { __VA_ARGS__ };                               \
+    inline const ::engine::EnumInfo& EngineEnumInfo(Name*) {       \
+        static const ::engine::EnumInfo info(#Name, #__VA_ARGS__); \
+        return info;                                               \
     }
 
-#define ENGINE_NESTED_ENUM(Name, ...)                                             \
-    enum class Name { __VA_ARGS__ };                                              \
-    friend const ::engine::EnumInfo& EngineEnumInfo(Name*) {                      \
-        static const ::engine::EnumInfo info(#Name, #__VA_ARGS__);                \
-        return info;                                                              \
+#define ENGINE_NESTED_ENUM(Name, ...)                              \
+    enum class Name { __VA_ARGS__ };                               \
+    friend const ::engine::EnumInfo& EngineEnumInfo(Name*) {       \
+        static const ::engine::EnumInfo info(#Name, #__VA_ARGS__); \
+        return info;                                               \
     }
 
 template <class E>
@@ -370,7 +371,8 @@ struct FieldCodec<std::vector<T>> {
     }
     static Json Write(const std::vector<T>& v, WriteContext& ctx) {
         Json a = detail::NewList();
-        for (const T& x : v) detail::Append(a, FieldCodec<T>::Write(x, ctx));
+        for (const T& x : v)
+            detail::Append(a, FieldCodec<T>::Write(x, ctx));
         return a;
     }
 };
@@ -391,7 +393,8 @@ struct FieldCodec<std::array<T, N>> {
     }
     static Json Write(const std::array<T, N>& v, WriteContext& ctx) {
         Json a = detail::NewList();
-        for (const T& x : v) detail::Append(a, FieldCodec<T>::Write(x, ctx));
+        for (const T& x : v)
+            detail::Append(a, FieldCodec<T>::Write(x, ctx));
         return a;
     }
 };
@@ -401,7 +404,8 @@ template <class T>
 concept ReflectedRecord = requires(TypeBuilder<T>& b) {
     { T::StaticType() } -> std::same_as<const TypeInfo&>;
     T::Describe(b);
-} && !std::is_base_of_v<Component, T>;
+}
+&&!std::is_base_of_v<Component, T>;
 
 namespace detail {
 void ReadRecordFields(const TypeInfo& type, void* self, const Json& v, ReadContext& ctx);
@@ -410,8 +414,12 @@ Json WriteRecordFields(const TypeInfo& type, const void* self, WriteContext& ctx
 
 template <ReflectedRecord T>
 struct FieldCodec<T> {
-    static void Read(T& out, const Json& v, ReadContext& ctx) { detail::ReadRecordFields(T::StaticType(), &out, v, ctx); }
-    static Json Write(const T& v, WriteContext& ctx) { return detail::WriteRecordFields(T::StaticType(), &v, ctx); }
+    static void Read(T& out, const Json& v, ReadContext& ctx) {
+        detail::ReadRecordFields(T::StaticType(), &out, v, ctx);
+    }
+    static Json Write(const T& v, WriteContext& ctx) {
+        return detail::WriteRecordFields(T::StaticType(), &v, ctx);
+    }
 };
 
 // References (Ref<T>) have their codec in scene.h, where objects are complete.
@@ -494,17 +502,19 @@ const TypeInfo& MakeType(const char* name, const TypeInfo* base) {
 #define ENGINE_CONCAT_(a, b) a##b
 #define ENGINE_CONCAT(a, b) ENGINE_CONCAT_(a, b)
 
-#define ENGINE_REGISTER(Type)                                                                         \
-    const ::engine::TypeInfo& Type::StaticType() {                                                    \
-        static const ::engine::TypeInfo& info = ::engine::detail::MakeType<Type>(#Type, &Super::StaticType()); \
-        return info;                                                                                  \
-    }                                                                                                 \
-    [[maybe_unused]] static const ::engine::TypeInfo& ENGINE_CONCAT(engineRegistered_, __LINE__) =    \
-        Type::StaticType();                                                                           \
+#define ENGINE_REGISTER(Type)                                                                      \
+    const ::engine::TypeInfo& Type::StaticType() {                                                 \
+        static const ::engine::TypeInfo& info =                                                    \
+            ::engine::detail::MakeType<Type>(#Type, &Super::StaticType());                         \
+        return info;                                                                               \
+    }                                                                                              \
+    [[maybe_unused]] static const ::engine::TypeInfo& ENGINE_CONCAT(engineRegistered_, __LINE__) = \
+        Type::StaticType();                                                                        \
     void Type::Describe([[maybe_unused]] ::engine::TypeBuilder<Type>& t)
 
-// Inside a plain struct that content reads: ENGINE_RECORD(Type); in a .cpp: ENGINE_REGISTER_RECORD(Type) { ... }
-#define ENGINE_RECORD(Type)                         \
+// Inside a plain struct that content reads: ENGINE_RECORD(Type); in a .cpp: ENGINE_REGISTER_RECORD(Type) {
+// ... }
+#define ENGINE_RECORD(Type)                        \
     static const ::engine::TypeInfo& StaticType(); \
     static void Describe(::engine::TypeBuilder<Type>& t)
 

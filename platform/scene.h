@@ -141,7 +141,8 @@ public:
             }
     }
     void Clear() {
-        for (auto& e : entries_) e->removed = true;
+        for (auto& e : entries_)
+            e->removed = true;
         entries_.clear();
     }
     bool HasSubscribers() const { return !entries_.empty(); }
@@ -367,7 +368,7 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
     bool pendingDestroy_ = false;
-    std::uint8_t hookMask_ = 0;  // bits of the per-frame hooks found not overridden
+    std::uint8_t hookMask_ = 0;                 // bits of the per-frame hooks found not overridden
     std::int32_t listIndex_[3] = {-1, -1, -1};  // places in the fixed, update and late lists
 };
 
@@ -383,15 +384,16 @@ public:
 // Component declaration helper: registers reflection and the type name.
 // In the class body: ENGINE_COMPONENT(MyType, BaseType)
 // In one .cpp:       ENGINE_REGISTER(MyType) { t.Field("speed", &MyType::speed); }
-#define ENGINE_COMPONENT(Type, Base)                                                \
-public:                                                                             \
-    using Super = Base;                                                             \
-    static const ::engine::TypeInfo& StaticType();                                  \
-    const ::engine::TypeInfo& GetTypeInfo() const override { return StaticType(); } \
-    static void Describe(::engine::TypeBuilder<Type>& t);                           \
-                                                                                    \
+#define ENGINE_COMPONENT(Type, Base)                         \
+public:                                                      \
+    using Super = Base;                                      \
+    static const ::engine::TypeInfo& StaticType();           \
+    const ::engine::TypeInfo& GetTypeInfo() const override { \
+        return StaticType();                                 \
+    }                                                        \
+    static void Describe(::engine::TypeBuilder<Type>& t);    \
+                                                             \
 private:
-
 
 // ---- GameObject component lookups (need the complete Component). ----
 template <class T>
@@ -419,7 +421,8 @@ template <class T>
 void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
     GetComponents(out);
-    for (auto& ch : children_) ch->GetComponentsInChildren(out, includeInactive);
+    for (auto& ch : children_)
+        ch->GetComponentsInChildren(out, includeInactive);
 }
 template <class T>
 T* GameObject::GetComponentInParent() const {
@@ -469,7 +472,9 @@ public:
     Vector3 TransformDirection(Vector3 d) const { return rotation() * d; }
     Vector3 InverseTransformDirection(Vector3 d) const { return Quaternion::Inverse(rotation()) * d; }
     void Translate(Vector3 worldDelta) { SetPosition(position() + worldDelta); }
-    void Rotate(Vector3 localEulerDelta) { SetLocalRotation(localRotation_ * Quaternion::Euler(localEulerDelta)); }
+    void Rotate(Vector3 localEulerDelta) {
+        SetLocalRotation(localRotation_ * Quaternion::Euler(localEulerDelta));
+    }
     void LookAt(Vector3 target, Vector3 worldUp = Vector3::up());
 
     // ---- Tree. ----
@@ -536,7 +541,9 @@ public:
         std::uint64_t waitFrame = 0;                // frame in which the wait began
         std::uint64_t waitTick = 0;                 // scheduler pass in which the wait began
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -715,11 +722,11 @@ public:
     virtual ~EngineSystem() = default;
     // Lower runs first within a phase.
     virtual int order() const { return 0; }
-    virtual void OnFixedStep() {}  // after every component's FixedUpdate
-    virtual void OnInput() {}      // before Update
+    virtual void OnFixedStep() {}    // after every component's FixedUpdate
+    virtual void OnInput() {}        // before Update
     virtual void OnAfterUpdate() {}  // after Update, routines and delayed calls (tweens)
-    virtual void OnRender() {}     // after LateUpdate
-    virtual void OnFrameEnd() {}   // after end-of-frame routines, before deferred destroys
+    virtual void OnRender() {}       // after LateUpdate
+    virtual void OnFrameEnd() {}     // after end-of-frame routines, before deferred destroys
     // A component is being destroyed (release what refers to it).
     virtual void OnComponentDestroyed(Component* c) { (void)c; }
 };

@@ -4,8 +4,14 @@
 
 namespace game {
 
-bool GameAnalytic::InitProductClient(const std::string& apiKey, bool) { return !apiKey.empty(); }
-void GameAnalytic::StartApk() { engine::Debug::Log("analytics: start_apk"); }
-void GameAnalytic::StartLvl(int idLevel) { engine::Debug::LogFormat("analytics: start_lvl {}", idLevel); }
+bool GameAnalytic::InitProductClient(const std::string& apiKey, bool) {
+    return !apiKey.empty();
+}
+void GameAnalytic::StartApk() {
+    engine::Debug::Log("analytics: start_apk");
+}
+void GameAnalytic::StartLvl(int idLevel) {
+    engine::Debug::LogFormat("analytics: start_lvl {}", idLevel);
+}
 
 }  // namespace game

@@ -14,7 +14,9 @@ using namespace engine;
 
 ENGINE_REGISTER(GameManager) {}
 
-GameManager::GameManager() { countNeedAds = 5; }
+GameManager::GameManager() {
+    countNeedAds = 5;
+}
 
 void GameManager::Awake() {
     DontDestroyOnLoad(&gameObject());
@@ -56,7 +58,9 @@ bool GameManager::FailLevel() {
     return false;
 }
 
-void GameManager::ResetFailLevel() { lastFailIdLevel = -1; }
+void GameManager::ResetFailLevel() {
+    lastFailIdLevel = -1;
+}
 
 void GameManager::SkipLevel() {
     screens::ShowWinPopup();
@@ -107,16 +111,22 @@ void GameManager::StartGame(StateGameEnum gameState, bool loadScene) {
     }
 }
 
-void GameManager::LoadSimpleGame() { SceneManager::LoadScene("loading"); }
+void GameManager::LoadSimpleGame() {
+    SceneManager::LoadScene("loading");
+}
 
 void GameManager::LoadMenu() {
     SetStateGame(StateGameEnum::MainMenu);
     SceneManager::LoadScene("loading");
 }
 
-void GameManager::RestoreMenu() { StartCoroutine(WaitSceneThenStart(false)); }
+void GameManager::RestoreMenu() {
+    StartCoroutine(WaitSceneThenStart(false));
+}
 
-void GameManager::ActivateSimpleGameOnScene() { StartCoroutine(WaitSceneThenStart(true)); }
+void GameManager::ActivateSimpleGameOnScene() {
+    StartCoroutine(WaitSceneThenStart(true));
+}
 
 engine::Routine GameManager::DeferredStartGame() {
     co_await EndOfFrame{};

@@ -54,7 +54,8 @@ engine::Routine LoadingScene::RealLoad() {
         sliderListener = progressSlider->onValueChanged.AddListener([this](float v) { OnBarChanged(v); });
     }
     SetBar(1.0f);
-    bool toGame = GameManager::IsAwake() && GameManager::Instance()->CurrentStateGame() != StateGameEnum::MainMenu;
+    bool toGame =
+        GameManager::IsAwake() && GameManager::Instance()->CurrentStateGame() != StateGameEnum::MainMenu;
     std::string scene = toGame ? GAME_SCENE_NAME : MENU_SCENE_NAME;
     asyncLoad = SceneManager::LoadSceneAsync(scene);
     co_await NextFrame{};

@@ -33,8 +33,8 @@ void ManagersCreator::Awake() {
     if (GameManager::IsAwake()) return;
     QualityManager::Instance()->Init(qualityConfig);
     DataManager::Instance()->Init(profileName, clearProfile, defaultProfile, CurrentTextLanguageCode());
-    GameManager::Instance()->Init(isDebug, isFakeShop, curStateGame, musicAudioClip, musicValue, isNeedAnalytics,
-                                  apiKeyAnalytics);
+    GameManager::Instance()->Init(isDebug, isFakeShop, curStateGame, musicAudioClip, musicValue,
+                                  isNeedAnalytics, apiKeyAnalytics);
     shop_seam::InitShop();
     Device::SetKeepScreenAwake(true);
     NotificationsController* notifications = NotificationsController::Instance();

@@ -3,6 +3,8 @@
 
 namespace game {
 
-std::string CurrentTextLanguageCode() { return DLocalizationManager::Instance()->language; }
+std::string CurrentTextLanguageCode() {
+    return DLocalizationManager::Instance()->language;
+}
 
 }  // namespace game

@@ -12,7 +12,9 @@ namespace game {
 
 using namespace engine;
 
-ENGINE_REGISTER(ControllerGameMode) { t.Field("valueVideoMusic", &ControllerGameMode::valueVideoMusic); }
+ENGINE_REGISTER(ControllerGameMode) {
+    t.Field("valueVideoMusic", &ControllerGameMode::valueVideoMusic);
+}
 
 namespace {
 Level* CurrentLevel() {

@@ -42,7 +42,8 @@ void Quenrith::StartGame() {
 void Quenrith::ShowBriefing() {
     if (auto* s = FindObjectOfType<ScreenGame>()) s->HidePanel();
     if (auto* s = FindObjectOfType<ScreenTopBar>()) s->ShowTitle();
-    if (levelController && levelController->CurrentLevel()) levelController->CurrentLevel()->DisplayBriefing();
+    if (levelController && levelController->CurrentLevel())
+        levelController->CurrentLevel()->DisplayBriefing();
 }
 
 }  // namespace game

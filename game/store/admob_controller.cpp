@@ -2,9 +2,13 @@
 
 namespace game {
 
-ENGINE_REGISTER(AdmobController) { t.Field("incentivizedAvailable", &AdmobController::incentivizedAvailable); }
+ENGINE_REGISTER(AdmobController) {
+    t.Field("incentivizedAvailable", &AdmobController::incentivizedAvailable);
+}
 
-bool AdmobController::IsAdsDisabledForPlayer() { return false; }
+bool AdmobController::IsAdsDisabledForPlayer() {
+    return false;
+}
 
 void AdmobController::ShowInterstitial(float delay) {
     ++interstitialRequests;

@@ -104,11 +104,12 @@ public:
             return nullptr;
         }
         if (node.contains("prefab")) return BuildInstance(node, path, setsBase);
-        static const std::set<std::string> allowed = {"name", "active", "position", "rotation", "scale",
-                                                      "transform", "components", "children"};
+        static const std::set<std::string> allowed = {"name",  "active",    "position",   "rotation",
+                                                      "scale", "transform", "components", "children"};
         for (auto it = node.begin(); it != node.end(); ++it)
             if (!allowed.count(it.key()) && !IsComment(it.key()))
-                Problem(path, "unknown key \"" + it.key() + "\" (prefab instances take \"prefab\" and \"set\")");
+                Problem(path,
+                        "unknown key \"" + it.key() + "\" (prefab instances take \"prefab\" and \"set\")");
 
         std::string name = "GameObject";
         if (node.contains("name")) {
@@ -138,7 +139,8 @@ public:
 
     // Resolves every deferred reference, then runs every component's checks.
     void Finish() {
-        for (auto& p : ctx_.pending()) Resolve(p);
+        for (auto& p : ctx_.pending())
+            Resolve(p);
         for (const Created& c : created_) {
             CheckContext cc;
             cc.file = c.file;
@@ -156,7 +158,8 @@ private:
 
     void Problem(const std::string& objectPath, std::string message, std::string component = {},
                  std::string field = {}) {
-        problems_.push_back({ctx_.file, objectPath, std::move(component), std::move(field), std::move(message)});
+        problems_.push_back(
+            {ctx_.file, objectPath, std::move(component), std::move(field), std::move(message)});
     }
 
     std::unique_ptr<Transform> MakeTransform(const Json& node, const std::string& path) {
@@ -288,9 +291,11 @@ private:
         }
         for (const Json& ch : list) {
             std::string childName = "GameObject";
-            if (ch.is_object() && ch.contains("name") && ch["name"].is_string()) childName = ch["name"].get<std::string>();
+            if (ch.is_object() && ch.contains("name") && ch["name"].is_string())
+                childName = ch["name"].get<std::string>();
             else if (ch.is_object() && ch.contains("prefab") && ch["prefab"].is_string()) {
-                if (auto pf = Content::LoadPrefab(ch["prefab"].get<std::string>(), &problems_)) childName = pf->rootName();
+                if (auto pf = Content::LoadPrefab(ch["prefab"].get<std::string>(), &problems_))
+                    childName = pf->rootName();
             }
             auto child = BuildNode(ch, path + "/" + childName, false);
             if (child) GameObject::Attach(std::move(child), &go.transform());
@@ -298,11 +303,12 @@ private:
     }
 
     std::unique_ptr<GameObject> BuildInstance(const Json& node, const std::string& path, bool setsBase) {
-        static const std::set<std::string> allowed = {"prefab", "name",       "active",   "position",
-                                                      "rotation", "scale",    "set",      "components",
+        static const std::set<std::string> allowed = {"prefab",   "name",     "active", "position",
+                                                      "rotation", "scale",    "set",    "components",
                                                       "children", "transform"};
         for (auto it = node.begin(); it != node.end(); ++it)
-            if (!allowed.count(it.key()) && !IsComment(it.key())) Problem(path, "unknown key \"" + it.key() + "\"");
+            if (!allowed.count(it.key()) && !IsComment(it.key()))
+                Problem(path, "unknown key \"" + it.key() + "\"");
         if (!node["prefab"].is_string()) {
             Problem(path, "\"prefab\" must be a content name");
             return nullptr;
@@ -311,7 +317,8 @@ private:
         for (const std::string& s : prefabStack_)
             if (s == prefabName) {
                 std::string chain = rootFile_ + " -> ";
-                for (const std::string& x : prefabStack_) chain += x + " -> ";
+                for (const std::string& x : prefabStack_)
+                    chain += x + " -> ";
                 Problem(path, "prefab cycle: " + chain + prefabName);
                 return nullptr;
             }
@@ -370,8 +377,9 @@ private:
                 Problem(path, "override \"" + key + "\": no object \"" + objPath + "\" in the template");
                 continue;
             }
-            Component* c = typeName == "Transform" ? &t->gameObject().transform()
-                                                   : detail::FindComponentByTypeName(&t->gameObject(), typeName);
+            Component* c = typeName == "Transform"
+                               ? &t->gameObject().transform()
+                               : detail::FindComponentByTypeName(&t->gameObject(), typeName);
             if (!c) {
                 Problem(path, "override \"" + key + "\": the object has no " + typeName);
                 continue;
@@ -405,7 +413,9 @@ private:
     }
 
     void Resolve(ReadContext::PendingReference& p) {
-        auto fail = [&](const std::string& msg) { problems_.push_back({p.file, p.objectPath, p.component, p.field, msg}); };
+        auto fail = [&](const std::string& msg) {
+            problems_.push_back({p.file, p.objectPath, p.component, p.field, msg});
+        };
         std::string path = p.path;
         std::string typeName;
         size_t hash = path.rfind('#');
@@ -426,7 +436,8 @@ private:
             }
         } else if (!path.empty() && path[0] == '/') {
             GameObject* top = p.base;
-            while (top && top->parent()) top = top->parent();
+            while (top && top->parent())
+                top = top->parent();
             target = p.sceneLevel ? FindFrom(nullptr, std::string_view(path).substr(1), true)
                                   : FindFrom(top, std::string_view(path).substr(1), false);
         } else {
@@ -498,7 +509,8 @@ std::shared_ptr<const Prefab> LoadPrefab(const std::string& name, std::vector<Co
         AddProblem(problems, name, "is not an object template (a scene or a list?)");
         return nullptr;
     }
-    if (tree.contains("type") && !tree.contains("components") && !tree.contains("children") && !tree.contains("name")) {
+    if (tree.contains("type") && !tree.contains("components") && !tree.contains("children") &&
+        !tree.contains("name")) {
         AddProblem(problems, name, "is an asset record, not an object template");
         return nullptr;
     }
@@ -616,7 +628,8 @@ Json Describe(const GameObject& go, WriteContext& ctx) {
     } else {
         Json t = Json::object();
         t["type"] = tr.GetTypeInfo().name();
-        for (const FieldInfo* f : tr.GetTypeInfo().AllFields()) t[f->name] = f->write(static_cast<const Component*>(&tr), ctx);
+        for (const FieldInfo* f : tr.GetTypeInfo().AllFields())
+            t[f->name] = f->write(static_cast<const Component*>(&tr), ctx);
         node["transform"] = t;
         node["position"] = FieldCodec<Vector3>::Write(tr.localPosition(), ctx);
         node["rotation"] = FieldCodec<Quaternion>::Write(tr.localRotation(), ctx);
@@ -629,7 +642,8 @@ Json Describe(const GameObject& go, WriteContext& ctx) {
         Json cj = Json::object();
         cj["type"] = c->GetTypeInfo().name();
         if (!c->enabled()) cj["enabled"] = false;
-        for (const FieldInfo* f : c->GetTypeInfo().AllFields()) cj[f->name] = f->write(c, ctx);
+        for (const FieldInfo* f : c->GetTypeInfo().AllFields())
+            cj[f->name] = f->write(c, ctx);
         comps.push_back(cj);
     }
     if (!comps.empty()) node["components"] = comps;
@@ -687,7 +701,8 @@ std::shared_ptr<void> LoadRecord(const TypeInfo& type, const std::string& name,
         return nullptr;
     }
     if (doc["type"].get<std::string>() != type.name()) {
-        found.push_back({name, "", "", "", "is a " + doc["type"].get<std::string>() + ", expected a " + type.name()});
+        found.push_back(
+            {name, "", "", "", "is a " + doc["type"].get<std::string>() + ", expected a " + type.name()});
         Report(found, problems);
         return nullptr;
     }
@@ -699,7 +714,8 @@ std::shared_ptr<void> LoadRecord(const TypeInfo& type, const std::string& name,
     ctx.component = type.name();
     ctx.problems = &found;
     detail::ReadRecordFields(type, record.get(), doc, ctx);
-    if (!ctx.pending().empty()) found.push_back({name, "", "", "", "object references cannot be used in asset files"});
+    if (!ctx.pending().empty())
+        found.push_back({name, "", "", "", "object references cannot be used in asset files"});
     CheckContext cc;
     cc.file = name;
     cc.component = type.name();
@@ -748,12 +764,13 @@ std::vector<ContentProblem> CheckAll(int* filesChecked) {
     fs::path root(Application::contentPath());
     std::vector<std::string> names;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file() || it->path().extension() != ".json") continue;
         names.push_back(fs::relative(it->path(), root).generic_string());
     }
-    if (ec) problems.push_back({root.string(), "", "", "", "cannot list the content folder: " + ec.message()});
+    if (ec)
+        problems.push_back({root.string(), "", "", "", "cannot list the content folder: " + ec.message()});
     std::sort(names.begin(), names.end());
     ClearCache();
     for (const std::string& name : names) {
@@ -767,7 +784,8 @@ std::vector<ContentProblem> CheckAll(int* filesChecked) {
                    !doc.contains("components") && !doc.contains("children")) {
             const TypeInfo* t = TypeRegistry::Find(doc["type"].get<std::string>());
             if (!t || t->isComponent() || !t->makeRecord_) {
-                problems.push_back({name, "", "", "", "unknown asset type \"" + doc["type"].get<std::string>() + "\""});
+                problems.push_back(
+                    {name, "", "", "", "unknown asset type \"" + doc["type"].get<std::string>() + "\""});
                 continue;
             }
             LoadRecord(*t, name, t->makeRecord_, &problems);
@@ -777,7 +795,8 @@ std::vector<ContentProblem> CheckAll(int* filesChecked) {
             problems.push_back({name, "", "", "", "not a content file (expected an object)"});
         }
     }
-    for (auto& [n, checker] : Cache().checkers) checker(problems);
+    for (auto& [n, checker] : Cache().checkers)
+        checker(problems);
     ClearCache();
     if (filesChecked) *filesChecked = count;
     return problems;
@@ -799,7 +818,8 @@ void FieldCodec<std::shared_ptr<const Prefab>>::Read(std::shared_ptr<const Prefa
     }
     std::vector<ContentProblem> found;
     out = Content::LoadPrefab(v.get<std::string>(), &found);
-    for (auto& p : found) ctx.Problem(p.ToString());
+    for (auto& p : found)
+        ctx.Problem(p.ToString());
 }
 
 Json FieldCodec<std::shared_ptr<const Prefab>>::Write(const std::shared_ptr<const Prefab>& v, WriteContext&) {

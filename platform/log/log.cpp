@@ -16,9 +16,15 @@ LogState& State() {
 }
 }  // namespace
 
-void Logger::SetEnabled(bool enabled) { State().enabled = enabled; }
-bool Logger::Enabled() { return State().enabled; }
-void Logger::SetPrintToStderr(bool print) { State().printToStderr = print; }
+void Logger::SetEnabled(bool enabled) {
+    State().enabled = enabled;
+}
+bool Logger::Enabled() {
+    return State().enabled;
+}
+void Logger::SetPrintToStderr(bool print) {
+    State().printToStderr = print;
+}
 
 int Logger::AddSink(Sink sink) {
     int id = State().nextId++;
@@ -40,19 +46,25 @@ void Logger::Write(LogLevel level, std::string_view message) {
     if (!s.enabled) return;
     std::string text(message);
     if (s.printToStderr) {
-        const char* tag = level == LogLevel::Error ? "error" : (level == LogLevel::Warning ? "warning" : "info");
+        const char* tag =
+            level == LogLevel::Error ? "error" : (level == LogLevel::Warning ? "warning" : "info");
         std::fprintf(stderr, "[%s] %s\n", tag, text.c_str());
     }
     // Copy so that a sink may remove itself while being called.
     auto sinks = s.sinks;
-    for (auto& [id, sink] : sinks) sink(level, text);
+    for (auto& [id, sink] : sinks)
+        sink(level, text);
 }
 
 LogCapture::LogCapture() {
-    sink_ = Logger::AddSink([this](LogLevel level, const std::string& text) { lines_.push_back({level, text}); });
+    sink_ = Logger::AddSink([this](LogLevel level, const std::string& text) {
+        lines_.push_back({level, text});
+    });
 }
 
-LogCapture::~LogCapture() { Logger::RemoveSink(sink_); }
+LogCapture::~LogCapture() {
+    Logger::RemoveSink(sink_);
+}
 
 int LogCapture::Count(std::string_view text) const {
     int n = 0;

@@ -11,7 +11,9 @@ double Mathf::RoundHalfEven(double v) {
     return r;
 }
 
-int Mathf::RoundToInt(float v) { return static_cast<int>(RoundHalfEven(v)); }
+int Mathf::RoundToInt(float v) {
+    return static_cast<int>(RoundHalfEven(v));
+}
 
 Vector3 Vector3::MoveTowards(Vector3 cur, Vector3 target, float maxDelta) {
     Vector3 d = target - cur;
@@ -217,7 +219,8 @@ namespace engine {
 Matrix4x4 Matrix4x4::Zero() {
     Matrix4x4 r;
     for (auto& c : r.m)
-        for (float& v : c) v = 0;
+        for (float& v : c)
+            v = 0;
     return r;
 }
 
@@ -226,7 +229,8 @@ Matrix4x4 Matrix4x4::operator*(const Matrix4x4& o) const {
     for (int c = 0; c < 4; ++c)
         for (int row = 0; row < 4; ++row) {
             float s = 0;
-            for (int k = 0; k < 4; ++k) s += at(row, k) * o.at(k, c);
+            for (int k = 0; k < 4; ++k)
+                s += at(row, k) * o.at(k, c);
             r.at(row, c) = s;
         }
     return r;
@@ -252,14 +256,16 @@ Vector3 Matrix4x4::MultiplyPoint3x4(Vector3 p) const {
 }
 
 Vector3 Matrix4x4::MultiplyVector(Vector3 v) const {
-    return {at(0, 0) * v.x + at(0, 1) * v.y + at(0, 2) * v.z, at(1, 0) * v.x + at(1, 1) * v.y + at(1, 2) * v.z,
+    return {at(0, 0) * v.x + at(0, 1) * v.y + at(0, 2) * v.z,
+            at(1, 0) * v.x + at(1, 1) * v.y + at(1, 2) * v.z,
             at(2, 0) * v.x + at(2, 1) * v.y + at(2, 2) * v.z};
 }
 
 Matrix4x4 Matrix4x4::transpose() const {
     Matrix4x4 r;
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) r.at(i, j) = at(j, i);
+        for (int j = 0; j < 4; ++j)
+            r.at(i, j) = at(j, i);
     return r;
 }
 
@@ -277,19 +283,23 @@ Matrix4x4 Matrix4x4::inverse() const {
             if (std::fabs(a[r][col]) > std::fabs(a[piv][col])) piv = r;
         if (std::fabs(a[piv][col]) < 1e-12) return Zero();
         if (piv != col)
-            for (int c = 0; c < 8; ++c) std::swap(a[piv][c], a[col][c]);
+            for (int c = 0; c < 8; ++c)
+                std::swap(a[piv][c], a[col][c]);
         double d = a[col][col];
-        for (int c = 0; c < 8; ++c) a[col][c] /= d;
+        for (int c = 0; c < 8; ++c)
+            a[col][c] /= d;
         for (int r = 0; r < 4; ++r)
             if (r != col) {
                 double f = a[r][col];
                 if (f != 0.0)
-                    for (int c = 0; c < 8; ++c) a[r][c] -= f * a[col][c];
+                    for (int c = 0; c < 8; ++c)
+                        a[r][c] -= f * a[col][c];
             }
     }
     Matrix4x4 out;
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) out.at(r, c) = static_cast<float>(a[r][c + 4]);
+        for (int c = 0; c < 4; ++c)
+            out.at(r, c) = static_cast<float>(a[r][c + 4]);
     return out;
 }
 

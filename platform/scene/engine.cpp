@@ -43,8 +43,10 @@ Engine::~Engine() {
     Impl& impl = *impl_;
     // Tear down everything that is still alive, running the destroy hooks.
     for (auto& s : impl.loaded)
-        while (!s->roots_.empty()) impl.DestroyNow(s->roots_.back().get());
-    while (!impl.persistent->roots_.empty()) impl.DestroyNow(impl.persistent->roots_.back().get());
+        while (!s->roots_.empty())
+            impl.DestroyNow(s->roots_.back().get());
+    while (!impl.persistent->roots_.empty())
+        impl.DestroyNow(impl.persistent->roots_.back().get());
     for (auto& r : impl.routines)
         if (r->handle) r->handle.destroy();
     impl.routines.clear();
@@ -58,7 +60,9 @@ Engine& Engine::Current() {
     return *g_current;
 }
 
-bool Engine::HasCurrent() { return g_current != nullptr; }
+bool Engine::HasCurrent() {
+    return g_current != nullptr;
+}
 
 void Engine::AddSystem(std::unique_ptr<EngineSystem> system) {
     systems_.push_back(std::move(system));
@@ -74,10 +78,13 @@ void Engine::SortSystems() {
 
 template <class F>
 void Engine::EachSystem(F&& fn) {
-    for (size_t i = 0; i < systems_.size(); ++i) fn(*systems_[i]);
+    for (size_t i = 0; i < systems_.size(); ++i)
+        fn(*systems_[i]);
 }
 
-size_t Engine::liveComponentCount() const { return impl_->liveComponents; }
+size_t Engine::liveComponentCount() const {
+    return impl_->liveComponents;
+}
 size_t Engine::routineCount() const {
     size_t n = 0;
     for (auto& r : impl_->routines)
@@ -96,11 +103,13 @@ void Engine::Impl::NotifyQuit() {
     std::vector<std::pair<Component*, std::shared_ptr<LifeToken>>> comps;
     auto visit = [&](Scene* s) {
         std::vector<Component*> all;
-        for (auto& r : s->roots_) r->CollectComponents(all);
+        for (auto& r : s->roots_)
+            r->CollectComponents(all);
         for (Component* c : all)
             if (c->awoken_) comps.emplace_back(c, c->token());
     };
-    for (auto& s : loaded) visit(s.get());
+    for (auto& s : loaded)
+        visit(s.get());
     visit(persistent.get());
     for (auto& [c, tok] : comps)
         if (tok->alive) c->OnApplicationQuit();
@@ -158,7 +167,8 @@ void Engine::Frame(double unscaledDelta) {
 }
 
 void Engine::RunFrames(int n, double fps) {
-    for (int i = 0; i < n && !quitRequested_; ++i) Frame(1.0 / fps);
+    for (int i = 0; i < n && !quitRequested_; ++i)
+        Frame(1.0 / fps);
 }
 
 void Engine::RunSeconds(double seconds, double fps) {
@@ -212,9 +222,15 @@ void Engine::Impl::RunPass(int l) {
         Component* c = list[i];
         if (!c || !c->started_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_) continue;
         switch (l) {
-            case 0: c->FixedUpdate(); break;
-            case 1: c->Update(); break;
-            default: c->LateUpdate(); break;
+            case 0:
+                c->FixedUpdate();
+                break;
+            case 1:
+                c->Update();
+                break;
+            default:
+                c->LateUpdate();
+                break;
         }
         if (list[i] == c && (c->hookMask_ & bit)) {
             list[i] = nullptr;
@@ -256,13 +272,15 @@ void Engine::Impl::DestroyNow(GameObject* go) {
     std::vector<Component*> comps;
     go->CollectComponents(comps);
     std::vector<std::shared_ptr<LifeToken>> tokens;
-    for (Component* c : comps) tokens.push_back(c->token());
+    for (Component* c : comps)
+        tokens.push_back(c->token());
     for (size_t i = 0; i < comps.size(); ++i)
         if (tokens[i]->alive && comps[i]->awoken_) comps[i]->OnDestroy();
     for (size_t i = 0; i < comps.size(); ++i) {
         if (!tokens[i]->alive) continue;
         Component* c = comps[i];
-        for (size_t k = 0; k < engine->systems_.size(); ++k) engine->systems_[k]->OnComponentDestroyed(c);
+        for (size_t k = 0; k < engine->systems_.size(); ++k)
+            engine->systems_[k]->OnComponentDestroyed(c);
         StopRoutinesOf(c);
         CancelDelayedOf(c);
         Unregister(c);
@@ -272,10 +290,12 @@ void Engine::Impl::DestroyNow(GameObject* go) {
     std::vector<GameObject*> objs;
     std::function<void(GameObject*)> collect = [&](GameObject* g) {
         objs.push_back(g);
-        for (auto& ch : g->children_) collect(ch.get());
+        for (auto& ch : g->children_)
+            collect(ch.get());
     };
     collect(go);
-    for (GameObject* g : objs) g->MarkDead();
+    for (GameObject* g : objs)
+        g->MarkDead();
     std::unique_ptr<GameObject> owned = go->DetachFromOwner();
     owned.reset();
 }
@@ -289,7 +309,8 @@ void Engine::Impl::DestroyComponentNow(Component* c) {
     }
     if (c->alive() && c->awoken_) c->OnDestroy();
     if (!c->alive()) return;
-    for (size_t k = 0; k < engine->systems_.size(); ++k) engine->systems_[k]->OnComponentDestroyed(c);
+    for (size_t k = 0; k < engine->systems_.size(); ++k)
+        engine->systems_[k]->OnComponentDestroyed(c);
     StopRoutinesOf(c);
     CancelDelayedOf(c);
     Unregister(c);
@@ -308,13 +329,15 @@ void Engine::Impl::FlushDestroys() {
         std::vector<Component*> comps;
         comps.swap(destroyComponentQueue);
         std::vector<std::shared_ptr<LifeToken>> ctok;
-        for (Component* c : comps) ctok.push_back(c->token());
+        for (Component* c : comps)
+            ctok.push_back(c->token());
         for (size_t i = 0; i < comps.size(); ++i)
             if (ctok[i]->alive) DestroyComponentNow(comps[i]);
         std::vector<GameObject*> objs;
         objs.swap(destroyQueue);
         std::vector<std::shared_ptr<LifeToken>> otok;
-        for (GameObject* g : objs) otok.push_back(g->token());
+        for (GameObject* g : objs)
+            otok.push_back(g->token());
         for (size_t i = 0; i < objs.size(); ++i)
             if (otok[i]->alive) DestroyNow(objs[i]);
     }
@@ -326,7 +349,8 @@ void Engine::Impl::FlushDestroys() {
 
 std::vector<GameObject*> Scene::GetRootGameObjects() const {
     std::vector<GameObject*> out;
-    for (auto& r : roots_) out.push_back(r.get());
+    for (auto& r : roots_)
+        out.push_back(r.get());
     return out;
 }
 
@@ -368,7 +392,8 @@ void Engine::Impl::DoLoad(const std::string& name) {
     }
     for (auto& s : loaded) {
         s->loaded_ = false;
-        while (!s->roots_.empty()) DestroyNow(s->roots_.back().get());
+        while (!s->roots_.empty())
+            DestroyNow(s->roots_.back().get());
     }
     loaded.clear();
     auto scene = std::make_unique<Scene>();
@@ -396,7 +421,9 @@ void Register(const std::string& name, Builder builder) {
     list.push_back({name, std::move(builder)});
 }
 
-int sceneCountInBuildSettings() { return static_cast<int>(CurrentImpl().buildList.size()); }
+int sceneCountInBuildSettings() {
+    return static_cast<int>(CurrentImpl().buildList.size());
+}
 
 std::string SceneNameByBuildIndex(int index) {
     auto& list = CurrentImpl().buildList;
@@ -404,7 +431,9 @@ std::string SceneNameByBuildIndex(int index) {
     return list[index].name;
 }
 
-void LoadScene(const std::string& name) { CurrentImpl().loadRequests.push_back({name, nullptr}); }
+void LoadScene(const std::string& name) {
+    CurrentImpl().loadRequests.push_back({name, nullptr});
+}
 
 void LoadScene(int buildIndex) {
     std::string name = SceneNameByBuildIndex(buildIndex);
@@ -421,9 +450,13 @@ std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name) {
     return op;
 }
 
-Scene& GetActiveScene() { return *CurrentImpl().active; }
+Scene& GetActiveScene() {
+    return *CurrentImpl().active;
+}
 
-Event<Scene&>& sceneLoaded() { return CurrentImpl().sceneLoaded; }
+Event<Scene&>& sceneLoaded() {
+    return CurrentImpl().sceneLoaded;
+}
 
 }  // namespace SceneManager
 
@@ -445,7 +478,8 @@ void VisitComponents(bool includeInactive, const std::function<bool(Component*)>
     if (!Engine::HasCurrent()) return;
     Engine::Impl& impl = CurrentImpl();
     std::vector<Scene*> scenes;
-    for (auto& s : impl.loaded) scenes.push_back(s.get());
+    for (auto& s : impl.loaded)
+        scenes.push_back(s.get());
     scenes.push_back(impl.persistent.get());
     for (Scene* s : scenes)
         for (size_t i = 0; i < s->rootCount(); ++i)
@@ -462,22 +496,40 @@ float deltaTime() {
     auto& i = CurrentImpl();
     return static_cast<float>(i.inFixed ? i.fixedDelta : i.delta);
 }
-float unscaledDeltaTime() { return static_cast<float>(CurrentImpl().unscaledDelta); }
+float unscaledDeltaTime() {
+    return static_cast<float>(CurrentImpl().unscaledDelta);
+}
 float time() {
     auto& i = CurrentImpl();
     return static_cast<float>(i.inFixed ? i.fixedTime : i.time);
 }
-float unscaledTime() { return static_cast<float>(CurrentImpl().unscaledTime); }
-float realtimeSinceStartup() { return static_cast<float>(CurrentImpl().realtime); }
-float fixedDeltaTime() { return CurrentImpl().fixedDelta; }
+float unscaledTime() {
+    return static_cast<float>(CurrentImpl().unscaledTime);
+}
+float realtimeSinceStartup() {
+    return static_cast<float>(CurrentImpl().realtime);
+}
+float fixedDeltaTime() {
+    return CurrentImpl().fixedDelta;
+}
 void SetFixedDeltaTime(float seconds) {
     if (seconds > 0) CurrentImpl().fixedDelta = seconds;
 }
-float timeScale() { return CurrentImpl().timeScale; }
-void SetTimeScale(float scale) { CurrentImpl().timeScale = scale < 0 ? 0 : scale; }
-std::uint64_t frameCount() { return CurrentImpl().frame; }
-bool inFixedTimeStep() { return CurrentImpl().inFixed; }
-float maximumDeltaTime() { return CurrentImpl().config.maximumDeltaTime; }
+float timeScale() {
+    return CurrentImpl().timeScale;
+}
+void SetTimeScale(float scale) {
+    CurrentImpl().timeScale = scale < 0 ? 0 : scale;
+}
+std::uint64_t frameCount() {
+    return CurrentImpl().frame;
+}
+bool inFixedTimeStep() {
+    return CurrentImpl().inFixed;
+}
+float maximumDeltaTime() {
+    return CurrentImpl().config.maximumDeltaTime;
+}
 }  // namespace Time
 
 // ============================================================================
@@ -495,13 +547,27 @@ std::string& ContentPathStore() {
     return p;
 }
 }  // namespace
-bool isDebugBuild() { return QUEN_DEVELOPMENT != 0; }
-std::string rawVersion() { return QUEN_VERSION; }
-std::string productName() { return "Quenrith"; }
-const std::string& persistentDataPath() { return DataPath(); }
-void SetPersistentDataPath(std::string path) { DataPath() = std::move(path); }
-const std::string& contentPath() { return ContentPathStore(); }
-void SetContentPath(std::string path) { ContentPathStore() = std::move(path); }
+bool isDebugBuild() {
+    return QUEN_DEVELOPMENT != 0;
+}
+std::string rawVersion() {
+    return QUEN_VERSION;
+}
+std::string productName() {
+    return "Quenrith";
+}
+const std::string& persistentDataPath() {
+    return DataPath();
+}
+void SetPersistentDataPath(std::string path) {
+    DataPath() = std::move(path);
+}
+const std::string& contentPath() {
+    return ContentPathStore();
+}
+void SetContentPath(std::string path) {
+    ContentPathStore() = std::move(path);
+}
 void Quit() {
     if (Engine::HasCurrent()) Engine::Current().Quit();
 }

@@ -11,7 +11,9 @@ std::int64_t g_nextInstanceId = 0;
 }
 
 Object::Object() : token_(std::make_shared<LifeToken>()), id_(++g_nextInstanceId) {}
-Object::~Object() { token_->alive = false; }
+Object::~Object() {
+    token_->alive = false;
+}
 
 // ============================================================================
 // GAMEOBJECT
@@ -23,11 +25,13 @@ GameObject::~GameObject() {
     MarkDead();
     // Children first, then components; nothing here runs hooks (DestroyNow did).
     children_.clear();
-    for (auto& c : components_) c->MarkDead();
+    for (auto& c : components_)
+        c->MarkDead();
     components_.clear();
 }
 
-std::unique_ptr<GameObject> GameObject::CreateDetached(std::string name, std::unique_ptr<Transform> transform) {
+std::unique_ptr<GameObject> GameObject::CreateDetached(std::string name,
+                                                       std::unique_ptr<Transform> transform) {
     auto go = std::make_unique<GameObject>(PrivateTag{}, std::move(name));
     if (!transform) transform = std::make_unique<Transform>();
     transform->gameObject_ = go.get();
@@ -60,7 +64,8 @@ GameObject* GameObject::Attach(std::unique_ptr<GameObject> root, Transform* pare
     return go;
 }
 
-std::vector<GameObject*> GameObject::AttachAll(std::vector<std::unique_ptr<GameObject>> roots, Transform* parent) {
+std::vector<GameObject*> GameObject::AttachAll(std::vector<std::unique_ptr<GameObject>> roots,
+                                               Transform* parent) {
     std::vector<GameObject*> placed;
     Scene* s = parent ? nullptr : &SceneManager::GetActiveScene();
     for (auto& r : roots) {
@@ -86,13 +91,15 @@ std::vector<GameObject*> GameObject::AttachAll(std::vector<std::unique_ptr<GameO
 
 Scene* GameObject::scene() const {
     const GameObject* g = this;
-    while (g->parent_) g = g->parent_;
+    while (g->parent_)
+        g = g->parent_;
     return g->scene_;
 }
 
 std::string GameObject::path() const {
     std::string p = name_;
-    for (const GameObject* g = parent_; g; g = g->parent_) p = g->name_ + "/" + p;
+    for (const GameObject* g = parent_; g; g = g->parent_)
+        p = g->name_ + "/" + p;
     return p;
 }
 
@@ -104,8 +111,10 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::CollectComponents(std::vector<Component*>& out) const {
-    for (auto& c : components_) out.push_back(c.get());
-    for (auto& ch : children_) ch->CollectComponents(out);
+    for (auto& c : components_)
+        out.push_back(c.get());
+    for (auto& ch : children_)
+        ch->CollectComponents(out);
 }
 
 void GameObject::UpdateActiveInHierarchy(bool parentActive, bool notify) {
@@ -118,7 +127,8 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive, bool notify) {
 
     std::vector<std::pair<Component*, std::shared_ptr<LifeToken>>> comps;
     for (GameObject* g : changed)
-        for (auto& c : g->components_) comps.emplace_back(c.get(), c->token());
+        for (auto& c : g->components_)
+            comps.emplace_back(c.get(), c->token());
     for (auto& [c, tok] : comps) {
         if (!tok->alive) continue;
         GameObject* g = c->gameObject_;
@@ -147,7 +157,8 @@ void GameObject::CollectChanged(GameObject* go, bool parentActive, std::vector<G
     bool now = parentActive && go->activeSelf_;
     if (now != go->activeInHierarchy_) changed.push_back(go);
     go->activeInHierarchy_ = now;
-    for (auto& ch : go->children_) CollectChanged(ch.get(), now, changed);
+    for (auto& ch : go->children_)
+        CollectChanged(ch.get(), now, changed);
 }
 
 Component* GameObject::AddComponent(std::unique_ptr<Component> c) {
@@ -183,7 +194,8 @@ GameObject* GameObject::Find(std::string_view name) {
     if (!Engine::HasCurrent()) return nullptr;
     Engine::Impl& impl = CurrentImpl();
     std::vector<Scene*> scenes;
-    for (auto& s : impl.loaded) scenes.push_back(s.get());
+    for (auto& s : impl.loaded)
+        scenes.push_back(s.get());
     scenes.push_back(impl.persistent.get());
     if (name.find('/') != std::string_view::npos) {
         std::string_view p = name;
@@ -248,10 +260,16 @@ void GameObject::SetParentInternal(GameObject* newParent, int index) {
 Component::Component() = default;
 Component::~Component() = default;
 
-Transform& Component::transform() const { return gameObject_->transform(); }
-const std::string& Component::name() const { return gameObject_->name(); }
+Transform& Component::transform() const {
+    return gameObject_->transform();
+}
+const std::string& Component::name() const {
+    return gameObject_->name();
+}
 
-bool Component::isActiveAndEnabled() const { return enabled_ && gameObject_ && gameObject_->activeInHierarchy_; }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && gameObject_ && gameObject_->activeInHierarchy_;
+}
 
 void Component::set_enabled(bool e) {
     if (enabled_ == e) return;
@@ -268,14 +286,22 @@ void Component::set_enabled(bool e) {
     }
 }
 
-void Component::FixedUpdate() { hookMask_ |= kNoFixedUpdate; }
-void Component::Update() { hookMask_ |= kNoUpdate; }
-void Component::LateUpdate() { hookMask_ |= kNoLateUpdate; }
+void Component::FixedUpdate() {
+    hookMask_ |= kNoFixedUpdate;
+}
+void Component::Update() {
+    hookMask_ |= kNoUpdate;
+}
+void Component::LateUpdate() {
+    hookMask_ |= kNoLateUpdate;
+}
 
-const TypeInfo& Component::GetTypeInfo() const { return StaticType(); }
+const TypeInfo& Component::GetTypeInfo() const {
+    return StaticType();
+}
 
 const TypeInfo& Component::StaticType() {
-    static const TypeInfo& info = [] () -> const TypeInfo& {
+    static const TypeInfo& info = []() -> const TypeInfo& {
         auto* t = new TypeInfo("Component", nullptr, true);
         TypeRegistry::Register(*t);
         return *t;

@@ -34,7 +34,8 @@ void ReadContext::Problem(std::string message) {
 }
 
 void ReadContext::DeferReference(std::string path, Binder bind) {
-    pending_.push_back({std::move(path), std::move(bind), base, file, objectPath, component, FieldPath(), sceneLevel});
+    pending_.push_back(
+        {std::move(path), std::move(bind), base, file, objectPath, component, FieldPath(), sceneLevel});
 }
 
 void CheckContext::Problem(std::string field, std::string message) {
@@ -89,7 +90,8 @@ EnumInfo::EnumInfo(const char* name, const char* list) : name_(name) {
         size_t eq = item.find('=');
         std::string n = trim(item.substr(0, eq));
         int value = next;
-        if (eq != std::string::npos) value = static_cast<int>(std::stol(trim(item.substr(eq + 1)), nullptr, 0));
+        if (eq != std::string::npos)
+            value = static_cast<int>(std::stol(trim(item.substr(eq + 1)), nullptr, 0));
         entries_.emplace_back(n, value);
         next = value + 1;
     }
@@ -144,20 +146,26 @@ const FieldInfo* TypeInfo::FindField(std::string_view n) const {
 
 std::vector<const FieldInfo*> TypeInfo::AllFields() const {
     std::vector<const TypeInfo*> chain;
-    for (const TypeInfo* t = this; t; t = t->base_) chain.push_back(t);
+    for (const TypeInfo* t = this; t; t = t->base_)
+        chain.push_back(t);
     std::vector<const FieldInfo*> out;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        for (const FieldInfo& f : (*it)->fields_) out.push_back(&f);
+        for (const FieldInfo& f : (*it)->fields_)
+            out.push_back(&f);
     return out;
 }
 
-std::unique_ptr<Component> TypeInfo::CreateComponent() const { return create_ ? create_() : nullptr; }
+std::unique_ptr<Component> TypeInfo::CreateComponent() const {
+    return create_ ? create_() : nullptr;
+}
 
 void TypeInfo::RunChecks(const void* self, CheckContext& ctx) const {
     std::vector<const TypeInfo*> chain;
-    for (const TypeInfo* t = this; t; t = t->base_) chain.push_back(t);
+    for (const TypeInfo* t = this; t; t = t->base_)
+        chain.push_back(t);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        for (auto& check : (*it)->checks_) check(self, ctx);
+        for (auto& check : (*it)->checks_)
+            check(self, ctx);
 }
 
 namespace TypeRegistry {
@@ -167,7 +175,9 @@ std::map<std::string, const TypeInfo*, std::less<>>& Map() {
     return m;
 }
 }  // namespace
-void Register(const TypeInfo& info) { Map()[info.name()] = &info; }
+void Register(const TypeInfo& info) {
+    Map()[info.name()] = &info;
+}
 const TypeInfo* Find(std::string_view name) {
     auto& m = Map();
     auto it = m.find(name);
@@ -175,7 +185,8 @@ const TypeInfo* Find(std::string_view name) {
 }
 std::vector<const TypeInfo*> All() {
     std::vector<const TypeInfo*> out;
-    for (auto& [n, t] : Map()) out.push_back(t);
+    for (auto& [n, t] : Map())
+        out.push_back(t);
     return out;
 }
 }  // namespace TypeRegistry
@@ -188,15 +199,23 @@ namespace detail {
 
 const char* JsonTypeName(const Json& v) {
     switch (v.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return "a boolean";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "a boolean";
         case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return "an integer";
-        case Json::value_t::number_float: return "a number";
-        case Json::value_t::string: return "a string";
-        case Json::value_t::array: return "a list";
-        case Json::value_t::object: return "an object";
-        default: return "something else";
+        case Json::value_t::number_unsigned:
+            return "an integer";
+        case Json::value_t::number_float:
+            return "a number";
+        case Json::value_t::string:
+            return "a string";
+        case Json::value_t::array:
+            return "a list";
+        case Json::value_t::object:
+            return "an object";
+        default:
+            return "something else";
     }
 }
 
@@ -220,12 +239,15 @@ bool ReadEnum(const EnumInfo& info, const Json& v, int& out, ReadContext& ctx) {
     if (v.is_string()) {
         if (info.ValueOf(v.get<std::string>(), out)) return true;
         std::string names;
-        for (auto& [n, val] : info.entries()) names += (names.empty() ? "" : ", ") + n;
-        ctx.Problem("unknown " + info.name() + " \"" + v.get<std::string>() + "\" (expected one of " + names + ")");
+        for (auto& [n, val] : info.entries())
+            names += (names.empty() ? "" : ", ") + n;
+        ctx.Problem("unknown " + info.name() + " \"" + v.get<std::string>() + "\" (expected one of " + names +
+                    ")");
         return false;
     }
     if (v.is_number_integer()) {
-        if (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(INT32_MAX)) {
+        if (v.is_number_unsigned() &&
+            v.get<unsigned long long>() > static_cast<unsigned long long>(INT32_MAX)) {
             ctx.Problem("no " + info.name() + " has the value " + v.dump());
             return false;
         }
@@ -260,20 +282,39 @@ bool IsList(const Json& v, ReadContext& ctx, size_t& size) {
     return true;
 }
 
-bool IsObject(const Json& v) { return v.is_object(); }
-const Json& At(const Json& v, size_t i) { return v[i]; }
-Json FromBool(bool v) { return Json(v); }
-Json FromInt(long long v) { return Json(v); }
-Json FromFloat(double v) { return Json(v); }
-Json FromString(const std::string& v) { return Json(v); }
+bool IsObject(const Json& v) {
+    return v.is_object();
+}
+const Json& At(const Json& v, size_t i) {
+    return v[i];
+}
+Json FromBool(bool v) {
+    return Json(v);
+}
+Json FromInt(long long v) {
+    return Json(v);
+}
+Json FromFloat(double v) {
+    return Json(v);
+}
+Json FromString(const std::string& v) {
+    return Json(v);
+}
 Json FromFloats(const float* v, int n) {
     Json a = Json::array();
-    for (int i = 0; i < n; ++i) a.push_back(v[i]);
+    for (int i = 0; i < n; ++i)
+        a.push_back(v[i]);
     return a;
 }
-Json NewList() { return Json::array(); }
-Json NullValue() { return Json(); }
-void Append(Json& list, Json&& value) { list.push_back(std::move(value)); }
+Json NewList() {
+    return Json::array();
+}
+Json NullValue() {
+    return Json();
+}
+void Append(Json& list, Json&& value) {
+    list.push_back(std::move(value));
+}
 
 void ReadDouble(const Json& v, double& out, ReadContext& ctx) {
     if (!v.is_number()) {
@@ -316,7 +357,8 @@ void ReadInt(const Json& v, long long lo, long long hi, long long& out, ReadCont
     }
     if (v.is_number_float()) {
         double d = v.get<double>();
-        if (std::isfinite(d) && d == std::floor(d) && d >= static_cast<double>(lo) && d <= static_cast<double>(hi)) {
+        if (std::isfinite(d) && d == std::floor(d) && d >= static_cast<double>(lo) &&
+            d <= static_cast<double>(hi)) {
             out = static_cast<long long>(d);
             return;
         }
@@ -328,7 +370,8 @@ void ReadInt(const Json& v, long long lo, long long hi, long long& out, ReadCont
 
 void ReadFloats(const Json& v, float* out, int n, int minN, ReadContext& ctx, const char* what) {
     if (!v.is_array() || static_cast<int>(v.size()) < minN || static_cast<int>(v.size()) > n) {
-        ctx.Problem(std::string("expected ") + what + ", got " + (v.is_array() ? "a list of " + std::to_string(v.size()) : std::string(JsonTypeName(v))));
+        ctx.Problem(std::string("expected ") + what + ", got " +
+                    (v.is_array() ? "a list of " + std::to_string(v.size()) : std::string(JsonTypeName(v))));
         return;
     }
     for (size_t i = 0; i < v.size(); ++i) {
@@ -360,7 +403,8 @@ void ReadRecordFields(const TypeInfo& type, void* self, const Json& v, ReadConte
 
 Json WriteRecordFields(const TypeInfo& type, const void* self, WriteContext& ctx) {
     Json o = Json::object();
-    for (const FieldInfo* f : type.AllFields()) o[f->name] = f->write(self, ctx);
+    for (const FieldInfo* f : type.AllFields())
+        o[f->name] = f->write(self, ctx);
     return o;
 }
 
@@ -376,7 +420,8 @@ Component* FindComponentByTypeName(GameObject* go, std::string_view typeName) {
 
 void FieldCodec<Color>::Read(Color& out, const Json& v, ReadContext& ctx) {
     if (v.is_string()) {
-        if (!Color::FromHex(v.get<std::string>(), out)) ctx.Problem("expected a colour \"#rrggbb\" or \"#rrggbbaa\", got " + v.dump());
+        if (!Color::FromHex(v.get<std::string>(), out))
+            ctx.Problem("expected a colour \"#rrggbb\" or \"#rrggbbaa\", got " + v.dump());
         return;
     }
     float c[4] = {0, 0, 0, 1};

@@ -133,11 +133,20 @@ void Engine::Impl::RunRoutines() {
         auto& p = e->handle.promise();
         bool ready = false;
         switch (p.wait) {
-            case Routine::Wait::NextFrame: ready = p.waitFrame < frame; break;
-            case Routine::Wait::GameTime: ready = now + 1e-9 >= p.until; break;
-            case Routine::Wait::RealTime: ready = real + 1e-9 >= p.until; break;
-            case Routine::Wait::Condition: ready = p.waitFrame < frame && (!p.condition || p.condition()); break;
-            default: break;
+            case Routine::Wait::NextFrame:
+                ready = p.waitFrame < frame;
+                break;
+            case Routine::Wait::GameTime:
+                ready = now + 1e-9 >= p.until;
+                break;
+            case Routine::Wait::RealTime:
+                ready = real + 1e-9 >= p.until;
+                break;
+            case Routine::Wait::Condition:
+                ready = p.waitFrame < frame && (!p.condition || p.condition());
+                break;
+            default:
+                break;
         }
         if (ready) {
             p.wait = Routine::Wait::None;
@@ -185,8 +194,9 @@ void Engine::Impl::PruneRoutines() {
         ++w;
     }
     routines.resize(w);
-    delayed.erase(std::remove_if(delayed.begin(), delayed.end(), [](const DelayedCall& d) { return d.cancelled; }),
-                  delayed.end());
+    delayed.erase(
+        std::remove_if(delayed.begin(), delayed.end(), [](const DelayedCall& d) { return d.cancelled; }),
+        delayed.end());
 }
 
 // ---- Delayed calls. ----
@@ -219,8 +229,8 @@ RoutineHandle Component::StartCoroutine(Routine routine) {
     Routine::Handle h = routine.release();
     if (!h) return {};
     if (!gameObject_ || !gameObject_->activeInHierarchy() || !Engine::HasCurrent()) {
-        Debug::LogError("Routine couldn't be started because " + (gameObject_ ? gameObject_->path() : std::string("the object")) +
-                        " is inactive");
+        Debug::LogError("Routine couldn't be started because " +
+                        (gameObject_ ? gameObject_->path() : std::string("the object")) + " is inactive");
         h.destroy();
         return {};
     }

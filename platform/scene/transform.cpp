@@ -16,11 +16,14 @@ void Transform::MarkDirty() {
     worldDirty_ = true;
     stamp_ = ++g_stamp;
     GameObject& go = gameObject();
-    for (auto& ch : go.children_) ch->transform_->MarkDirty();
+    for (auto& ch : go.children_)
+        ch->transform_->MarkDirty();
     OnTransformChanged();
 }
 
-std::uint64_t Transform::changeStamp() const { return stamp_; }
+std::uint64_t Transform::changeStamp() const {
+    return stamp_;
+}
 
 const Matrix4x4& Transform::localToWorldMatrix() const {
     if (worldDirty_) {
@@ -91,7 +94,8 @@ Vector3 Transform::InverseTransformPoint(Vector3 p) const {
     Vector3 local = p;
     const Transform* t = this;
     std::vector<const Transform*> chain;
-    for (; t; t = t->parent()) chain.push_back(t);
+    for (; t; t = t->parent())
+        chain.push_back(t);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const Transform* c = *it;
         local = Quaternion::Inverse(c->localRotation_) * (local - c->localPosition_);
@@ -120,7 +124,8 @@ bool Transform::IsChildOf(const Transform* other) const {
 
 Transform* Transform::root() const {
     const Transform* t = this;
-    while (t->parent()) t = t->parent();
+    while (t->parent())
+        t = t->parent();
     return const_cast<Transform*>(t);
 }
 
@@ -141,7 +146,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
             localPosition_ = newParent->InverseTransformPoint(wp);
             localRotation_ = (Quaternion::Inverse(newParent->rotation()) * wr).normalized();
             Vector3 ps = newParent->lossyScale();
-            localScale_ = {ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0, ps.z != 0 ? ws.z / ps.z : 0};
+            localScale_ = {ps.x != 0 ? ws.x / ps.x : 0, ps.y != 0 ? ws.y / ps.y : 0,
+                           ps.z != 0 ? ws.z / ps.z : 0};
         } else {
             localPosition_ = wp;
             localRotation_ = wr;
@@ -153,7 +159,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     go.UpdateActiveInHierarchy(parentActive, true);
 }
 
-int Transform::childCount() const { return static_cast<int>(gameObject().children_.size()); }
+int Transform::childCount() const {
+    return static_cast<int>(gameObject().children_.size());
+}
 
 Transform* Transform::GetChild(int index) const {
     auto& ch = gameObject().children_;

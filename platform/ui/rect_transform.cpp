@@ -18,8 +18,12 @@ void SetSize(int width, int height) {
     if (Engine::HasCurrent())
         if (UiSystem* ui = Engine::Current().FindSystem<UiSystem>()) ui->RefreshCanvases();
 }
-int width() { return Screen::width(); }
-int height() { return Screen::height(); }
+int width() {
+    return Screen::width();
+}
+int height() {
+    return Screen::height();
+}
 }  // namespace UiScreen
 
 // ============================================================================

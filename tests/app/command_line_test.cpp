@@ -25,7 +25,8 @@ Outcome Quenrith(const std::string& args) {
     if (!p) return r;
     std::array<char, 4096> buf;
     size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.out.append(buf.data(), n);
     int status = pclose(p);
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
@@ -62,10 +63,12 @@ TEST(CommandLine, AFirstStartWritesTheProfileAndASecondReadsItBack) {
     ASSERT_TRUE(fs::exists(profile)) << first.out;
     std::ifstream in(profile);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("\"DisplayComics\":true"), std::string::npos) << text;  // comics shown on the first start
+    EXPECT_NE(text.find("\"DisplayComics\":true"), std::string::npos)
+        << text;  // comics shown on the first start
     Outcome second = Quenrith("--headless --frames 90 --data-dir " + dir.string());
     ASSERT_EQ(second.code, 0) << second.out;
-    EXPECT_EQ(second.out.find("ScreenComics"), std::string::npos) << second.out;  // read back: not shown again
+    EXPECT_EQ(second.out.find("ScreenComics"), std::string::npos)
+        << second.out;  // read back: not shown again
     fs::remove_all(dir);
 }
 

@@ -107,7 +107,8 @@ TEST_F(ShellTest, FailureSeriesOffersSkipFromTheSixthFailure) {
     GameManager* gm = GameManager::Instance();
     gm->SetLevel(3, false);
     std::vector<bool> answers;
-    for (int i = 0; i < 7; ++i) answers.push_back(gm->FailLevel());
+    for (int i = 0; i < 7; ++i)
+        answers.push_back(gm->FailLevel());
     EXPECT_EQ(answers, (std::vector<bool>{false, false, false, false, false, true, true}));
     gm->SetLevel(4, false);
     EXPECT_FALSE(gm->FailLevel());
@@ -125,7 +126,8 @@ TEST_F(ShellTest, AdCounterOpensTheSpecialOfferAfterFiveInterstitials) {
     GameManager* gm = GameManager::Instance();
     engine.Frame(0.016);  // Start sets the counter
     EXPECT_EQ(gm->CountAds(), 5);
-    for (int i = 0; i < 4; ++i) gm->ShowAds();
+    for (int i = 0; i < 4; ++i)
+        gm->ShowAds();
     EXPECT_FALSE(gm->IsNeedSpecialOffer());
     gm->ShowAds();
     EXPECT_TRUE(gm->IsNeedSpecialOffer());

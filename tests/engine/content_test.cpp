@@ -63,7 +63,9 @@ class Needy : public Component {
 public:
     Ref<Walker> walker;
 };
-ENGINE_REGISTER(Needy) { t.Field("walker", &Needy::walker).Required(); }
+ENGINE_REGISTER(Needy) {
+    t.Field("walker", &Needy::walker).Required();
+}
 
 class ContentTest : public ::testing::Test {
 protected:
@@ -89,7 +91,8 @@ protected:
     }
     std::string Problems(const std::vector<ContentProblem>& ps) {
         std::string out;
-        for (auto& p : ps) out += p.ToString() + "\n";
+        for (auto& p : ps)
+            out += p.ToString() + "\n";
         return out;
     }
     fs::path dir;
@@ -109,7 +112,8 @@ TEST_F(ContentTest, SceneResolvesReferencesAcrossRoots) {
          "children": [{"name": "Eye", "rotation": [0, 90, 0]}]}
     ]})");
     std::vector<ContentProblem> problems;
-    ASSERT_TRUE(Content::LoadScene("scenes/s.json", SceneManager::GetActiveScene(), &problems)) << Problems(problems);
+    ASSERT_TRUE(Content::LoadScene("scenes/s.json", SceneManager::GetActiveScene(), &problems))
+        << Problems(problems);
     GameObject* a = GameObject::Find("A");
     GameObject* b = GameObject::Find("B");
     ASSERT_TRUE(a && b);
@@ -130,7 +134,8 @@ TEST_F(ContentTest, SceneResolvesReferencesAcrossRoots) {
 }
 
 TEST_F(ContentTest, PrefabInstancesTakeOverridesAndCloneNames) {
-    Write("prefabs/walker.json", R"({"name": "Walker", "components": [{"type": "Walker", "speed": 1, "target": "Head"}],
+    Write("prefabs/walker.json",
+          R"({"name": "Walker", "components": [{"type": "Walker", "speed": 1, "target": "Head"}],
         "children": [{"name": "Head", "components": [{"type": "Walker", "count": 1}]}]})");
     Write("prefabs/pair.json", R"({"name": "Pair", "children": [
         {"prefab": "prefabs/walker.json", "name": "Left", "position": [-1, 0, 0],
@@ -187,14 +192,16 @@ TEST_F(ContentTest, MalformedContentIsRefusedWithItsMessage) {
     } cases[] = {
         {"bad json", R"({"name": "X", "components": [)", "not valid JSON"},
         {"empty file", "  \n", "empty file"},
-        {"unknown type", R"({"name": "X", "components": [{"type": "Nope"}]})", "unknown component type \"Nope\""},
+        {"unknown type", R"({"name": "X", "components": [{"type": "Nope"}]})",
+         "unknown component type \"Nope\""},
         {"unknown field", R"({"name": "X", "components": [{"type": "Walker", "sped": 1}]})",
          "X.Walker.sped: unknown field of Walker"},
         {"wrong type", R"({"name": "X", "components": [{"type": "Walker", "speed": "fast"}]})",
          "X.Walker.speed: expected a number, got a string"},
         {"missing reference", R"({"name": "X", "components": [{"type": "Walker", "target": "Nobody"}]})",
          "reference \"Nobody\": no such object"},
-        {"wrong component kind", R"({"name": "X", "components": [{"type": "Walker", "buddy": "#Needy"}, {"type": "Needy", "walker": "#Walker"}]})",
+        {"wrong component kind",
+         R"({"name": "X", "components": [{"type": "Walker", "buddy": "#Needy"}, {"type": "Needy", "walker": "#Walker"}]})",
          "reference \"#Needy\": Needy is not Walker"},
         {"prefab cycle", R"({"prefab": "prefabs/a.json"})", "prefab cycle"},
         {"one point path", R"({"name": "X", "components": [{"type": "Walker", "path": [[0, 0, 0]]}]})",
@@ -202,10 +209,12 @@ TEST_F(ContentTest, MalformedContentIsRefusedWithItsMessage) {
         {"huge float", R"({"name": "X", "components": [{"type": "Walker", "speed": 1e39}]})", "out of range"},
         {"huge int", R"({"name": "X", "components": [{"type": "Walker", "count": 12345678901234}]})",
          "integer out of range"},
-        {"required missing", R"({"name": "X", "components": [{"type": "Needy"}]})", "X.Needy.walker: required, missing"},
+        {"required missing", R"({"name": "X", "components": [{"type": "Needy"}]})",
+         "X.Needy.walker: required, missing"},
         {"unknown enum", R"({"name": "X", "components": [{"type": "Walker", "mood": "Sleepy"}]})",
          "unknown Mood \"Sleepy\""},
-        {"missing asset", R"({"name": "X", "components": [{"type": "Walker", "tuning": "configs/none.json"}]})",
+        {"missing asset",
+         R"({"name": "X", "components": [{"type": "Walker", "tuning": "configs/none.json"}]})",
          "configs/none.json: cannot be read"},
         {"vector of two", R"({"name": "X", "position": [1, 2]})", "expected [x, y, z]"},
         {"unknown node key", R"({"name": "X", "colour": "red"})", "unknown key \"colour\""},

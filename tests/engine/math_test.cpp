@@ -10,14 +10,17 @@ void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-3f) {
     EXPECT_NEAR(a.y, b.y, eps);
     EXPECT_NEAR(a.z, b.z, eps);
 }
-bool SameRotation(const Quaternion& a, const Quaternion& b) { return Quaternion::Angle(a, b) < 0.05f; }
+bool SameRotation(const Quaternion& a, const Quaternion& b) {
+    return Quaternion::Angle(a, b) < 0.05f;
+}
 }  // namespace
 
 TEST(Maths, RoundHalfEven) {
     struct Case {
         double in, out;
     } cases[] = {{2.5, 2}, {3.5, 4}, {0.5, 0}, {1.5, 2}, {-2.5, -2}, {0.6, 1}, {2.49, 2}, {-0.6, -1}, {7, 7}};
-    for (auto c : cases) EXPECT_EQ(Mathf::RoundHalfEven(c.in), c.out) << c.in;
+    for (auto c : cases)
+        EXPECT_EQ(Mathf::RoundHalfEven(c.in), c.out) << c.in;
     EXPECT_EQ(Mathf::RoundToInt(2.5f), 2);
     EXPECT_EQ(Mathf::RoundToInt(3.5f), 4);
 }
@@ -40,14 +43,15 @@ TEST(Maths, EulerKnownValues) {
     ExpectNear(Quaternion::Euler(0, 0, 90) * Vector3::right(), {0, 1, 0});
     // Z is applied first, then X, then Y.
     Quaternion q = Quaternion::Euler(30, 40, 50);
-    Quaternion manual = Quaternion::AngleAxis(40, Vector3::up()) * Quaternion::AngleAxis(30, Vector3::right()) *
+    Quaternion manual = Quaternion::AngleAxis(40, Vector3::up()) *
+                        Quaternion::AngleAxis(30, Vector3::right()) *
                         Quaternion::AngleAxis(50, Vector3::forward());
     EXPECT_TRUE(SameRotation(q, manual));
 }
 
 TEST(Maths, EulerRoundTrips) {
-    const Vector3 cases[] = {{0, 0, 0},     {10, 20, 30},  {350, 10, 5},  {45, 270, 180}, {89, 0, 0},
-                             {271, 45, 90}, {0, 359, 0},   {30, 90, 60},  {5, 180, 5},    {60, 300, 330}};
+    const Vector3 cases[] = {{0, 0, 0},     {10, 20, 30}, {350, 10, 5}, {45, 270, 180}, {89, 0, 0},
+                             {271, 45, 90}, {0, 359, 0},  {30, 90, 60}, {5, 180, 5},    {60, 300, 330}};
     for (Vector3 e : cases) {
         Quaternion q = Quaternion::Euler(e);
         Vector3 back = q.eulerAngles();
@@ -76,7 +80,8 @@ TEST(Maths, MatricesInvertAndProject) {
     Matrix4x4 m = Matrix4x4::TRS({1, 2, 3}, Quaternion::Euler(10, 20, 30), {2, 2, 2});
     Matrix4x4 id = m * m.inverse();
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_NEAR(id.at(r, c), r == c ? 1.0f : 0.0f, 1e-4f);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(id.at(r, c), r == c ? 1.0f : 0.0f, 1e-4f);
     ExpectNear(m.MultiplyPoint3x4({0, 0, 0}), {1, 2, 3});
     Matrix4x4 p = Matrix4x4::Perspective(60, 16.0f / 9.0f, 0.3f, 1000);
     Vector3 ndc = p.MultiplyPoint({0, 0, 10});

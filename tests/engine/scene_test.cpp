@@ -27,7 +27,9 @@ public:
     void OnDisable() override { Note(tag + ".OnDisable"); }
     void OnDestroy() override { Note(tag + ".OnDestroy"); }
 };
-ENGINE_REGISTER(Probe) { t.Field("tag", &Probe::tag); }
+ENGINE_REGISTER(Probe) {
+    t.Field("tag", &Probe::tag);
+}
 
 class Quiet : public Component {
     ENGINE_COMPONENT(Quiet, Component)
@@ -81,7 +83,8 @@ TEST_F(SceneTest, DestroyIsDeferredToTheEndOfTheFrame) {
     EXPECT_FALSE(goRef);
     EXPECT_EQ(ref.get(), nullptr);
     // Destroy was asked for before the frame, so the frame still runs its hooks.
-    EXPECT_EQ(log, (std::vector<std::string>{"p.FixedUpdate", "p.Update", "p.LateUpdate", "p.OnDisable", "p.OnDestroy"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"p.FixedUpdate", "p.Update", "p.LateUpdate", "p.OnDisable",
+                                             "p.OnDestroy"}));
 }
 
 TEST_F(SceneTest, DestroyedDuringAFrameStillFinishesThatFrame) {
@@ -100,7 +103,8 @@ TEST_F(SceneTest, DestroyedDuringAFrameStillFinishesThatFrame) {
     k->AddComponent<Killer>()->victim = v;
     engine.Frame(0.01);
     // The victim's Update and LateUpdate run in the frame of its destruction.
-    std::vector<std::string> expected{"v.Start", "v.Update", "killed", "v.LateUpdate", "v.OnDisable", "v.OnDestroy"};
+    std::vector<std::string> expected{"v.Start",      "v.Update",    "killed",
+                                      "v.LateUpdate", "v.OnDisable", "v.OnDestroy"};
     std::vector<std::string> tail(log.end() - expected.size(), log.end());
     EXPECT_EQ(tail, expected);
 }
@@ -180,7 +184,8 @@ TEST_F(SceneTest, FixedStepsFollowScaledTime) {
     GameObject::Create("A")->AddComponent<Probe>();
     auto fixedSteps = [&] {
         int n = 0;
-        for (auto& s : log) n += s == "p.FixedUpdate";
+        for (auto& s : log)
+            n += s == "p.FixedUpdate";
         log.clear();
         return n;
     };
@@ -333,7 +338,8 @@ TEST_F(SceneTest, AsyncLoadReportsProgressThenLoads) {
     EXPECT_TRUE(doneSeen);
     EXPECT_EQ(notified, 1);
     ASSERT_GE(progress.size(), 2u);
-    for (size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i], progress[i - 1]);
+    for (size_t i = 1; i < progress.size(); ++i)
+        EXPECT_GE(progress[i], progress[i - 1]);
     EXPECT_LT(progress.front(), 1.0f);
     EXPECT_EQ(progress.back(), 1.0f);
     EXPECT_NE(GameObject::Find("GameRoot"), nullptr);
@@ -380,7 +386,8 @@ struct SpawningSystem : EngineSystem {
     int order() const override { return 5; }
     void OnInput() override {
         // Creating another system from inside a system's hook.
-        for (int i = 0; i < 8; ++i) Engine::Current().System<LateSystem>();
+        for (int i = 0; i < 8; ++i)
+            Engine::Current().System<LateSystem>();
     }
 };
 }  // namespace
@@ -429,7 +436,7 @@ TEST_F(SceneTest, FramePhasesRunInTheirOrder) {
     Destroy(go);
     log.clear();
     engine.Frame(0.02);
-    EXPECT_EQ(log, (std::vector<std::string>{"p.FixedUpdate", "physics", "input", "p.Update", "tweens",
-                                             "p.LateUpdate", "render", "p.OnDisable", "p.OnDestroy",
-                                             "destroyed"}));
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"p.FixedUpdate", "physics", "input", "p.Update", "tweens",
+                                       "p.LateUpdate", "render", "p.OnDisable", "p.OnDestroy", "destroyed"}));
 }

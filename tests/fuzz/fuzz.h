@@ -8,15 +8,16 @@
 #include <cstdint>
 
 #if defined(QUEN_LIBFUZZER)
-#define QUEN_FUZZ_TARGET(name) extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+#define QUEN_FUZZ_TARGET(name) \
+    extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 #else
 namespace quen_fuzz {
 using Target = int (*)(const std::uint8_t*, std::size_t);
 bool Register(const char* name, Target target);
 }  // namespace quen_fuzz
-#define QUEN_FUZZ_TARGET(name)                                                              \
-    static int name##_fuzz_target(const std::uint8_t* data, std::size_t size);              \
-    [[maybe_unused]] static const bool name##_fuzz_registered =                             \
-        ::quen_fuzz::Register(#name, name##_fuzz_target);                                  \
+#define QUEN_FUZZ_TARGET(name)                                                 \
+    static int name##_fuzz_target(const std::uint8_t* data, std::size_t size); \
+    [[maybe_unused]] static const bool name##_fuzz_registered =                \
+        ::quen_fuzz::Register(#name, name##_fuzz_target);                      \
     static int name##_fuzz_target(const std::uint8_t* data, std::size_t size)
 #endif

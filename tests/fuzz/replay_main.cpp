@@ -53,14 +53,18 @@ std::string Mutate(const std::string& seed, std::mt19937& rng) {
             case 1:
                 if (n) s.resize(rng() % n);
                 break;
-            case 2: s.insert(n ? rng() % n : 0, 1, "{}[]\",:0-e.\\"[rng() % 12]); break;
+            case 2:
+                s.insert(n ? rng() % n : 0, 1, "{}[]\",:0-e.\\"[rng() % 12]);
+                break;
             case 3:
                 if (n > 1) s.erase(rng() % n, 1 + rng() % std::min<size_t>(n, 8));
                 break;
             case 4:
                 if (n) s.insert(rng() % n, s.substr(rng() % n, rng() % 16));
                 break;
-            default: s.insert(n ? rng() % n : 0, "1e309"); break;
+            default:
+                s.insert(n ? rng() % n : 0, "1e309");
+                break;
         }
     }
     return s;
@@ -74,7 +78,8 @@ TEST(FuzzReplay, EveryTargetSurvivesItsCorpusAndMutations) {
         std::vector<std::string> seeds = Seeds(name);
         EXPECT_FALSE(seeds.empty()) << "no seed corpus for " << name;
         std::mt19937 rng(12345);
-        for (const std::string& s : seeds) target(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+        for (const std::string& s : seeds)
+            target(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
         const int kMutations = 4000;
         for (int i = 0; i < kMutations && !seeds.empty(); ++i) {
             std::string m = Mutate(seeds[i % seeds.size()], rng);

@@ -46,10 +46,16 @@ struct PickingTest : ::testing::Test {
 }  // namespace
 
 TEST_F(PickingTest, ATapOnASceneObjectReachesItsHandler) {
-    { Vector2 p = Projected({0, 0, 0}); Input::InjectTap(p.x, p.y); }
+    {
+        Vector2 p = Projected({0, 0, 0});
+        Input::InjectTap(p.x, p.y);
+    }
     engine.RunFrames(3);
     EXPECT_EQ(car->taps, 1);
-    { Vector2 p = Projected({8, 0, 0}); Input::InjectTap(p.x, p.y); }  // empty street
+    {
+        Vector2 p = Projected({8, 0, 0});
+        Input::InjectTap(p.x, p.y);
+    }  // empty street
     engine.RunFrames(3);
     EXPECT_EQ(car->taps, 1);
     EXPECT_EQ(Physics::PickAtScreenPoint(Projected({0, 0, 0})), car);
@@ -67,7 +73,10 @@ TEST_F(PickingTest, AWidgetOverTheObjectTakesTheTapInstead) {
     int clicks = 0;
     button->onClick.AddListener([&] { ++clicks; });
     engine.Frame(0.02);
-    { Vector2 p = Projected({0, 0, 0}); Input::InjectTap(p.x, p.y); }
+    {
+        Vector2 p = Projected({0, 0, 0});
+        Input::InjectTap(p.x, p.y);
+    }
     engine.RunFrames(3);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(car->taps, 0);

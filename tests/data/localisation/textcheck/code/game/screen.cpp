@@ -11,7 +11,7 @@ struct Screen {
         auto s = R"(GetLocalText("raw_key"))";
         auto t = "GetLocalText(\"string_key\")";
         Text(source.GetLocalText("level_01_name"));
-        Text(source.GetLocalText( "code_missing" ));
+        Text(source.GetLocalText("code_missing"));
         Text(source.GetLocalText(variable));
         DLocalizeMe::Substitute::RegisterSpecial("PlayerName", [] { return name; });
     }
