@@ -26,7 +26,7 @@ using namespace engine;
 using namespace game;
 
 std::string ShippedContentDir() {
-    return std::string(QUEN_TEST_DATA_DIR) + "/../../content";
+    return QUEN_SOURCE_CONTENT_DIR;
 }
 
 std::shared_ptr<const LevelSolution> ReferenceSolution(int idLevel) {
