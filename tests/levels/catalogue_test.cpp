@@ -17,6 +17,7 @@
 #include "game/objects/traffic_light_object_game.h"
 #include "game/objects/trash_can_object_game.h"
 #include "levels/shipped_content.h"
+#include "platform/physics.h"
 #include "platform/rendering.h"
 #include "platform/sound.h"
 
@@ -163,6 +164,42 @@ TEST_F(ShippedCatalogue, PeopleAndEverythingSelectableAreInViewFromTheCameraAnch
             EXPECT_TRUE(v.z > 0 && v.x > 0.03f && v.x < 0.97f && v.y > 0.03f && v.y < 0.97f)
                 << o->gameObject().name() << " at " << v.x << ", " << v.y;
         }
+    }
+}
+
+// A tap on what the player wants to switch reaches that object: a model, its volume or its
+// pole takes the tap, and nothing in front of it (a crossing zone, a car, a person) steals it.
+TEST_F(ShippedCatalogue, EverySelectableObjectTakesATapFromTheCameraAnchor) {
+    PhysicsWorld& world = engine.System<PhysicsWorld>();
+    std::vector<ContentProblem> problems;
+    ASSERT_TRUE(Content::LoadScene("scenes/game.json", SceneManager::GetActiveScene(), &problems));
+    Camera* cam = Camera::main();
+    ASSERT_TRUE(cam);
+    for (const LevelInfo& info : Catalogue()) {
+        SCOPED_TRACE("level " + std::to_string(info.idLevel));
+        Level* level = Build(info);
+        ASSERT_TRUE(level && level->cameraPosition);
+        cam->transform().SetPositionAndRotation(level->cameraPosition->position(),
+                                                level->cameraPosition->rotation());
+        world.Step();
+        for (BasicObjectGame* o : ObjectsOf(*level)) {
+            if (!o->IsCanInteract()) continue;
+            // Where a player taps: the visible part of the model.
+            static const std::map<NameObjectGameEnum, const char*> kPart = {
+                {NameObjectGameEnum::Dog, "Model"},         {NameObjectGameEnum::Urn, "Bin"},
+                {NameObjectGameEnum::Fence, "PostR"},       {NameObjectGameEnum::ElectricShield, "Cabinet"},
+                {NameObjectGameEnum::Ball, "Mesh"},         {NameObjectGameEnum::Hatch, "Lid"},
+                {NameObjectGameEnum::TrafficLight, "HeadA"}};
+            auto part = kPart.find(o->NameObjectEnum());
+            ASSERT_NE(part, kPart.end()) << o->gameObject().name();
+            Transform* t = o->transform().Find(part->second);
+            ASSERT_TRUE(t) << o->gameObject().name() << "/" << part->second;
+            Vector3 aim = t->position() + Vector3::up() * 0.2f;
+            Vector3 p = cam->WorldToScreenPoint(aim);
+            EXPECT_EQ(Physics::PickAtScreenPoint({p.x, p.y}), o) << o->gameObject().name();
+        }
+        Destroy(&level->gameObject());
+        engine.Frame(0.0);
     }
 }
 
