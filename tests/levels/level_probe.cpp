@@ -105,7 +105,7 @@ std::vector<T*> ObjectsOf(Level& level) {
 
 }  // namespace
 
-ProbeResult ProbeLevel(int idLevel, const LevelSolution* solution, double fps) {
+ProbeResult ProbeLevel(int idLevel, const LevelSolution* solution, double fps, bool retry) {
     ProbeResult result;
     const double dt = 1.0 / fps;
     Engine engine;
@@ -192,14 +192,43 @@ ProbeResult ProbeLevel(int idLevel, const LevelSolution* solution, double fps) {
         }
     };
 
+    // Ends of forward runs as the level reports them.
+    Level::EndInfo lastEnd;
+    int ends = 0;
+    level->LevelEnded.Add([&](const Level::EndInfo& e) {
+        lastEnd = e;
+        ++ends;
+    });
+    const float duration = levelsCtl->CurrentLevelInfo()->timeLevel;
+    const long maxFrames = static_cast<long>((duration + 10.0) / dt) + 10;
+    if (retry) {
+        levelsCtl->StartLevel();
+        for (long frame = 0; frame < maxFrames && ends == 0; ++frame)
+            engine.Frame(dt);
+        if (ends == 0 || lastEnd.isSuccessful) {
+            result.error = "the level did not fail without help";
+            return result;
+        }
+        bool rewound = false;
+        time->RewindTimeToStart([&] { rewound = true; });
+        for (long frame = 0; frame < maxFrames * 4 && !rewound; ++frame)
+            engine.Frame(dt);
+        if (!rewound) {
+            result.error = "the rewind did not reach the start";
+            return result;
+        }
+        // The reset button's rewind ends in tactical mode, where the player switches.
+        root->ControllerGameMode()->SetGameMode(GameModeEnum::TacticalMode);
+        engine.Frame(dt);
+        ends = 0;
+    }
+
     size_t nextStep = 0;
     const std::vector<SolutionStep> none;
     const std::vector<SolutionStep>& steps = solution ? solution->steps : none;
     levelsCtl->StartLevel();
-    const float duration = levelsCtl->CurrentLevelInfo()->timeLevel;
-    const long maxFrames = static_cast<long>((duration + 10.0) / dt) + 10;
     watch();
-    for (long frame = 0; frame < maxFrames && !level->LastEnd().ended; ++frame) {
+    for (long frame = 0; frame < maxFrames && ends == 0; ++frame) {
         if (nextStep < steps.size() && time->CurrentTime() >= steps[nextStep].time) {
             root->ControllerGameMode()->SetGameMode(GameModeEnum::TacticalMode);
             for (const SolutionSwitch& sw : steps[nextStep].switches)
@@ -208,14 +237,14 @@ ProbeResult ProbeLevel(int idLevel, const LevelSolution* solution, double fps) {
             levelsCtl->StartLevel();
         }
         engine.Frame(dt);
-        if (!level->LastEnd().ended) watch();
+        if (ends == 0) watch();
     }
-    const Level::EndInfo& end = level->LastEnd();
-    result.win = end.ended && end.isSuccessful;
+    const Level::EndInfo& end = lastEnd;
+    result.win = ends > 0 && end.isSuccessful;
     result.line =
         result.win ? "win"
                    : fmt::format("fail {} {} at {:.2f}s", ToString(end.typeFail), end.objectName, end.time);
-    if (end.ended && !end.isSuccessful) {
+    if (ends > 0 && !end.isSuccessful) {
         for (auto& ref : level->basicObjectGames)
             if (ref && ref->gameObject().name() == end.objectName)
                 if (Camera* cam = Camera::main()) {

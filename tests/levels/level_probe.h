@@ -35,7 +35,10 @@ struct ProbeResult {
     float failViewportX = 0, failViewportY = 0, failDepth = 0;
 };
 
-ProbeResult ProbeLevel(int idLevel, const game::LevelSolution* solution, double fps = 60);
+// With `retry`, the level first plays without help until it fails, is rewound to its start
+// as the reset button does, and the solution is then played from there, as a player does
+// after watching the accident.
+ProbeResult ProbeLevel(int idLevel, const game::LevelSolution* solution, double fps = 60, bool retry = false);
 
 // The reference solution of a level from the content folder, or null.
 std::shared_ptr<const game::LevelSolution> ReferenceSolution(int idLevel);

@@ -116,6 +116,20 @@ TEST_F(ShippedLevels, ReferenceSolutionsKeepHalfAMetreFromEveryHarm) {
     }
 }
 
+// The player's way: watch the accident, rewind to the start, switch, play again. The
+// rewound scene is the scene of a fresh start, so the solution wins there as well.
+TEST_F(ShippedLevels, ReferenceSolutionsWinAfterTheFailedRunIsRewound) {
+    for (const LevelInfo& info : Catalogue()) {
+        auto solution = ReferenceSolution(info.idLevel);
+        ASSERT_TRUE(solution);
+        for (double fps : kRates) {
+            levels::ProbeResult r = ProbeLevel(info.idLevel, solution.get(), fps, /*retry=*/true);
+            EXPECT_EQ(r.error, "") << "level " << info.idLevel;
+            EXPECT_TRUE(r.win) << "level " << info.idLevel << " at " << fps << " fps: " << r.line;
+        }
+    }
+}
+
 // The puzzles: the obvious or badly timed fix fails, and only what the level teaches wins.
 TEST_F(ShippedLevels, TheTemptingWrongFixesFail) {
     struct Case {
