@@ -46,15 +46,18 @@ TEST_F(ShippedLevels, TheLevelCheckerPassesEveryLevelOfTheCatalogue) {
 TEST_F(ShippedLevels, WithoutHelpEveryLevelFailsInItsFirstHalfWhereTheCameraSeesIt) {
     for (const LevelInfo& info : Catalogue()) {
         SCOPED_TRACE("level " + std::to_string(info.idLevel));
-        HeadlessPlayRequest r;
-        r.idLevel = info.idLevel;
-        r.rewindAfterFail = true;
-        HeadlessPlayResult alone = PlayLevelHeadless(r);
-        ASSERT_TRUE(alone.loaded) << alone.error;
-        EXPECT_TRUE(alone.ended && !alone.win) << alone.Line();
-        EXPECT_LE(alone.seconds, info.timeLevel / 2) << alone.Line();
-        EXPECT_TRUE(alone.rewound);
-        EXPECT_LT(alone.rewindError, 1e-3f);
+        for (double fps : kRates) {
+            HeadlessPlayRequest r;
+            r.idLevel = info.idLevel;
+            r.fps = fps;
+            r.rewindAfterFail = true;
+            HeadlessPlayResult alone = PlayLevelHeadless(r);
+            ASSERT_TRUE(alone.loaded) << alone.error;
+            EXPECT_TRUE(alone.ended && !alone.win) << fps << " fps: " << alone.Line();
+            EXPECT_LE(alone.seconds, info.timeLevel / 2) << fps << " fps: " << alone.Line();
+            EXPECT_TRUE(alone.rewound);
+            EXPECT_LT(alone.rewindError, 1e-3f);
+        }
         levels::ProbeResult seen = ProbeLevel(info.idLevel, nullptr);
         EXPECT_GT(seen.failViewportX, 0.05f);
         EXPECT_LT(seen.failViewportX, 0.95f);
