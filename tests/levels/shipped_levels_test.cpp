@@ -1,0 +1,229 @@
+// Every shipped level played headless: it goes wrong by itself, early and in
+// view; its reference solution wins at every frame rate, cheaply, with room
+// to spare in time and in distance; and the tempting wrong fixes fail.
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "game/play/headless_play.h"
+#include "levels/shipped_content.h"
+
+using namespace engine;
+using namespace game;
+using levels::ProbeLevel;
+using levels::ReferenceSolution;
+
+namespace {
+
+class ShippedLevels : public levels::ShippedContentTest {};
+
+const double kRates[] = {30, 60, 144};
+
+HeadlessPlayResult Play(int id, std::shared_ptr<const LevelSolution> solution, double fps = 60) {
+    HeadlessPlayRequest r;
+    r.idLevel = id;
+    r.solution = std::move(solution);
+    r.fps = fps;
+    return PlayLevelHeadless(r);
+}
+
+std::string Describe(const levels::ProbeResult& r) {
+    std::string s;
+    for (const auto& m : r.pedestrians)
+        s += fmt::format("\n  {}: {:.2f} m at {:.2f}s", m.what, m.gap, m.time);
+    for (const auto& m : r.vehicles)
+        s += fmt::format("\n  {}: {:.2f} m at {:.2f}s", m.what, m.gap, m.time);
+    return s;
+}
+
+}  // namespace
+
+TEST_F(ShippedLevels, TheLevelCheckerPassesEveryLevelOfTheCatalogue) {
+    ASSERT_GE(Catalogue().size(), 10u);
+    EXPECT_EQ(CheckLevelsCommand(), 0);
+}
+
+TEST_F(ShippedLevels, WithoutHelpEveryLevelFailsInItsFirstHalfWhereTheCameraSeesIt) {
+    for (const LevelInfo& info : Catalogue()) {
+        SCOPED_TRACE("level " + std::to_string(info.idLevel));
+        for (double fps : kRates) {
+            HeadlessPlayRequest r;
+            r.idLevel = info.idLevel;
+            r.fps = fps;
+            r.rewindAfterFail = true;
+            HeadlessPlayResult alone = PlayLevelHeadless(r);
+            ASSERT_TRUE(alone.loaded) << alone.error;
+            EXPECT_TRUE(alone.ended && !alone.win) << fps << " fps: " << alone.Line();
+            EXPECT_LE(alone.seconds, info.timeLevel / 2) << fps << " fps: " << alone.Line();
+            EXPECT_TRUE(alone.rewound);
+            EXPECT_LT(alone.rewindError, 1e-3f);
+        }
+        levels::ProbeResult seen = ProbeLevel(info.idLevel, nullptr);
+        EXPECT_GT(seen.failViewportX, 0.05f);
+        EXPECT_LT(seen.failViewportX, 0.95f);
+        EXPECT_GT(seen.failViewportY, 0.05f);
+        EXPECT_LT(seen.failViewportY, 0.95f);
+        EXPECT_GT(seen.failDepth, 0.0f);
+    }
+}
+
+TEST_F(ShippedLevels, EveryReferenceSolutionWinsAtEveryFrameRateWellWithinANewPlayersEnergy) {
+    for (const LevelInfo& info : Catalogue()) {
+        SCOPED_TRACE("level " + std::to_string(info.idLevel));
+        auto solution = ReferenceSolution(info.idLevel);
+        ASSERT_TRUE(solution);
+        for (double fps : kRates) {
+            HeadlessPlayResult res = Play(info.idLevel, solution, fps);
+            EXPECT_TRUE(res.win) << fps << " fps: " << res.Line();
+            EXPECT_EQ(res.solutionError, "");
+            EXPECT_GT(res.energySpent, 0);
+            EXPECT_LE(res.energySpent, 30);
+        }
+    }
+}
+
+TEST_F(ShippedLevels, ReferenceSolutionsStillWinWithEveryPauseTwoTenthsEarlyOrLate) {
+    for (const LevelInfo& info : Catalogue()) {
+        auto solution = ReferenceSolution(info.idLevel);
+        ASSERT_TRUE(solution);
+        for (size_t i = 0; i < solution->steps.size(); ++i)
+            for (float shift : {-0.2f, 0.2f}) {
+                auto moved = std::make_shared<LevelSolution>(*solution);
+                float earliest = i > 0 ? moved->steps[i - 1].time : 0.0f;
+                moved->steps[i].time = std::max(earliest, moved->steps[i].time + shift);
+                for (double fps : kRates) {
+                    HeadlessPlayResult res = Play(info.idLevel, moved, fps);
+                    EXPECT_TRUE(res.win) << "level " << info.idLevel << ", pause " << i << " at "
+                                         << moved->steps[i].time << "s, " << fps << " fps: " << res.Line();
+                }
+            }
+    }
+}
+
+// No contact that matters is decided by centimetres: with the reference solution every
+// pair that could end the level stays at least half a metre apart.
+TEST_F(ShippedLevels, ReferenceSolutionsKeepHalfAMetreFromEveryHarm) {
+    for (const LevelInfo& info : Catalogue()) {
+        auto solution = ReferenceSolution(info.idLevel);
+        ASSERT_TRUE(solution);
+        for (double fps : kRates) {
+            levels::ProbeResult r = ProbeLevel(info.idLevel, solution.get(), fps);
+            SCOPED_TRACE(fmt::format("level {} at {} fps:{}", info.idLevel, fps, Describe(r)));
+            ASSERT_TRUE(r.win) << r.line;
+            EXPECT_FALSE(r.pedestrians.empty());
+            for (const auto& m : r.pedestrians)
+                EXPECT_GE(m.gap, 0.5f) << m.what;
+            for (const auto& m : r.vehicles)
+                EXPECT_GE(m.gap, 0.5f) << m.what;
+        }
+    }
+}
+
+// The player's way: watch the accident, rewind to the start, switch, play again. The
+// rewound scene is the scene of a fresh start, so the solution wins there as well.
+TEST_F(ShippedLevels, ReferenceSolutionsWinAfterTheFailedRunIsRewound) {
+    for (const LevelInfo& info : Catalogue()) {
+        auto solution = ReferenceSolution(info.idLevel);
+        ASSERT_TRUE(solution);
+        for (double fps : kRates) {
+            levels::ProbeResult r = ProbeLevel(info.idLevel, solution.get(), fps, /*retry=*/true);
+            EXPECT_EQ(r.error, "") << "level " << info.idLevel;
+            EXPECT_TRUE(r.win) << "level " << info.idLevel << " at " << fps << " fps: " << r.line;
+        }
+    }
+}
+
+// The puzzles: the obvious or badly timed fix fails, and only what the level teaches wins.
+TEST_F(ShippedLevels, TheTemptingWrongFixesFail) {
+    struct Case {
+        const char* name;
+        int level;
+        std::vector<SolutionStep> steps;
+        const char* result;  // the start of the result line
+    };
+    const Case cases[] = {
+        {"closing the box sends the tourist under the car",
+         5,
+         {{0.5f, {{"ElectricShield", "Close"}}}},
+         "result: fail PeopleDamage Tourist"},
+        {"a ball rolled at once reaches the boy too early",
+         6,
+         {{0.0f, {{"Ball", "Move"}}}},
+         "result: fail PeopleDamage Boy"},
+        {"a ball rolled late misses the boy",
+         6,
+         {{2.8f, {{"Ball", "Move"}}}},
+         "result: fail PeopleDamage Boy"},
+        {"the bin alone leaves the florist to the taxi",
+         7,
+         {{0.5f, {{"Urn", "Open"}}}},
+         "result: fail PeopleDamage Florist"},
+        {"red at the right time alone leaves the florist to the brick",
+         7,
+         {{13.0f, {{"TrafficLight", "Close"}}}},
+         "result: fail PeopleDamage Florist"},
+        {"green at once drives into the businessman",
+         8,
+         {{0.0f, {{"TrafficLight", "Open"}}}},
+         "result: fail PeopleDamage Businessman"},
+        {"green too late leaves the car to the bin",
+         8,
+         {{6.2f, {{"TrafficLight", "Open"}}}},
+         "result: fail CarDamage Car"},
+        {"green at once drives into the pedestrian",
+         9,
+         {{0.0f, {{"TrafficLight", "Open"}}}},
+         "result: fail PeopleDamage Pedestrian"},
+        {"green too late meets the taxi", 9, {{8.5f, {{"TrafficLight", "Open"}}}}, "result: fail CarDamage"},
+        {"the hatch opened at once swallows the pedestrian",
+         9,
+         {{0.5f, {{"Hatch", "Open"}}}},
+         "result: fail PeopleDamage Pedestrian"},
+        {"turning the schoolgirl back leaves the bin to the queue",
+         10,
+         {{0.5f, {{"Fence", "Close"}}}},
+         "result: fail CarDamage"},
+        {"the ball alone leaves the schoolgirl on the zebra",
+         10,
+         {{0.5f, {{"Ball", "Move"}}}},
+         "result: fail PeopleDamage Schoolgirl"},
+        {"a ball rolled late misses the bin",
+         10,
+         {{2.5f, {{"Fence", "Close"}, {"Ball", "Move"}}}},
+         "result: fail CarDamage"},
+        {"the barking dog sends granny under the taxi",
+         11,
+         {{0.2f, {{"Dog", "Open"}}}},
+         "result: fail PeopleDamage Granny"},
+        {"red at once holds the taxi until granny is in its lane",
+         11,
+         {{0.0f, {{"TrafficLight", "Close"}, {"ElectricShield", "Close"}}}},
+         "result: fail PeopleDamage Granny"},
+        {"with the taxi held the dog still sends granny under the brick",
+         11,
+         {{0.0f, {{"Dog", "Open"}, {"TrafficLight", "Close"}, {"ElectricShield", "Close"}}}},
+         "result: fail PeopleDamage Granny"},
+        {"red alone leaves the electric box on",
+         11,
+         {{4.05f, {{"TrafficLight", "Close"}}}},
+         "result: fail PeopleDamage Granny"},
+    };
+    for (const Case& c : cases) {
+        auto s = std::make_shared<LevelSolution>();
+        s->idLevel = c.level;
+        s->steps = c.steps;
+        for (double fps : kRates) {
+            HeadlessPlayResult res = Play(c.level, s, fps);
+            EXPECT_EQ(res.solutionError, "") << c.name;
+            EXPECT_EQ(res.Line().rfind(c.result, 0), 0u) << c.name << " at " << fps << " fps: " << res.Line();
+        }
+    }
+}
+
+TEST_F(ShippedLevels, CrossroadsAlsoYieldsToTheHatchOpenedBehindThePedestrian) {
+    auto s = std::make_shared<LevelSolution>();
+    s->idLevel = 9;
+    s->steps = {{7.5f, {{"Hatch", "Open"}}}};
+    for (double fps : kRates)
+        EXPECT_TRUE(Play(9, s, fps).win) << fps;
+}
