@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/level/quenrith.h"
+#include "game/localisation/text_source.h"
 #include "game/play/headless_play.h"
 #include "platform/content.h"
 
@@ -11,7 +12,7 @@ namespace app {
 using namespace engine;
 
 namespace {
-bool FirstLevel(game::LevelInfo& out) {
+bool FirstLevel(game::LevelInfo& out, std::string& name, std::string& brief) {
     Engine engine;
     std::vector<ContentProblem> problems;
     if (!Content::LoadScene("scenes/game.json", SceneManager::GetActiveScene(), &problems)) {
@@ -22,6 +23,8 @@ bool FirstLevel(game::LevelInfo& out) {
     game::Quenrith* root = FindObjectOfType<game::Quenrith>();
     if (!root || !root->levelConfig || root->levelConfig->LevelsInformation.empty()) return false;
     out = root->levelConfig->LevelsInformation.front();
+    name = game::DLocalizationManager::Instance()->GetLocalText(out.keyNameLevel);
+    brief = game::DLocalizationManager::Instance()->GetLocalText(out.keyDesctirpyionLevel);
     return true;
 }
 
@@ -37,12 +40,13 @@ void Say(const game::HeadlessPlayResult& r) {
 
 int RunDemo(const Options& options) {
     game::LevelInfo info;
-    if (!FirstLevel(info)) {
+    std::string name, brief;
+    if (!FirstLevel(info, name, brief)) {
         std::printf("demo: the game scene or its level catalogue cannot be loaded\n");
         return 1;
     }
-    std::printf("demo: level %d (%s), %.0f seconds\n", info.idLevel, info.keyNameLevel.c_str(),
-                info.timeLevel);
+    std::printf("demo: level %d, \"%s\" (%.0f seconds)\n", info.idLevel, name.c_str(), info.timeLevel);
+    if (!brief.empty()) std::printf("  %s\n", brief.c_str());
 
     game::HeadlessPlayRequest plain;
     plain.idLevel = info.idLevel;
