@@ -8,6 +8,7 @@
 #include "app/demo.h"
 #include "app/options.h"
 #include "app/paths.h"
+#include "app/window_play.h"
 #include "app/windowed.h"
 #include "game/core/game_manager.h"
 #include "game/level/controller_game_mode.h"
@@ -132,6 +133,10 @@ int main(int argc, char** argv) {
         return app::RunDemo(o);
     }
     bool levelStarted = false;
+    // Until the menu screens exist, the window opens the player's last unlocked level.
+    std::unique_ptr<app::WindowPlay> play;
+    if (o.playLevel < 0) play = std::make_unique<app::WindowPlay>();
+    long framesRun = 0;
     auto start = [&] {
         if (o.playLevel >= 0) {
             OpenLevel(o.playLevel);
@@ -141,7 +146,11 @@ int main(int argc, char** argv) {
         }
     };
     auto afterFrame = [&] {
+        ++framesRun;
         if (o.playLevel >= 0) StartOpenedLevel(levelStarted);
+        if (!play) return;
+        if (framesRun == 2) play->OpenLastLevel();
+        play->AfterFrame();
     };
     int code = 0;
     if (app::RunWindowed(o, start, afterFrame, code) != app::WindowedResult::NoWindow) return code;

@@ -524,8 +524,18 @@ struct Seconds {
 struct RealSeconds {
     float seconds;
 };
+// Waits until a named predicate answers true: `auto ready = [&] { ... }; co_await Until(ready);`
+// The predicate must be a variable of the routine (it is read where it lives);
+// temporaries are refused at compile time because GCC 12 mishandles temporaries
+// with destructors inside a co_await expression.
 struct Until {
-    std::function<bool()> condition;
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Until>>>
+    explicit Until(F& predicate)
+        : target(&predicate), test([](const void* p) { return static_cast<bool>((*static_cast<const F*>(p))()); }) {}
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Until>>>
+    explicit Until(const F&& predicate) = delete;
+    const void* target;
+    bool (*test)(const void*);
 };
 
 // The return type of a routine: `Routine Fade() { co_await Seconds{1}; ... }`.
@@ -536,7 +546,8 @@ public:
     struct promise_type {
         Wait wait = Wait::None;
         double until = 0;
-        std::function<bool()> condition;
+        const void* conditionTarget = nullptr;
+        bool (*conditionTest)(const void*) = nullptr;
         std::coroutine_handle<promise_type> child;  // a child routine not yet scheduled
         std::uint64_t waitFrame = 0;                // frame in which the wait began
         std::uint64_t waitTick = 0;                 // scheduler pass in which the wait began
@@ -553,7 +564,7 @@ public:
         std::suspend_always await_transform(EndOfFrame);
         std::suspend_always await_transform(Seconds s);
         std::suspend_always await_transform(RealSeconds s);
-        std::suspend_always await_transform(Until u);
+        std::suspend_always await_transform(const Until& u);
         std::suspend_always await_transform(Routine child);
     };
     using Handle = std::coroutine_handle<promise_type>;

@@ -143,7 +143,8 @@ engine::Routine GameManager::WaitSceneThenStart(bool startGame) {
     // Shared, so that a handler left behind by a stopped routine never dangles.
     auto loaded = std::make_shared<bool>(false);
     int handle = SceneManager::sceneLoaded().Add([loaded](Scene&) { *loaded = true; });
-    co_await Until{[loaded] { return *loaded; }};
+    auto sceneArrived = [loaded] { return *loaded; };
+    co_await Until(sceneArrived);
     SceneManager::sceneLoaded().Remove(handle);
     co_await EndOfFrame{};
     if (!startGame) co_return;

@@ -49,9 +49,10 @@ std::suspend_always Routine::promise_type::await_transform(RealSeconds s) {
     until = CurrentImpl().realtime + s.seconds;
     return {};
 }
-std::suspend_always Routine::promise_type::await_transform(Until u) {
+std::suspend_always Routine::promise_type::await_transform(const Until& u) {
     BeginWait(*this, Wait::Condition);
-    condition = std::move(u.condition);
+    conditionTarget = u.target;
+    conditionTest = u.test;
     return {};
 }
 std::suspend_always Routine::promise_type::await_transform(Routine c) {
@@ -143,7 +144,7 @@ void Engine::Impl::RunRoutines() {
                 ready = real + 1e-9 >= p.until;
                 break;
             case Routine::Wait::Condition:
-                ready = p.waitFrame < frame && (!p.condition || p.condition());
+                ready = p.waitFrame < frame && (!p.conditionTest || p.conditionTest(p.conditionTarget));
                 break;
             default:
                 break;

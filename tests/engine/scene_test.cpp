@@ -230,7 +230,8 @@ public:
         events.push_back("parent");
     }
     Routine Cond(bool* flag) {
-        co_await Until{[flag] { return *flag; }};
+        auto raised = [flag] { return *flag; };
+        co_await Until(raised);
         events.push_back("cond");
     }
     const TypeInfo& GetTypeInfo() const override { return Component::StaticType(); }
