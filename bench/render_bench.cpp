@@ -35,18 +35,18 @@ struct Busiest {
     int renderers = 0;
 };
 
-int CountRenderers(const Json& node) {
+// Renderers of a level as built, templates inside it included.
+int CountRenderers(const Prefab& level) {
+    GameObject* go = Content::Instantiate(level);
+    if (!go) return 0;
+    std::vector<Renderer*> renderers;
+    go->GetComponentsInChildren(renderers, true);
     int n = 0;
-    if (node.contains("components") && node["components"].is_array())
-        for (const Json& c : node["components"]) {
-            std::string type = c.value("type", "");
-            if (type == "MeshRenderer") ++n;
-            if (type == "SkinnedMeshRenderer" && c.contains("parts") && c["parts"].is_array())
-                n += static_cast<int>(c["parts"].size());
-        }
-    if (node.contains("children") && node["children"].is_array())
-        for (const Json& child : node["children"])
-            n += CountRenderers(child);
+    for (Renderer* r : renderers) {
+        auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(r);
+        n += skinned ? static_cast<int>(skinned->parts.size()) : 1;
+    }
+    DestroyImmediate(go);
     return n;
 }
 
@@ -63,7 +63,7 @@ Busiest FindBusiest() {
         if (!root || !root->levelConfig) continue;
         Busiest best;
         for (const game::LevelInfo& info : root->levelConfig->LevelsInformation) {
-            int n = info.LevelPrefab ? CountRenderers(info.LevelPrefab->tree()) : 0;
+            int n = info.LevelPrefab ? CountRenderers(*info.LevelPrefab) : 0;
             if (n > best.renderers) best = {dir, info.idLevel, n};
         }
         if (best.idLevel >= 0) return best;
@@ -187,7 +187,7 @@ QUEN_FIGURE("memory.rss_mb", [](benchmark::State& state) {
     double mb = -1;
     for (auto _ : state) {
         const Busiest& level = TheBusiest();
-        if (level.idLevel < 0) break;
+        if (level.idLevel < 0) continue;
         std::string line;
         std::string args = "--offscreen --no-vsync --window 1280x720 --frames " + std::to_string(kFrames) +
                            " --content " + level.content + " --play-level " + std::to_string(level.idLevel) +
