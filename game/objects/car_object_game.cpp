@@ -67,46 +67,15 @@ void CarObjectGame::Init() {
 }
 
 void CarObjectGame::Move() {
-    if (pathMove.empty() || currentStateObject == DynamicStateObjectEnum::Death) return;
-    if (currentEffect == TypeAffectEnum::Stop || currentEffect == TypeAffectEnum::Pause) return;
-    if (timerWaitToStart > currentTimerWait) {
-        currentTimerWait += Time::deltaTime();
-        return;
-    }
-    PathLegStep(rigidbody.get(), currentSpeed, true);
-    if (!ArrivedAtLegEnd() || AdvanceWaypoint()) return;
-    // Parked at the end of the path for good.
-    currentSpeed = 0;
-    startPosition = transform().position();
-    currentEffect = TypeAffectEnum::Stop;
-    if (currentStateObject != DynamicStateObjectEnum::Idle) currentStateObject = DynamicStateObjectEnum::Idle;
+    RollAlongPath(rigidbody.get(), currentEffect);
 }
 
 void CarObjectGame::OnTriggerEnter(Collider& other) {
     IAffectStateObject* o = FindAffectStateObject(other);
-    if (!o) return;
-    switch (o->GetName()) {
-        case NameObjectGameEnum::People:
-            if (currentSpeed > 0) {
-                o->AffectState(TypeAffectEnum::Destroy);
-                PlayClip(hitAudioClip);
-                currentSpeed = 0;
-            }
-            break;
-        case NameObjectGameEnum::Ball:
-            if (o->CurrentEffect() != TypeAffectEnum::Destroy) {
-                o->AffectState(TypeAffectEnum::Destroy);
-                currentSpeed = secondSpeed;
-                startPosition = transform().position();
-                currentTimePath = 0;
-            }
-            break;
-        case NameObjectGameEnum::Car:
-            Death();
-            if (ParticleSystem* p = effectCarParticle.get()) p->Play();
-            break;
-        default:
-            break;
+    if (!o || RunOver(*o, hitAudioClip)) return;
+    if (o->GetName() == NameObjectGameEnum::Car) {
+        Death();
+        if (ParticleSystem* p = effectCarParticle.get()) p->Play();
     }
 }
 

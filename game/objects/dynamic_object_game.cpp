@@ -1,5 +1,8 @@
 #include "game/objects/dynamic_object_game.h"
 
+#include "game/core/audio.h"
+#include "game/objects/affect_state_object.h"
+
 #include "game/level/play_state.h"
 #include "game/objects/state_popup_seam.h"
 #include "game/time/record_info.h"
@@ -179,6 +182,44 @@ void DynamicObjectGame::CopyCountersFromRecord(const RecordInfoDynamicObjectGame
     currentTimerWait = record.currentTimerWait;
     currentSpeed = record.currentSpeed;
     currentStateObject = record.stateObject;
+}
+
+void DynamicObjectGame::RollAlongPath(engine::Rigidbody* body, TypeAffectEnum& effect) {
+    if (pathMove.empty() || currentStateObject == DynamicStateObjectEnum::Death) return;
+    if (effect == TypeAffectEnum::Stop || effect == TypeAffectEnum::Pause) return;
+    if (timerWaitToStart > currentTimerWait) {
+        currentTimerWait += engine::Time::deltaTime();
+        return;
+    }
+    PathLegStep(body, currentSpeed, true);
+    if (!ArrivedAtLegEnd() || AdvanceWaypoint()) return;
+    // Parked at the end of the path for good.
+    currentSpeed = 0;
+    startPosition = transform().position();
+    effect = TypeAffectEnum::Stop;
+    if (currentStateObject != DynamicStateObjectEnum::Idle) currentStateObject = DynamicStateObjectEnum::Idle;
+}
+
+bool DynamicObjectGame::RunOver(IAffectStateObject& other, const std::string& hitAudioClip) {
+    switch (other.GetName()) {
+        case NameObjectGameEnum::People:
+            if (currentSpeed > 0) {
+                other.AffectState(TypeAffectEnum::Destroy);
+                if (!hitAudioClip.empty()) audio::PlaySound(hitAudioClip, audio::PlayOptions{});
+                currentSpeed = 0;
+            }
+            return true;
+        case NameObjectGameEnum::Ball:
+            if (other.CurrentEffect() != TypeAffectEnum::Destroy) {
+                other.AffectState(TypeAffectEnum::Destroy);
+                currentSpeed = secondSpeed;
+                startPosition = transform().position();
+                currentTimePath = 0;
+            }
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace game

@@ -12,6 +12,8 @@
 
 namespace game {
 
+class IAffectStateObject;
+
 class RecordInfoDynamicObjectGame;
 
 // One state offered by the state popup, in button order.
@@ -74,6 +76,13 @@ protected:
     void RestartLegFromHere();
     // startPosition and endPosition from the leg that starts at CurrentWaypoint.
     void SeedLegFromWaypoint();
+
+    // The step of an object that rolls its path like a car: held while `effect` is Stop
+    // or Pause, waits, then follows the path and parks at its end for good.
+    void RollAlongPath(engine::Rigidbody* body, TypeAffectEnum& effect);
+    // What a rolling object does to a pedestrian (kills it while moving, then stops)
+    // or a ball (crushes it and slows down); true when `other` was one of them.
+    bool RunOver(IAffectStateObject& other, const std::string& hitAudioClip);
 
     // The pose of the rewind rule: at the first keyframe (fewer than two dynamic
     // keyframes left) the oldest pose, a leg seeded from the waypoint held now and
