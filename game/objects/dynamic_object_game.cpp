@@ -200,6 +200,26 @@ void DynamicObjectGame::RollAlongPath(engine::Rigidbody* body, TypeAffectEnum& e
     if (currentStateObject != DynamicStateObjectEnum::Idle) currentStateObject = DynamicStateObjectEnum::Idle;
 }
 
+bool DynamicObjectGame::TakeTrafficEffect(TypeAffectEnum typeAffect, TypeAffectEnum& effect) {
+    switch (typeAffect) {
+        case TypeAffectEnum::SlowDown:
+            currentSpeed = secondSpeed;
+            startPosition = transform().position();
+            return true;
+        case TypeAffectEnum::Stop:
+            effect = TypeAffectEnum::Stop;
+            return true;
+        case TypeAffectEnum::Pause:
+            if (effect != TypeAffectEnum::Stop) effect = TypeAffectEnum::Pause;
+            return true;
+        case TypeAffectEnum::Resume:
+            if (effect != TypeAffectEnum::Stop) effect = TypeAffectEnum::None;
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool DynamicObjectGame::RunOver(IAffectStateObject& other, const std::string& hitAudioClip) {
     switch (other.GetName()) {
         case NameObjectGameEnum::People:

@@ -83,6 +83,9 @@ protected:
     // What a rolling object does to a pedestrian (kills it while moving, then stops)
     // or a ball (crushes it and slows down); true when `other` was one of them.
     bool RunOver(IAffectStateObject& other, const std::string& hitAudioClip);
+    // How a rolling object takes SlowDown, Stop, Pause and Resume (a Stop holds for good);
+    // true when the effect was one of them.
+    bool TakeTrafficEffect(TypeAffectEnum typeAffect, TypeAffectEnum& effect);
 
     // The pose of the rewind rule: at the first keyframe (fewer than two dynamic
     // keyframes left) the oldest pose, a leg seeded from the waypoint held now and

@@ -46,26 +46,10 @@ void TrashCanObjectGame::OnTriggerEnter(Collider& other) {
 }
 
 void TrashCanObjectGame::AffectState(TypeAffectEnum typeAffect) {
-    switch (typeAffect) {
-        case TypeAffectEnum::SlowDown:
-            currentSpeed = secondSpeed;
-            startPosition = transform().position();
-            break;
-        case TypeAffectEnum::Stop:
-            currentEffect = TypeAffectEnum::Stop;
-            break;
-        case TypeAffectEnum::Pause:
-            if (currentEffect != TypeAffectEnum::Stop) currentEffect = TypeAffectEnum::Pause;
-            break;
-        case TypeAffectEnum::Resume:
-            if (currentEffect != TypeAffectEnum::Stop) currentEffect = TypeAffectEnum::None;
-            break;
-        case TypeAffectEnum::Destroy:
-            currentStateObject = DynamicStateObjectEnum::Death;
-            PlayClip(hitAudioClip);
-            break;
-        default:
-            break;
+    if (TakeTrafficEffect(typeAffect, currentEffect)) return;
+    if (typeAffect == TypeAffectEnum::Destroy) {
+        currentStateObject = DynamicStateObjectEnum::Death;
+        PlayClip(hitAudioClip);
     }
 }
 
