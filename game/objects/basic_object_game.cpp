@@ -84,4 +84,18 @@ void BasicObjectGame::SetShown(const Ref<GameObject>& go, bool shown) {
     if (GameObject* g = go.get()) g->SetActive(shown);
 }
 
+void BasicObjectGame::ShowStateMarkers(bool hasStates, bool inSecondState) {
+    if (isActivatedObject) {
+        ShowHighlight(activateTransform);
+        if (activateSprite && canAcitavateSprite && hasStates) {
+            SetShown(activateSprite, inSecondState);
+            SetShown(canAcitavateSprite, !inSecondState);
+        }
+    } else {
+        HideHighlight(activateTransform);
+        SetShown(activateSprite, false);
+        SetShown(canAcitavateSprite, false);
+    }
+}
+
 }  // namespace game

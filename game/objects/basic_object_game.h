@@ -70,6 +70,10 @@ protected:
     void ShowHighlight(const engine::Ref<engine::MeshRenderer>& highlight);
     void HideHighlight(const engine::Ref<engine::MeshRenderer>& highlight);
     static void SetShown(const engine::Ref<engine::GameObject>& go, bool shown);
+    // The two-state rule of highlight and markers: while selectable, the highlight
+    // and the marker of the state the object is in (when it has both markers and a
+    // state list); otherwise all hidden.
+    void ShowStateMarkers(bool hasStates, bool inSecondState);
     // Where the object stands on screen for the main camera (zero without a camera).
     engine::Vector3 ScreenPoint() const;
 

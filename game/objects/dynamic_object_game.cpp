@@ -49,18 +49,7 @@ void DynamicObjectGame::ChangeState(int idState) {
 }
 
 void DynamicObjectGame::ActivateObject() {
-    if (isActivatedObject) {
-        ShowHighlight(activateTransform);
-        if (activateSprite && canAcitavateSprite && !infoState.empty()) {
-            bool second = infoState.size() > 1 && currentStateObject == infoState[1].State;
-            SetShown(activateSprite, second);
-            SetShown(canAcitavateSprite, !second);
-        }
-    } else {
-        HideHighlight(activateTransform);
-        SetShown(activateSprite, false);
-        SetShown(canAcitavateSprite, false);
-    }
+    ShowStateMarkers(!infoState.empty(), infoState.size() > 1 && currentStateObject == infoState[1].State);
 }
 
 void DynamicObjectGame::OnPointerClick(const PointerEventData*) {

@@ -36,19 +36,9 @@ void StaticObjectGame::ChangeState(int idState) {
 }
 
 void StaticObjectGame::ActivateObject() {
-    if (isActivatedObject) {
-        if (!activateTransform) return;
-        ShowHighlight(activateTransform);
-        if (activateSprite && canAcitavateSprite && !infoState.empty()) {
-            bool second = infoState.size() > 1 && currentStateObject == infoState[1].State;
-            SetShown(activateSprite, second);
-            SetShown(canAcitavateSprite, !second);
-        }
-    } else {
-        HideHighlight(activateTransform);
-        SetShown(activateSprite, false);
-        SetShown(canAcitavateSprite, false);
-    }
+    // Without a highlight object nothing is shown, and the markers are left as they are.
+    if (isActivatedObject && !activateTransform) return;
+    ShowStateMarkers(!infoState.empty(), infoState.size() > 1 && currentStateObject == infoState[1].State);
 }
 
 void StaticObjectGame::OnPointerClick(const PointerEventData*) {
