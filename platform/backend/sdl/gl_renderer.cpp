@@ -29,7 +29,6 @@ layout(location = 5) in vec4 iM2;
 layout(location = 6) in vec4 iM3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iEmission;
-layout(location = 9) in vec4 iFlags;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorld;
@@ -38,7 +37,8 @@ out vec2 vUv;
 out vec4 vLightPos;
 flat out vec4 vColor;
 flat out vec4 vEmission;
-flat out vec4 vFlags;
+// The depth pre-pass runs this same shader: both passes must land on the same depths.
+invariant gl_Position;
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
     vec4 w = m * vec4(aPos, 1.0);
@@ -48,80 +48,101 @@ void main() {
     vLightPos = uLightViewProj * w;
     vColor = iColor;
     vEmission = iEmission;
-    vFlags = iFlags;
     gl_Position = uViewProj * w;
 }
 )";
 
-const char* kLitFs = R"(#version 330 core
+// Built once per variant with SURFACE (0 lit, 1 unlit, 2 transparent, 3 ground),
+// TEXTURED, SHADOW_MODE (0 none, 1 hard, 2 soft) and POINT_COUNT defined in front:
+// a software rasteriser pays for every branch a pixel could take, so each variant
+// holds only its own.
+const char* kLitFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vLightPos;
 flat in vec4 vColor;
 flat in vec4 vEmission;
-flat in vec4 vFlags;
+#if TEXTURED
 uniform sampler2D uTex;
+#endif
+#if SHADOW_MODE > 0
 uniform sampler2DShadow uShadow;
+uniform float uShadowTexel;
+#endif
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
-uniform int uPointCount;
-uniform vec4 uPointPos[8];
-uniform vec4 uPointColor[8];
-uniform int uShadowMode;
-uniform float uShadowTexel;
+#if POINT_COUNT > 0
+uniform vec4 uPointPos[POINT_COUNT];
+uniform vec4 uPointColor[POINT_COUNT];
+#endif
 uniform vec3 uEye;
 uniform vec3 uFogColor;
 uniform float uFogDensity;
 out vec4 fragColor;
 
+#if SHADOW_MODE > 0
 float Shadow(vec3 n) {
-    if (uShadowMode == 0 || vFlags.y < 0.5) return 1.0;
+    if (vEmission.w < 0.5) return 1.0;
     vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
     if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
     float ndl = max(dot(n, -uSunDir), 0.0);
     p.z -= max(0.004 * (1.0 - ndl), 0.0012);
-    if (uShadowMode == 1) return texture(uShadow, p);
+#if SHADOW_MODE == 1
+    return texture(uShadow, p);
+#else
     // Four filtered taps a texel and a half apart: a soft edge for the price of four.
     float o = uShadowTexel * 1.5;
     float s = texture(uShadow, p + vec3(-o, -o, 0.0)) + texture(uShadow, p + vec3(o, -o, 0.0)) +
               texture(uShadow, p + vec3(-o, o, 0.0)) + texture(uShadow, p + vec3(o, o, 0.0));
     return s * 0.25;
+#endif
 }
+#endif
 
 void main() {
     vec4 base = vColor;
-    if (vFlags.z > 0.5) base *= texture(uTex, vUv);
+#if TEXTURED
+    base *= texture(uTex, vUv);
+#endif
     float dist = length(vWorld - uEye);
-    if (vFlags.w > 0.5) {
-        // The ground: paving slabs two units wide whose joints fade out with distance.
-        vec2 g = vWorld.xz * 0.5;
-        vec2 f = abs(fract(g) - 0.5);
-        float joint = smoothstep(0.46, 0.49, max(f.x, f.y)) * clamp(1.0 - dist / 70.0, 0.0, 1.0);
-        float speckle = fract(sin(dot(floor(g), vec2(12.9898, 78.233))) * 43758.5453);
-        base.rgb *= (1.0 - 0.16 * joint) * (0.96 + 0.06 * speckle);
+#if SURFACE == 3
+    // The ground: paving slabs two units wide whose joints fade out with distance.
+    vec2 g = vWorld.xz * 0.5;
+    vec2 f = abs(fract(g) - 0.5);
+    float joint = smoothstep(0.46, 0.49, max(f.x, f.y)) * clamp(1.0 - dist / 70.0, 0.0, 1.0);
+    float speckle = fract(sin(dot(floor(g), vec2(12.9898, 78.233))) * 43758.5453);
+    base.rgb *= (1.0 - 0.16 * joint) * (0.96 + 0.06 * speckle);
+#endif
+#if SURFACE == 1
+    vec3 color = base.rgb;
+#else
+    vec3 n = normalize(vNormal);
+    float ndl = max(dot(n, -uSunDir), 0.0);
+#if SHADOW_MODE > 0
+    ndl *= Shadow(n);
+#endif
+    vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * ndl;
+#if POINT_COUNT > 0
+    for (int i = 0; i < POINT_COUNT; ++i) {
+        vec3 l = uPointPos[i].xyz - vWorld;
+        float d = length(l);
+        float att = clamp(1.0 - d / uPointPos[i].w, 0.0, 1.0);
+        light += uPointColor[i].rgb * max(dot(n, l / max(d, 1e-4)), 0.0) * att * att;
     }
-    vec3 color;
-    if (vFlags.x > 0.5 && vFlags.x < 1.5) {
-        color = base.rgb;
-    } else {
-        vec3 n = normalize(vNormal);
-        float ndl = max(dot(n, -uSunDir), 0.0);
-        vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * ndl * Shadow(n);
-        for (int i = 0; i < uPointCount; ++i) {
-            vec3 l = uPointPos[i].xyz - vWorld;
-            float d = length(l);
-            float att = clamp(1.0 - d / uPointPos[i].w, 0.0, 1.0);
-            light += uPointColor[i].rgb * max(dot(n, l / max(d, 1e-4)), 0.0) * att * att;
-        }
-        color = base.rgb * light;
-    }
+#endif
+    vec3 color = base.rgb * light;
+#endif
     color += vEmission.rgb;
     float fog = clamp(1.0 - exp(-uFogDensity * dist), 0.0, 1.0);
     color = mix(color, uFogColor, fog);
-    fragColor = vec4(color, vFlags.x > 1.5 ? base.a : 1.0);
+#if SURFACE == 2
+    fragColor = vec4(color, base.a);
+#else
+    fragColor = vec4(color, 1.0);
+#endif
 }
 )";
 
@@ -132,7 +153,7 @@ layout(location = 4) in vec4 iM1;
 layout(location = 5) in vec4 iM2;
 layout(location = 6) in vec4 iM3;
 uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0); }
+void main() { gl_Position = uLightViewProj * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0)); }
 )";
 
 const char* kDepthFs = R"(#version 330 core
@@ -288,11 +309,17 @@ GLuint Link(const char* vs, const char* fs, std::string& error) {
 GLint U(GLuint program, const char* name) {
     return glGetUniformLocation(program, name);
 }
-void SetMatrix(GLuint program, const char* name, const Matrix4x4& m) {
-    glUniformMatrix4fv(U(program, name), 1, GL_FALSE, &m.m[0][0]);
+void SetMatrix(GLint at, const Matrix4x4& m) {
+    glUniformMatrix4fv(at, 1, GL_FALSE, &m.m[0][0]);
 }
-void SetVec3(GLuint program, const char* name, Vector3 v) {
-    glUniform3f(U(program, name), v.x, v.y, v.z);
+void SetVec3(GLint at, Vector3 v) {
+    glUniform3f(at, v.x, v.y, v.z);
+}
+
+std::string LitFragmentSource(int surface, bool textured, int shadowMode, int pointCount) {
+    return "#version 330 core\n#define SURFACE " + std::to_string(surface) + "\n#define TEXTURED " +
+           (textured ? "1" : "0") + "\n#define SHADOW_MODE " + std::to_string(shadowMode) +
+           "\n#define POINT_COUNT " + std::to_string(pointCount) + "\n" + kLitFs;
 }
 
 // The look of the outdoors when a level brings no light of its own.
@@ -327,17 +354,35 @@ GlRenderer::~GlRenderer() {
     glDeleteRenderbuffers(1, &captureDepth_);
     GLuint fbos[] = {shadowFbo_, captureFbo_};
     glDeleteFramebuffers(2, fbos);
-    for (GLuint p : {litProgram_, depthProgram_, skyProgram_, particleProgram_, uiProgram_})
+    for (auto& [key, p] : litPrograms_)
+        glDeleteProgram(p.id);
+    for (GLuint p : {depthProgram_, prepassProgram_, skyProgram_, particleProgram_, uiProgram_})
         glDeleteProgram(p);
 }
 
 bool GlRenderer::Init(std::string& error) {
-    litProgram_ = Link(kLitVs, kLitFs, error);
-    depthProgram_ = litProgram_ ? Link(kDepthVs, kDepthFs, error) : 0;
+    // The plainest lit variant is built now so that a shader fault shows at start;
+    // the others when a frame first needs them.
+    const std::string lit = LitFragmentSource(0, false, 0, 0);
+    GLuint plain = Link(kLitVs, lit.c_str(), error);
+    if (plain) {
+        glDeleteProgram(plain);
+        // The pre-pass: the lit vertex shader alone, so its depths are the lit pass's.
+        prepassProgram_ = Link(kLitVs, kDepthFs, error);
+    }
+    depthProgram_ = prepassProgram_ ? Link(kDepthVs, kDepthFs, error) : 0;
     skyProgram_ = depthProgram_ ? Link(kSkyVs, kSkyFs, error) : 0;
     particleProgram_ = skyProgram_ ? Link(kParticleVs, kParticleFs, error) : 0;
     uiProgram_ = particleProgram_ ? Link(kUiVs, kUiFs, error) : 0;
     if (!uiProgram_) return false;
+    depthLightViewProj_ = U(depthProgram_, "uLightViewProj");
+    prepassViewProj_ = U(prepassProgram_, "uViewProj");
+    skyInvViewProj_ = U(skyProgram_, "uInvViewProj");
+    skySunDir_ = U(skyProgram_, "uSunDir");
+    skyHorizon_ = U(skyProgram_, "uHorizon");
+    skyZenith_ = U(skyProgram_, "uZenith");
+    particleViewProj_ = U(particleProgram_, "uViewProj");
+    uiScreen_ = U(uiProgram_, "uScreen");
 
     glGenBuffers(1, &instanceVbo_);
     for (int k = 0; k < 6; ++k) {
@@ -366,7 +411,7 @@ bool GlRenderer::Init(std::string& error) {
                      static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
                      data.indices.data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        for (int a = 3; a <= 9; ++a) {
+        for (int a = 3; a <= 8; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
         }
@@ -425,9 +470,6 @@ bool GlRenderer::Init(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-    glUseProgram(litProgram_);
-    glUniform1i(U(litProgram_, "uTex"), 0);
-    glUniform1i(U(litProgram_, "uShadow"), 1);
     glUseProgram(uiProgram_);
     glUniform1i(U(uiProgram_, "uSprites"), 0);
     glUniform1i(U(uiProgram_, "uGlyphs"), 1);
@@ -527,10 +569,264 @@ void Corners(const Matrix4x4& m, Vector3 bmin, Vector3 bmax, Vector3 out[8]) {
     }
 }
 
+// The world box around a local box under an affine matrix, as centre and half size.
+void WorldBox(const Matrix4x4& m, Vector3 bmin, Vector3 bmax, Vector3& centre, Vector3& extents) {
+    const Vector3 c = (bmin + bmax) * 0.5f, e = (bmax - bmin) * 0.5f;
+    centre = m.MultiplyPoint3x4(c);
+    float r[3];
+    for (int row = 0; row < 3; ++row)
+        r[row] =
+            std::fabs(m.at(row, 0)) * e.x + std::fabs(m.at(row, 1)) * e.y + std::fabs(m.at(row, 2)) * e.z;
+    extents = {r[0], r[1], r[2]};
+}
+
+// The six planes of a view-projection's clip volume, inside where a.p + d >= 0.
+class Frustum {
+public:
+    explicit Frustum(const Matrix4x4& vp) {
+        for (int i = 0; i < 3; ++i)
+            for (int sign = 0; sign < 2; ++sign) {
+                const float s = sign ? -1.0f : 1.0f;
+                float* p = planes_[i * 2 + sign];
+                for (int col = 0; col < 4; ++col)
+                    p[col] = vp.at(3, col) + s * vp.at(i, col);
+            }
+    }
+    // False only when the box lies wholly outside one plane.
+    bool Sees(Vector3 c, Vector3 e) const {
+        for (const auto& p : planes_) {
+            const float reach = e.x * std::fabs(p[0]) + e.y * std::fabs(p[1]) + e.z * std::fabs(p[2]);
+            if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -reach) return false;
+        }
+        return true;
+    }
+
+private:
+    float planes_[6][4];
+};
+
 }  // namespace
+
+bool GlRenderer::BuildBatches(const RenderingSystem& world, const Matrix4x4& viewProj, Vector3 eye,
+                              Vector3& casterMin, Vector3& casterMax) {
+    items_.clear();
+    world.CollectDrawItems(items_);
+    records_.clear();
+    groups_.clear();
+    const Frustum frustum(viewProj);
+    casterMin = {1e9f, 1e9f, 1e9f};
+    casterMax = {-1e9f, -1e9f, -1e9f};
+    bool anyCaster = false;
+    for (size_t k = 0; k < items_.size(); ++k) {
+        const DrawItem& item = items_[k];
+        const Material* mat = item.material;
+        const Color c = mat ? mat->color() : Color{0.8f, 0.8f, 0.8f, 1};
+        const ShaderKind kind = mat ? mat->shader() : ShaderKind::Lit;
+        const bool transparent = kind == ShaderKind::Transparent;
+        if (transparent && c.a <= 0) continue;
+        const Matrix4x4& w = item.localToWorld;
+        const Mesh& mesh = meshes_[static_cast<int>(item.mesh)];
+        Vector3 centre, extents;
+        WorldBox(w, mesh.bmin, mesh.bmax, centre, extents);
+        Record r{};
+        r.inView = frustum.Sees(centre, extents);
+        r.caster = item.castShadows && !transparent;
+        if (r.caster) {
+            casterMin = Vector3::Min(casterMin, centre - extents);
+            casterMax = Vector3::Max(casterMax, centre + extents);
+            anyCaster = true;
+        }
+        // Out of view and casting nothing: nothing to draw. A transparent one still
+        // counts (undrawn) for where its batch goes among the others.
+        if (!r.inView && !r.caster && !transparent) continue;
+        r.surface = kind == ShaderKind::Unlit ? Surface::Unlit
+                    : transparent             ? Surface::Transparent
+                                              : Surface::Lit;
+        const float det = w.at(0, 0) * (w.at(1, 1) * w.at(2, 2) - w.at(1, 2) * w.at(2, 1)) -
+                          w.at(0, 1) * (w.at(1, 0) * w.at(2, 2) - w.at(1, 2) * w.at(2, 0)) +
+                          w.at(0, 2) * (w.at(1, 0) * w.at(2, 1) - w.at(1, 1) * w.at(2, 0));
+        const GroupKey key{static_cast<int>(item.mesh),
+                           mat && !mat->mainTexture().empty() ? TextureFor(mat->mainTexture()) : 0,
+                           transparent, det < 0};
+        auto found = std::find(groups_.begin(), groups_.end(), key);
+        r.group = static_cast<int>(found - groups_.begin());
+        if (found == groups_.end()) groups_.push_back(key);
+        r.mesh = static_cast<std::uint8_t>(item.mesh);
+        r.order = static_cast<int>(k);
+        r.distance = transparent ? Vector3::Distance(w.MultiplyPoint3x4(Vector3::zero()), eye) : 0;
+        Instance& inst = r.instance;
+        std::memcpy(inst.model, &w.m[0][0], sizeof(inst.model));
+        inst.color[0] = c.r;
+        inst.color[1] = c.g;
+        inst.color[2] = c.b;
+        inst.color[3] = c.a;
+        if (mat && mat->HasColor("_EmissionColor")) {
+            const Color e = mat->GetColor("_EmissionColor");
+            inst.emission[0] = e.r;
+            inst.emission[1] = e.g;
+            inst.emission[2] = e.b;
+        }
+        inst.emission[3] = item.receiveShadows ? 1.0f : 0.0f;
+        records_.push_back(r);
+    }
+    // The ground under the street: a wide paved plane just below y = 0, so a
+    // level's own road and pavement planes lie on top of it. The last opaque draw.
+    {
+        Record g{};
+        g.surface = Surface::Ground;
+        g.inView = true;
+        g.mesh = static_cast<std::uint8_t>(PrimitiveMesh::Plane);
+        g.group = static_cast<int>(groups_.size());
+        groups_.push_back({static_cast<int>(PrimitiveMesh::Plane), 0, false, false});
+        g.order = static_cast<int>(items_.size());
+        const Matrix4x4 m = Matrix4x4::TRS({eye.x, kGroundY, eye.z}, Quaternion::identity(), {80, 1, 80});
+        std::memcpy(g.instance.model, &m.m[0][0], sizeof(g.instance.model));
+        g.instance.color[0] = kGroundColor.r;
+        g.instance.color[1] = kGroundColor.g;
+        g.instance.color[2] = kGroundColor.b;
+        g.instance.color[3] = 1;
+        g.instance.emission[3] = 1;
+        records_.push_back(g);
+    }
+
+    // Draw order: opaque before transparent, then by group, then the scene's order.
+    sorted_.resize(records_.size());
+    for (size_t i = 0; i < sorted_.size(); ++i)
+        sorted_[i] = static_cast<int>(i);
+    std::sort(sorted_.begin(), sorted_.end(), [&](int a, int b) {
+        const Record &ra = records_[a], &rb = records_[b];
+        const bool ta = ra.surface == Surface::Transparent, tb = rb.surface == Surface::Transparent;
+        return std::make_tuple(ta, ra.group, ra.order) < std::make_tuple(tb, rb.group, rb.order);
+    });
+    const auto firstTransparent =
+        static_cast<size_t>(std::find_if(sorted_.begin(), sorted_.end(),
+                                         [&](int i) { return records_[i].surface == Surface::Transparent; }) -
+                            sorted_.begin());
+
+    instances_.clear();
+    batches_.clear();
+    // Opaque objects in view, as runs of one group and one surface, laid out last
+    // first: after the depth pre-pass an equally deep pixel takes the colour drawn
+    // last, so drawing in reverse keeps the first drawn on top as without one.
+    for (size_t i = firstTransparent; i-- > 0;) {
+        const Record& r = records_[sorted_[i]];
+        if (!r.inView) continue;
+        if (batches_.empty() || batches_.back().group != r.group || batches_.back().surface != r.surface) {
+            const GroupKey& g = groups_[r.group];
+            Batch b{r.surface, g.mirrored, g.mesh, g.texture};
+            b.first = static_cast<int>(instances_.size());
+            b.group = r.group;
+            batches_.push_back(b);
+        }
+        instances_.push_back(r.instance);
+        ++batches_.back().count;
+    }
+    // Transparent groups far first (by their farthest object); equally far ones in
+    // the order they first appear.
+    const size_t opaqueBatches = batches_.size();
+    for (size_t i = firstTransparent; i < sorted_.size(); ++i) {
+        const Record& r = records_[sorted_[i]];
+        if (batches_.size() == opaqueBatches || batches_.back().group != r.group) {
+            const GroupKey& g = groups_[r.group];
+            Batch b{r.surface, g.mirrored, g.mesh, g.texture};
+            b.first = static_cast<int>(instances_.size());
+            b.group = r.group;
+            batches_.push_back(b);
+        }
+        Batch& b = batches_.back();
+        b.depth = std::max(b.depth, r.distance);
+        if (!r.inView) continue;
+        // Culled ones are left out of the run; the run stays contiguous as they are
+        // never drawn in between.
+        instances_.push_back(r.instance);
+        ++b.count;
+    }
+    std::stable_sort(batches_.begin() + static_cast<std::ptrdiff_t>(opaqueBatches), batches_.end(),
+                     [](const Batch& a, const Batch& b) { return a.depth > b.depth; });
+    // Shadow casters by mesh, in view or not.
+    for (int m = 0; m < 6; ++m) {
+        casterFirst_[m] = static_cast<int>(instances_.size());
+        for (const Record& r : records_)
+            if (r.caster && r.mesh == m) instances_.push_back(r.instance);
+        casterCount_[m] = static_cast<int>(instances_.size()) - casterFirst_[m];
+    }
+    return anyCaster;
+}
+
+void GlRenderer::BindInstances(const Mesh& mesh, int first) {
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const auto base = static_cast<uintptr_t>(first) * sizeof(Instance);
+    for (int a = 0; a < 4; ++a)
+        glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, color)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + offsetof(Instance, emission)));
+}
+
+const GlRenderer::LitProgram* GlRenderer::UseLitProgram(Surface surface, bool textured,
+                                                        const FrameUniforms& u) {
+    int shadowMode = u.shadowMode, points = u.pointCount;
+    if (surface == Surface::Unlit) shadowMode = points = 0;
+    if (surface == Surface::Ground) textured = false;
+    const int key = static_cast<int>(surface) | (textured ? 4 : 0) | shadowMode << 3 | points << 5;
+    auto it = litPrograms_.find(key);
+    if (it == litPrograms_.end()) {
+        LitProgram p;
+        std::string error;
+        const std::string fs = LitFragmentSource(static_cast<int>(surface), textured, shadowMode, points);
+        p.id = Link(kLitVs, fs.c_str(), error);
+        if (!p.id) {
+            Debug::LogError("A scene shader does not build: " + error);
+        } else {
+            p.viewProj = U(p.id, "uViewProj");
+            p.lightViewProj = U(p.id, "uLightViewProj");
+            p.sunDir = U(p.id, "uSunDir");
+            p.sunColor = U(p.id, "uSunColor");
+            p.skyAmbient = U(p.id, "uSkyAmbient");
+            p.groundAmbient = U(p.id, "uGroundAmbient");
+            p.eye = U(p.id, "uEye");
+            p.fogColor = U(p.id, "uFogColor");
+            p.fogDensity = U(p.id, "uFogDensity");
+            p.shadowTexel = U(p.id, "uShadowTexel");
+            p.pointPos = U(p.id, "uPointPos");
+            p.pointColor = U(p.id, "uPointColor");
+            glUseProgram(p.id);
+            glUniform1i(U(p.id, "uTex"), 0);
+            glUniform1i(U(p.id, "uShadow"), 1);
+            ++stats_.programs;
+        }
+        it = litPrograms_.emplace(key, p).first;
+    }
+    LitProgram& p = it->second;
+    if (!p.id) return nullptr;
+    glUseProgram(p.id);
+    if (p.frame != frame_) {
+        // Uniforms belong to a program: each variant takes this camera's once.
+        p.frame = frame_;
+        SetMatrix(p.viewProj, u.viewProj);
+        SetMatrix(p.lightViewProj, u.lightViewProj);
+        SetVec3(p.sunDir, u.sunDir);
+        SetVec3(p.sunColor, u.sunColor);
+        SetVec3(p.skyAmbient, {0.50f, 0.53f, 0.58f});
+        SetVec3(p.groundAmbient, {0.34f, 0.32f, 0.30f});
+        SetVec3(p.eye, u.eye);
+        SetVec3(p.fogColor, kHorizon);
+        glUniform1f(p.fogDensity, kFogDensity);
+        glUniform1f(p.shadowTexel, shadowSize_ ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+        if (points > 0) {
+            glUniform4fv(p.pointPos, points, u.pointPos);
+            glUniform4fv(p.pointColor, points, u.pointColor);
+        }
+    }
+    return &p;
+}
 
 void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, int width, int height,
                             bool clear, GLuint target) {
+    ++frame_;
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
@@ -543,34 +839,48 @@ void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, 
     }
     const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
     const Matrix4x4 view = camera.worldToCameraMatrix();
-    const Matrix4x4 viewProj = camera.projectionMatrix(aspect) * view;
-    const Vector3 eye = camera.transform().position();
+    FrameUniforms u;
+    u.viewProj = camera.projectionMatrix(aspect) * view;
+    u.eye = camera.transform().position();
+    const Vector3 eye = u.eye;
 
     // ---- Lights: the first directional light (a default sun without one) and the
     // point lights that matter most where the camera is. ----
     const Light* sun = nullptr;
-    std::vector<const Light*> points;
+    points_.clear();
     for (const Light* l : world.lights()) {
         if (!l->gameObject().activeInHierarchy()) continue;
         if (l->type == LightType::Directional) {
             if (!sun) sun = l;
         } else {
-            points.push_back(l);
+            points_.push_back(l);
         }
     }
-    Vector3 sunDir = sun ? Forward(sun->transform()).normalized() : Vector3{0.35f, -0.8f, 0.45f}.normalized();
-    Color sunColor = sun ? sun->color : Color{1.0f, 0.96f, 0.88f, 1};
-    float sunIntensity = sun ? sun->intensity : 1.0f;
+    u.sunDir = sun ? Forward(sun->transform()).normalized() : Vector3{0.35f, -0.8f, 0.45f}.normalized();
+    const Color sunColor = sun ? sun->color : Color{1.0f, 0.96f, 0.88f, 1};
+    const float sunIntensity = sun ? sun->intensity : 1.0f;
+    u.sunColor = Vector3{sunColor.r, sunColor.g, sunColor.b} * (0.72f * sunIntensity);
     LightShadows sunShadows = sun ? sun->shadows : LightShadows::Soft;
     const int maxPoints = std::min(8, QualitySettings::pixelLightCount());
     auto weight = [&](const Light* l) {
         float d = Vector3::Distance(l->transform().position(), eye);
         return l->intensity / (1.0f + d * d / std::max(l->range * l->range, 1e-3f));
     };
-    std::stable_sort(points.begin(), points.end(),
+    std::stable_sort(points_.begin(), points_.end(),
                      [&](const Light* a, const Light* b) { return weight(a) > weight(b); });
-    if (static_cast<int>(points.size()) > maxPoints) points.resize(std::max(0, maxPoints));
-    stats_.pointLights = static_cast<int>(points.size());
+    if (static_cast<int>(points_.size()) > maxPoints) points_.resize(std::max(0, maxPoints));
+    stats_.pointLights = static_cast<int>(points_.size());
+    u.pointCount = static_cast<int>(points_.size());
+    for (size_t i = 0; i < points_.size(); ++i) {
+        const Vector3 p = points_[i]->transform().position();
+        u.pointPos[i * 4 + 0] = p.x;
+        u.pointPos[i * 4 + 1] = p.y;
+        u.pointPos[i * 4 + 2] = p.z;
+        u.pointPos[i * 4 + 3] = std::max(points_[i]->range, 1e-3f);
+        u.pointColor[i * 4 + 0] = points_[i]->color.r * points_[i]->intensity;
+        u.pointColor[i * 4 + 1] = points_[i]->color.g * points_[i]->intensity;
+        u.pointColor[i * 4 + 2] = points_[i]->color.b * points_[i]->intensity;
+    }
 
     int shadowMode = 0;
     switch (QualitySettings::shadows()) {
@@ -585,87 +895,21 @@ void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, 
             break;
     }
 
-    // ---- Batches: one instanced draw per mesh, texture and blending. ----
-    items_.clear();
-    world.CollectDrawItems(items_);
-    batches_.clear();
-    std::map<std::tuple<int, GLuint, bool, bool>, size_t> index;
-    Vector3 casterMin{1e9f, 1e9f, 1e9f}, casterMax{-1e9f, -1e9f, -1e9f};
-    bool anyCaster = false;
-    for (const DrawItem& item : items_) {
-        const Material* mat = item.material;
-        Color c = mat ? mat->color() : Color{0.8f, 0.8f, 0.8f, 1};
-        ShaderKind kind = mat ? mat->shader() : ShaderKind::Lit;
-        GLuint tex = mat && !mat->mainTexture().empty() ? TextureFor(mat->mainTexture()) : 0;
-        bool transparent = kind == ShaderKind::Transparent;
-        if (transparent && c.a <= 0) continue;
-        int meshIndex = static_cast<int>(item.mesh);
-        const Matrix4x4& w = item.localToWorld;
-        const float det = w.at(0, 0) * (w.at(1, 1) * w.at(2, 2) - w.at(1, 2) * w.at(2, 1)) -
-                          w.at(0, 1) * (w.at(1, 0) * w.at(2, 2) - w.at(1, 2) * w.at(2, 0)) +
-                          w.at(0, 2) * (w.at(1, 0) * w.at(2, 1) - w.at(1, 1) * w.at(2, 0));
-        const bool mirrored = det < 0;
-        auto key = std::make_tuple(meshIndex, tex, transparent, mirrored);
-        auto found = index.find(key);
-        if (found == index.end()) {
-            found = index.emplace(key, batches_.size()).first;
-            batches_.push_back(Batch{meshIndex, tex, transparent, mirrored, {}, 0});
-        }
-        Instance inst{};
-        std::memcpy(inst.model, &item.localToWorld.m[0][0], sizeof(inst.model));
-        inst.color[0] = c.r;
-        inst.color[1] = c.g;
-        inst.color[2] = c.b;
-        inst.color[3] = c.a;
-        if (mat && mat->HasColor("_EmissionColor")) {
-            Color e = mat->GetColor("_EmissionColor");
-            inst.emission[0] = e.r;
-            inst.emission[1] = e.g;
-            inst.emission[2] = e.b;
-        }
-        inst.flags[0] = kind == ShaderKind::Unlit ? 1.0f : transparent ? 2.0f : 0.0f;
-        inst.flags[1] = item.receiveShadows ? 1.0f : 0.0f;
-        inst.flags[2] = tex ? 1.0f : 0.0f;
-        Batch& batch = batches_[found->second];
-        if (transparent) {
-            Vector3 p = item.localToWorld.MultiplyPoint3x4(Vector3::zero());
-            batch.depth = std::max(batch.depth, Vector3::Distance(p, eye));
-        }
-        batch.instances.push_back(inst);
-        if (item.castShadows && !transparent) {
-            Vector3 corners[8];
-            const Mesh& m = meshes_[meshIndex];
-            Corners(item.localToWorld, m.bmin, m.bmax, corners);
-            for (const Vector3& p : corners) {
-                casterMin = Vector3::Min(casterMin, p);
-                casterMax = Vector3::Max(casterMax, p);
-            }
-            anyCaster = true;
-        }
-    }
-    // The ground under the street: a wide paved plane just below y = 0, so a
-    // level's own road and pavement planes lie on top of it.
-    {
-        Instance ground{};
-        Matrix4x4 m = Matrix4x4::TRS({eye.x, kGroundY, eye.z}, Quaternion::identity(), {80, 1, 80});
-        std::memcpy(ground.model, &m.m[0][0], sizeof(ground.model));
-        ground.color[0] = kGroundColor.r;
-        ground.color[1] = kGroundColor.g;
-        ground.color[2] = kGroundColor.b;
-        ground.color[3] = 1;
-        ground.flags[1] = 1;
-        ground.flags[3] = 1;
-        batches_.push_back(Batch{static_cast<int>(PrimitiveMesh::Plane), 0, false, false, {ground}, 0});
-    }
-    std::stable_sort(batches_.begin(), batches_.end(), [](const Batch& a, const Batch& b) {
-        if (a.transparent != b.transparent) return !a.transparent;
-        return a.transparent && a.depth > b.depth;
-    });
+    // ---- Batches: one instanced draw per shader variant, texture and mesh, all of
+    // the frame's objects in one buffer. ----
+    Vector3 casterMin, casterMax;
+    const bool anyCaster = BuildBatches(world, u.viewProj, eye, casterMin, casterMax);
     stats_.meshes = static_cast<int>(items_.size());
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
+                 instances_.data(), GL_STREAM_DRAW);
+    stats_.depthDrawCalls = 0;
+    stats_.shadowCasters = 0;
 
     // ---- Shadow map fitted around the shadow casters, seen along the sun. ----
-    Matrix4x4 lightViewProj = Matrix4x4::identity();
+    u.lightViewProj = Matrix4x4::identity();
     if (shadowMode && anyCaster) {
+        const Vector3 sunDir = u.sunDir;
         Quaternion rot = Quaternion::LookRotation(
             sunDir, std::fabs(sunDir.y) > 0.99f ? Vector3::forward() : Vector3::up());
         Vector3 centre = (casterMin + casterMax) * 0.5f;
@@ -680,112 +924,96 @@ void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, 
         const float pad = 0.5f;
         Matrix4x4 proj = Matrix4x4::Ortho(lmin.x - pad, lmax.x + pad, lmin.y - pad, lmax.y + pad,
                                           lmin.z - 50.0f, lmax.z + pad);
-        lightViewProj = proj * lightView;
+        u.lightViewProj = proj * lightView;
         int size = shadowMode == 2 ? 1536 : 1024;
-        DrawShadowMap(batches_, lightViewProj, size);
+        DrawShadowMap(u.lightViewProj, size);
         glBindFramebuffer(GL_FRAMEBUFFER, target);
         glViewport(0, 0, width, height);
     } else {
         shadowMode = 0;
     }
+    u.shadowMode = shadowMode;
     stats_.shadowMode = shadowMode;
     stats_.shadowMapSize = shadowMode ? shadowSize_ : 0;
     stats_.textureLimit = textureLimit_;
 
-    // ---- Meshes; the sky fills what they leave, before anything transparent. ----
+    // ---- Depth first, then each visible pixel is shaded once; the sky fills what
+    // the opaque meshes leave, before anything transparent. ----
     glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glUseProgram(litProgram_);
-    SetMatrix(litProgram_, "uViewProj", viewProj);
-    SetMatrix(litProgram_, "uLightViewProj", lightViewProj);
-    SetVec3(litProgram_, "uSunDir", sunDir);
-    SetVec3(litProgram_, "uSunColor", Vector3{sunColor.r, sunColor.g, sunColor.b} * (0.72f * sunIntensity));
-    SetVec3(litProgram_, "uSkyAmbient", {0.50f, 0.53f, 0.58f});
-    SetVec3(litProgram_, "uGroundAmbient", {0.34f, 0.32f, 0.30f});
-    SetVec3(litProgram_, "uEye", eye);
-    SetVec3(litProgram_, "uFogColor", kHorizon);
-    glUniform1f(U(litProgram_, "uFogDensity"), kFogDensity);
-    glUniform1i(U(litProgram_, "uShadowMode"), shadowMode);
-    glUniform1f(U(litProgram_, "uShadowTexel"), shadowSize_ ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
-    float pos[32] = {0}, col[32] = {0};
-    for (size_t i = 0; i < points.size(); ++i) {
-        Vector3 p = points[i]->transform().position();
-        pos[i * 4 + 0] = p.x;
-        pos[i * 4 + 1] = p.y;
-        pos[i * 4 + 2] = p.z;
-        pos[i * 4 + 3] = std::max(points[i]->range, 1e-3f);
-        col[i * 4 + 0] = points[i]->color.r * points[i]->intensity;
-        col[i * 4 + 1] = points[i]->color.g * points[i]->intensity;
-        col[i * 4 + 2] = points[i]->color.b * points[i]->intensity;
-    }
-    glUniform1i(U(litProgram_, "uPointCount"), static_cast<int>(points.size()));
-    glUniform4fv(U(litProgram_, "uPointPos"), 8, pos);
-    glUniform4fv(U(litProgram_, "uPointColor"), 8, col);
+    DrawDepthPrepass(u.viewProj);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
-
-    std::vector<Instance> all;
-    for (const Batch& b : batches_)
-        all.insert(all.end(), b.instances.begin(), b.instances.end());
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(Instance)), all.data(),
-                 GL_STREAM_DRAW);
-    size_t first = 0;
-    int calls = 0;
+    glActiveTexture(GL_TEXTURE0);
+    int calls = 0, visible = 0;
     bool blending = false;
     bool skyDrawn = false;
+    GLenum frontFace = GL_CCW;
+    glFrontFace(frontFace);
     for (const Batch& b : batches_) {
-        if (b.transparent && !skyDrawn) {
-            DrawSky(viewProj.inverse());
-            glUseProgram(litProgram_);
+        if (b.transparent() && !skyDrawn) {
+            DrawSky(u.viewProj.inverse(), u.sunDir);
             glEnable(GL_CULL_FACE);
             skyDrawn = true;
         }
-        if (b.transparent && !blending) {
+        if (b.transparent() && !blending) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthFunc(GL_LESS);
             glDepthMask(GL_FALSE);
             blending = true;
         }
-        const Mesh& m = meshes_[b.mesh];
-        glFrontFace(b.mirrored ? GL_CW : GL_CCW);
-        glBindVertexArray(m.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        const auto base = static_cast<uintptr_t>(first * sizeof(Instance));
-        for (int a = 0; a < 4; ++a)
-            glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                  reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
-        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<void*>(base + offsetof(Instance, color)));
-        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<void*>(base + offsetof(Instance, emission)));
-        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<void*>(base + offsetof(Instance, flags)));
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : whiteTexture_);
-        glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(b.instances.size()));
-        first += b.instances.size();
+        if (b.count == 0) continue;
+        if (!UseLitProgram(b.surface, b.texture != 0, u)) continue;
+        const GLenum face = b.mirrored ? GL_CW : GL_CCW;
+        if (face != frontFace) glFrontFace(frontFace = face);
+        BindInstances(meshes_[b.mesh], b.first);
+        if (b.texture) glBindTexture(GL_TEXTURE_2D, b.texture);
+        glDrawElementsInstanced(GL_TRIANGLES, meshes_[b.mesh].count, GL_UNSIGNED_INT, nullptr, b.count);
         ++calls;
+        if (b.surface != Surface::Ground) visible += b.count;
     }
     glBindVertexArray(0);
-    if (!skyDrawn) DrawSky(viewProj.inverse());
+    if (!skyDrawn) DrawSky(u.viewProj.inverse(), u.sunDir);
+    glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
     stats_.drawCalls = calls;
+    stats_.visible = visible;
 
-    DrawParticles(world, camera, viewProj);
+    DrawParticles(world, camera, u.viewProj);
+}
+
+void GlRenderer::DrawDepthPrepass(const Matrix4x4& viewProj) {
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glUseProgram(prepassProgram_);
+    SetMatrix(prepassViewProj_, viewProj);
+    GLenum frontFace = GL_CCW;
+    glFrontFace(frontFace);
+    for (const Batch& b : batches_) {
+        if (b.transparent()) break;
+        const GLenum face = b.mirrored ? GL_CW : GL_CCW;
+        if (face != frontFace) glFrontFace(frontFace = face);
+        BindInstances(meshes_[b.mesh], b.first);
+        glDrawElementsInstanced(GL_TRIANGLES, meshes_[b.mesh].count, GL_UNSIGNED_INT, nullptr, b.count);
+        ++stats_.depthDrawCalls;
+    }
+    glBindVertexArray(0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 // ============================================================================
 // SHADOWS
 // ============================================================================
 
-void GlRenderer::DrawShadowMap(const std::vector<Batch>& batches, const Matrix4x4& lightViewProj, int size) {
+void GlRenderer::DrawShadowMap(const Matrix4x4& lightViewProj, int size) {
     if (size != shadowSize_) {
         if (!shadowTex_) glGenTextures(1, &shadowTex_);
         glBindTexture(GL_TEXTURE_2D, shadowTex_);
@@ -806,31 +1034,21 @@ void GlRenderer::DrawShadowMap(const std::vector<Batch>& batches, const Matrix4x
     }
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, size, size);
+    glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(depthProgram_);
-    SetMatrix(depthProgram_, "uLightViewProj", lightViewProj);
-    std::vector<Instance> casters;
-    for (const Batch& b : batches) {
-        if (b.transparent) continue;
-        for (const Instance& inst : b.instances) {
-            if (inst.flags[3] > 0.5f) continue;  // the ground only receives
-            casters.push_back(inst);
-        }
-        if (casters.empty()) continue;
-        const Mesh& m = meshes_[b.mesh];
-        glBindVertexArray(m.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(casters.size() * sizeof(Instance)),
-                     casters.data(), GL_STREAM_DRAW);
-        for (int a = 0; a < 4; ++a)
-            glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                                  reinterpret_cast<void*>(static_cast<uintptr_t>(a * 4 * sizeof(float))));
-        glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(casters.size()));
-        casters.clear();
+    SetMatrix(depthLightViewProj_, lightViewProj);
+    for (int m = 0; m < 6; ++m) {
+        if (casterCount_[m] == 0) continue;
+        BindInstances(meshes_[m], casterFirst_[m]);
+        glDrawElementsInstanced(GL_TRIANGLES, meshes_[m].count, GL_UNSIGNED_INT, nullptr, casterCount_[m]);
+        stats_.shadowCasters += casterCount_[m];
+        ++stats_.depthDrawCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
@@ -840,23 +1058,16 @@ void GlRenderer::DrawShadowMap(const std::vector<Batch>& batches, const Matrix4x
 // SKY AND PARTICLES
 // ============================================================================
 
-void GlRenderer::DrawSky(const Matrix4x4& invViewProj) {
+void GlRenderer::DrawSky(const Matrix4x4& invViewProj, Vector3 sunDir) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
     glDepthMask(GL_FALSE);
     glUseProgram(skyProgram_);
-    SetMatrix(skyProgram_, "uInvViewProj", invViewProj);
-    const Light* sun = nullptr;
-    for (const Light* l : RenderingSystem::Get().lights())
-        if (l->type == LightType::Directional && l->gameObject().activeInHierarchy()) {
-            sun = l;
-            break;
-        }
-    Vector3 sunDir = sun ? Forward(sun->transform()).normalized() : Vector3{0.35f, -0.8f, 0.45f}.normalized();
-    SetVec3(skyProgram_, "uSunDir", sunDir);
-    SetVec3(skyProgram_, "uHorizon", kHorizon);
-    SetVec3(skyProgram_, "uZenith", kZenith);
+    SetMatrix(skyInvViewProj_, invViewProj);
+    SetVec3(skySunDir_, sunDir);
+    SetVec3(skyHorizon_, kHorizon);
+    SetVec3(skyZenith_, kZenith);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
@@ -892,7 +1103,7 @@ void GlRenderer::DrawParticles(const RenderingSystem& world, const Camera& camer
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(particleProgram_);
-    SetMatrix(particleProgram_, "uViewProj", viewProj);
+    SetMatrix(particleViewProj_, viewProj);
     glBindVertexArray(particleVao_);
     glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleVertices_.size() * sizeof(float)),

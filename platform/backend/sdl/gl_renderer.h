@@ -44,8 +44,12 @@ public:
 
     // What the last frame drew (tests and benchmarks).
     struct Stats {
-        int meshes = 0;
-        int drawCalls = 0;
+        int meshes = 0;          // renderers' meshes handed over by the scene
+        int visible = 0;         // of those, inside the camera's view and drawn
+        int shadowCasters = 0;   // drawn into the shadow map
+        int drawCalls = 0;       // the scene's lit and unlit draws
+        int depthDrawCalls = 0;  // depth-only draws: the shadow map and the depth pre-pass
+        int programs = 0;        // shader variants built so far
         int pointLights = 0;
         int shadowMode = 0;  // 0 none, 1 hard, 2 soft
         int shadowMapSize = 0;
@@ -60,11 +64,11 @@ public:
     SpriteAtlas& sprites() { return sprites_; }
 
 private:
+    // Per-object data, one record each in the frame's instance buffer.
     struct Instance {
         float model[16];
         float color[4];
-        float emission[4];
-        float flags[4];  // shader kind, receives shadows, has texture, ground
+        float emission[4];  // w: receives shadows
     };
     struct Mesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
@@ -75,21 +79,68 @@ private:
         GLuint id = 0;
         int width = 0, height = 0;
     };
+    // How a surface is shaded; each is its own shader variant, so a pixel runs
+    // only the code its surface needs.
+    enum class Surface : std::uint8_t { Lit, Unlit, Transparent, Ground };
+    // One object of the frame.
+    struct Record {
+        Surface surface;
+        bool inView;
+        bool caster;
+        std::uint8_t mesh;
+        int group;       // which mesh, texture, blending and winding, by first appearance
+        int order;       // position in the scene's list
+        float distance;  // transparent: from the camera
+        Instance instance;
+    };
+    // One instanced draw of the scene.
     struct Batch {
+        Surface surface;
+        bool mirrored;  // a negative scale turns the winding round
+        int mesh;
+        GLuint texture;
+        int first = 0;  // in the instance buffer
+        int count = 0;
+        int group = 0;
+        float depth = 0;  // transparent: distance from the camera, far first
+        bool transparent() const { return surface == Surface::Transparent; }
+    };
+    struct GroupKey {
         int mesh;
         GLuint texture;
         bool transparent;
-        bool mirrored;  // a negative scale turns the winding round
-        std::vector<Instance> instances;
-        float depth = 0;  // transparent: distance from the camera, far first
+        bool mirrored;
+        bool operator==(const GroupKey&) const = default;
     };
-    struct FrameLights;
+    // A built lit-shader variant and its uniforms.
+    struct LitProgram {
+        GLuint id = 0;
+        GLint viewProj = -1, lightViewProj = -1, sunDir = -1, sunColor = -1, skyAmbient = -1,
+              groundAmbient = -1, eye = -1, fogColor = -1, fogDensity = -1, shadowTexel = -1, pointPos = -1,
+              pointColor = -1;
+        unsigned frame = 0;  // the frame whose uniforms it holds
+    };
+    struct FrameUniforms {
+        Matrix4x4 viewProj, lightViewProj;
+        Vector3 sunDir, sunColor, eye;
+        int shadowMode = 0;
+        int pointCount = 0;
+        float pointPos[32] = {0}, pointColor[32] = {0};
+    };
 
     void DrawCamera(const Camera& camera, const RenderingSystem& world, int width, int height, bool clear,
                     GLuint target);
-    void DrawShadowMap(const std::vector<Batch>& batches, const Matrix4x4& lightViewProj, int size);
+    // Fills instances_, batches_ and the caster ranges for one camera; returns the
+    // world bounds of the shadow casters through casterMin/casterMax (false: none).
+    bool BuildBatches(const RenderingSystem& world, const Matrix4x4& viewProj, Vector3 eye,
+                      Vector3& casterMin, Vector3& casterMax);
+    void BindInstances(const Mesh& mesh, int first);
+    void DrawShadowMap(const Matrix4x4& lightViewProj, int size);
+    void DrawDepthPrepass(const Matrix4x4& viewProj);
+    // The variant for a surface under this frame's lights and shadows; null when it does not build.
+    const LitProgram* UseLitProgram(Surface surface, bool textured, const FrameUniforms& u);
     void DrawParticles(const RenderingSystem& world, const Camera& camera, const Matrix4x4& viewProj);
-    void DrawSky(const Matrix4x4& invViewProj);
+    void DrawSky(const Matrix4x4& invViewProj, Vector3 sunDir);
     void DrawUi(int width, int height);
     bool EnsureCaptureTarget(int width, int height);
     bool ReadPixels(GLuint fbo, int width, int height, PixelImage& out);
@@ -100,7 +151,11 @@ private:
     SpriteAtlas sprites_;
     Stats stats_;
 
-    GLuint litProgram_ = 0, depthProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0, uiProgram_ = 0;
+    GLuint depthProgram_ = 0, prepassProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0, uiProgram_ = 0;
+    GLint depthLightViewProj_ = -1, prepassViewProj_ = -1, skyInvViewProj_ = -1, skySunDir_ = -1,
+          skyHorizon_ = -1, skyZenith_ = -1, particleViewProj_ = -1, uiScreen_ = -1;
+    std::map<int, LitProgram> litPrograms_;  // by variant key; id 0: does not build
+    unsigned frame_ = 0;
     Mesh meshes_[6];
     GLuint instanceVbo_ = 0;
     GLuint emptyVao_ = 0;
@@ -117,7 +172,13 @@ private:
     std::vector<float> uiVertices_;
     std::vector<float> particleVertices_;
     std::vector<DrawItem> items_;
+    std::vector<Record> records_;
+    std::vector<int> sorted_;
+    std::vector<Instance> instances_;
     std::vector<Batch> batches_;
+    std::vector<GroupKey> groups_;
+    int casterFirst_[6] = {0}, casterCount_[6] = {0};  // shadow casters by mesh in the instance buffer
+    std::vector<const Light*> points_;
 };
 
 }  // namespace engine::sdl
