@@ -20,15 +20,11 @@ namespace engine::sdl {
 namespace {
 
 const char* kLitVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
+layout(location = 0) in vec3 aPos;     // world space
+layout(location = 1) in vec3 aNormal;  // world space
 layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 iM0;
-layout(location = 4) in vec4 iM1;
-layout(location = 5) in vec4 iM2;
-layout(location = 6) in vec4 iM3;
-layout(location = 7) in vec4 iColor;
-layout(location = 8) in vec4 iEmission;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aEmission;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorld;
@@ -40,14 +36,13 @@ flat out vec4 vEmission;
 // The depth pre-pass runs this same shader: both passes must land on the same depths.
 invariant gl_Position;
 void main() {
-    mat4 m = mat4(iM0, iM1, iM2, iM3);
-    vec4 w = m * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = transpose(inverse(mat3(m))) * aNormal;
+    vec4 w = vec4(aPos, 1.0);
+    vWorld = aPos;
+    vNormal = aNormal;
     vUv = aUv;
     vLightPos = uLightViewProj * w;
-    vColor = iColor;
-    vEmission = iEmission;
+    vColor = aColor;
+    vEmission = aEmission;
     gl_Position = uViewProj * w;
 }
 )";
@@ -148,12 +143,8 @@ void main() {
 
 const char* kDepthVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
-layout(location = 3) in vec4 iM0;
-layout(location = 4) in vec4 iM1;
-layout(location = 5) in vec4 iM2;
-layout(location = 6) in vec4 iM3;
 uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * (mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0)); }
+void main() { gl_Position = uLightViewProj * vec4(aPos, 1.0); }
 )";
 
 const char* kDepthFs = R"(#version 330 core
@@ -338,17 +329,12 @@ constexpr float kFogDensity = 0.0035f;
 GlRenderer::GlRenderer(Context& context, TextRenderer& text) : context_(context), text_(text) {}
 
 GlRenderer::~GlRenderer() {
-    for (Mesh& m : meshes_) {
-        glDeleteVertexArrays(1, &m.vao);
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteBuffers(1, &m.ibo);
-    }
     for (auto& [name, t] : textures_)
         glDeleteTextures(1, &t.id);
-    GLuint buffers[] = {instanceVbo_, particleVbo_, uiVbo_};
-    glDeleteBuffers(3, buffers);
-    GLuint vaos[] = {emptyVao_, particleVao_, uiVao_};
-    glDeleteVertexArrays(3, vaos);
+    GLuint buffers[] = {sceneVbo_, sceneIbo_, particleVbo_, uiVbo_};
+    glDeleteBuffers(4, buffers);
+    GLuint vaos[] = {sceneVao_, emptyVao_, particleVao_, uiVao_};
+    glDeleteVertexArrays(4, vaos);
     GLuint texs[] = {whiteTexture_, shadowTex_, spriteTex_, glyphTex_, captureColor_};
     glDeleteTextures(5, texs);
     glDeleteRenderbuffers(1, &captureDepth_);
@@ -384,37 +370,28 @@ bool GlRenderer::Init(std::string& error) {
     particleViewProj_ = U(particleProgram_, "uViewProj");
     uiScreen_ = U(uiProgram_, "uScreen");
 
-    glGenBuffers(1, &instanceVbo_);
-    for (int k = 0; k < 6; ++k) {
-        MeshData data = BuildPrimitive(static_cast<PrimitiveMesh>(k));
-        Mesh& m = meshes_[k];
-        m.count = static_cast<GLsizei>(data.indices.size());
-        m.bmin = data.boundsMin;
-        m.bmax = data.boundsMax;
-        glGenVertexArrays(1, &m.vao);
-        glBindVertexArray(m.vao);
-        glGenBuffers(1, &m.vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                     data.vertices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, nx)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, u)));
-        glGenBuffers(1, &m.ibo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
-                     data.indices.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        for (int a = 3; a <= 8; ++a) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribDivisor(a, 1);
-        }
+    for (int k = 0; k < 6; ++k)
+        for (int coarse = 0; coarse < 2; ++coarse)
+            meshes_[k][coarse] = BuildPrimitive(static_cast<PrimitiveMesh>(k), coarse == 1);
+    // The frame's geometry: refilled every frame, in world space.
+    glGenVertexArrays(1, &sceneVao_);
+    glGenBuffers(1, &sceneVbo_);
+    glGenBuffers(1, &sceneIbo_);
+    glBindVertexArray(sceneVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, sceneVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, sceneIbo_);
+    const struct {
+        int size;
+        size_t offset;
+    } attributes[] = {{3, offsetof(SceneVertex, pos)},
+                      {3, offsetof(SceneVertex, normal)},
+                      {2, offsetof(SceneVertex, uv)},
+                      {4, offsetof(SceneVertex, color)},
+                      {4, offsetof(SceneVertex, emission)}};
+    for (GLuint a = 0; a < 5; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, attributes[a].size, GL_FLOAT, GL_FALSE, sizeof(SceneVertex),
+                              reinterpret_cast<void*>(attributes[a].offset));
     }
     glBindVertexArray(0);
     glGenVertexArrays(1, &emptyVao_);
@@ -607,8 +584,8 @@ private:
 
 }  // namespace
 
-bool GlRenderer::BuildBatches(const RenderingSystem& world, const Matrix4x4& viewProj, Vector3 eye,
-                              Vector3& casterMin, Vector3& casterMax) {
+bool GlRenderer::BuildFrame(const RenderingSystem& world, const Matrix4x4& viewProj, Vector3 eye,
+                            Vector3& casterMin, Vector3& casterMax) {
     items_.clear();
     world.CollectDrawItems(items_);
     records_.clear();
@@ -625,10 +602,12 @@ bool GlRenderer::BuildBatches(const RenderingSystem& world, const Matrix4x4& vie
         const bool transparent = kind == ShaderKind::Transparent;
         if (transparent && c.a <= 0) continue;
         const Matrix4x4& w = item.localToWorld;
-        const Mesh& mesh = meshes_[static_cast<int>(item.mesh)];
+        const MeshData& mesh = meshes_[static_cast<int>(item.mesh)][0];
         Vector3 centre, extents;
-        WorldBox(w, mesh.bmin, mesh.bmax, centre, extents);
+        WorldBox(w, mesh.boundsMin, mesh.boundsMax, centre, extents);
         Record r{};
+        r.centre = centre;
+        r.reach = extents.magnitude();
         r.inView = frustum.Sees(centre, extents);
         r.caster = item.castShadows && !transparent;
         if (r.caster) {
@@ -637,7 +616,7 @@ bool GlRenderer::BuildBatches(const RenderingSystem& world, const Matrix4x4& vie
             anyCaster = true;
         }
         // Out of view and casting nothing: nothing to draw. A transparent one still
-        // counts (undrawn) for where its batch goes among the others.
+        // counts (undrawn) for where its group goes among the others.
         if (!r.inView && !r.caster && !transparent) continue;
         r.surface = kind == ShaderKind::Unlit ? Surface::Unlit
                     : transparent             ? Surface::Transparent
@@ -645,28 +624,21 @@ bool GlRenderer::BuildBatches(const RenderingSystem& world, const Matrix4x4& vie
         const float det = w.at(0, 0) * (w.at(1, 1) * w.at(2, 2) - w.at(1, 2) * w.at(2, 1)) -
                           w.at(0, 1) * (w.at(1, 0) * w.at(2, 2) - w.at(1, 2) * w.at(2, 0)) +
                           w.at(0, 2) * (w.at(1, 0) * w.at(2, 1) - w.at(1, 1) * w.at(2, 0));
-        const GroupKey key{static_cast<int>(item.mesh),
-                           mat && !mat->mainTexture().empty() ? TextureFor(mat->mainTexture()) : 0,
-                           transparent, det < 0};
+        r.mirrored = det < 0;
+        r.receiveShadows = item.receiveShadows;
+        r.mesh = static_cast<std::uint8_t>(item.mesh);
+        r.texture = mat && !mat->mainTexture().empty() ? TextureFor(mat->mainTexture()) : 0;
+        const GroupKey key{r.mesh, r.texture, transparent, r.mirrored};
         auto found = std::find(groups_.begin(), groups_.end(), key);
         r.group = static_cast<int>(found - groups_.begin());
         if (found == groups_.end()) groups_.push_back(key);
-        r.mesh = static_cast<std::uint8_t>(item.mesh);
         r.order = static_cast<int>(k);
         r.distance = transparent ? Vector3::Distance(w.MultiplyPoint3x4(Vector3::zero()), eye) : 0;
-        Instance& inst = r.instance;
-        std::memcpy(inst.model, &w.m[0][0], sizeof(inst.model));
-        inst.color[0] = c.r;
-        inst.color[1] = c.g;
-        inst.color[2] = c.b;
-        inst.color[3] = c.a;
-        if (mat && mat->HasColor("_EmissionColor")) {
-            const Color e = mat->GetColor("_EmissionColor");
-            inst.emission[0] = e.r;
-            inst.emission[1] = e.g;
-            inst.emission[2] = e.b;
-        }
-        inst.emission[3] = item.receiveShadows ? 1.0f : 0.0f;
+        r.baseVertex = -1;
+        r.model = w;
+        r.color = c;
+        r.emission =
+            mat && mat->HasColor("_EmissionColor") ? mat->GetColor("_EmissionColor") : Color{0, 0, 0, 0};
         records_.push_back(r);
     }
     // The ground under the street: a wide paved plane just below y = 0, so a
@@ -675,21 +647,20 @@ bool GlRenderer::BuildBatches(const RenderingSystem& world, const Matrix4x4& vie
         Record g{};
         g.surface = Surface::Ground;
         g.inView = true;
+        g.receiveShadows = true;
         g.mesh = static_cast<std::uint8_t>(PrimitiveMesh::Plane);
         g.group = static_cast<int>(groups_.size());
-        groups_.push_back({static_cast<int>(PrimitiveMesh::Plane), 0, false, false});
+        groups_.push_back({g.mesh, 0, false, false});
         g.order = static_cast<int>(items_.size());
-        const Matrix4x4 m = Matrix4x4::TRS({eye.x, kGroundY, eye.z}, Quaternion::identity(), {80, 1, 80});
-        std::memcpy(g.instance.model, &m.m[0][0], sizeof(g.instance.model));
-        g.instance.color[0] = kGroundColor.r;
-        g.instance.color[1] = kGroundColor.g;
-        g.instance.color[2] = kGroundColor.b;
-        g.instance.color[3] = 1;
-        g.instance.emission[3] = 1;
+        g.baseVertex = -1;
+        g.model = Matrix4x4::TRS({eye.x, kGroundY, eye.z}, Quaternion::identity(), {80, 1, 80});
+        g.centre = {eye.x, kGroundY, eye.z};
+        g.color = kGroundColor;
         records_.push_back(g);
     }
 
-    // Draw order: opaque before transparent, then by group, then the scene's order.
+    // Opaque before transparent, then by group, then the scene's order: the order
+    // the objects have always been drawn in.
     sorted_.resize(records_.size());
     for (size_t i = 0; i < sorted_.size(); ++i)
         sorted_[i] = static_cast<int>(i);
@@ -703,67 +674,135 @@ bool GlRenderer::BuildBatches(const RenderingSystem& world, const Matrix4x4& vie
                                          [&](int i) { return records_[i].surface == Surface::Transparent; }) -
                             sorted_.begin());
 
-    instances_.clear();
-    batches_.clear();
-    // Opaque objects in view, as runs of one group and one surface, laid out last
-    // first: after the depth pre-pass an equally deep pixel takes the colour drawn
-    // last, so drawing in reverse keeps the first drawn on top as without one.
-    for (size_t i = firstTransparent; i-- > 0;) {
-        const Record& r = records_[sorted_[i]];
-        if (!r.inView) continue;
-        if (batches_.empty() || batches_.back().group != r.group || batches_.back().surface != r.surface) {
-            const GroupKey& g = groups_[r.group];
-            Batch b{r.surface, g.mirrored, g.mesh, g.texture};
-            b.first = static_cast<int>(instances_.size());
-            b.group = r.group;
-            batches_.push_back(b);
-        }
-        instances_.push_back(r.instance);
-        ++batches_.back().count;
-    }
-    // Transparent groups far first (by their farthest object); equally far ones in
-    // the order they first appear.
-    const size_t opaqueBatches = batches_.size();
-    for (size_t i = firstTransparent; i < sorted_.size(); ++i) {
-        const Record& r = records_[sorted_[i]];
-        if (batches_.size() == opaqueBatches || batches_.back().group != r.group) {
-            const GroupKey& g = groups_[r.group];
-            Batch b{r.surface, g.mirrored, g.mesh, g.texture};
-            b.first = static_cast<int>(instances_.size());
-            b.group = r.group;
-            batches_.push_back(b);
-        }
-        Batch& b = batches_.back();
-        b.depth = std::max(b.depth, r.distance);
-        if (!r.inView) continue;
-        // Culled ones are left out of the run; the run stays contiguous as they are
-        // never drawn in between.
-        instances_.push_back(r.instance);
-        ++b.count;
-    }
-    std::stable_sort(batches_.begin() + static_cast<std::ptrdiff_t>(opaqueBatches), batches_.end(),
-                     [](const Batch& a, const Batch& b) { return a.depth > b.depth; });
-    // Shadow casters by mesh, in view or not.
-    for (int m = 0; m < 6; ++m) {
-        casterFirst_[m] = static_cast<int>(instances_.size());
-        for (const Record& r : records_)
-            if (r.caster && r.mesh == m) instances_.push_back(r.instance);
-        casterCount_[m] = static_cast<int>(instances_.size()) - casterFirst_[m];
-    }
+    firstTransparent_ = firstTransparent;
     return anyCaster;
 }
 
-void GlRenderer::BindInstances(const Mesh& mesh, int first) {
-    glBindVertexArray(mesh.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    const auto base = static_cast<uintptr_t>(first) * sizeof(Instance);
-    for (int a = 0; a < 4; ++a)
-        glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                          reinterpret_cast<void*>(base + offsetof(Instance, color)));
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                          reinterpret_cast<void*>(base + offsetof(Instance, emission)));
+void GlRenderer::AssembleFrame(const Matrix4x4& viewProj, float pixelsPerUnit, float shadowTexel) {
+    // Round meshes small enough on screen and in the shadow map take the coarse
+    // outline: it lies within half a pixel (and half a shadow texel) of the full one.
+    const float maxSag = 0.5f;
+    stats_.coarseMeshes = 0;
+    for (Record& r : records_) {
+        r.coarse = false;
+        const auto mesh = static_cast<PrimitiveMesh>(r.mesh);
+        if (mesh != PrimitiveMesh::Sphere && mesh != PrimitiveMesh::Capsule &&
+            mesh != PrimitiveMesh::Cylinder)
+            continue;
+        float scale = 0;
+        for (int col = 0; col < 3; ++col)
+            scale = std::max(scale,
+                             Vector3{r.model.at(0, col), r.model.at(1, col), r.model.at(2, col)}.magnitude());
+        const float radius = 0.5f * scale;  // of the round cross-section
+        bool coarse = true;
+        if (r.inView) {
+            const Vector4 clip = viewProj * Vector4(r.centre, 1.0f);
+            const float nearest = clip.w - r.reach;
+            coarse = nearest > 0 && radius * pixelsPerUnit / nearest * kCoarseSag <= maxSag;
+        }
+        if (coarse && r.caster && shadowTexel > 0) coarse = radius / shadowTexel * kCoarseSag <= maxSag;
+        r.coarse = coarse;
+        if (coarse) ++stats_.coarseMeshes;
+    }
+
+    const size_t firstTransparent = firstTransparent_;
+    vertices_.clear();
+    indices_.clear();
+    batches_.clear();
+    auto append = [&](Record& r) {
+        if (batches_.empty() || batches_.back().surface != r.surface || batches_.back().texture != r.texture)
+            batches_.push_back({r.surface, r.texture, static_cast<int>(indices_.size()), 0});
+        Emit(r);
+        batches_.back().indexCount = static_cast<int>(indices_.size()) - batches_.back().firstIndex;
+    };
+    // Opaque objects in view, last first: after the depth pre-pass an equally deep
+    // pixel takes the colour drawn last, so drawing in reverse keeps the first
+    // drawn on top, as it was without a pre-pass.
+    for (size_t i = firstTransparent; i-- > 0;) {
+        Record& r = records_[sorted_[i]];
+        if (r.inView) append(r);
+    }
+    opaqueIndexCount_ = static_cast<int>(indices_.size());
+    // Transparent groups far first (by their farthest object); equally far ones in
+    // the order they first appear. Objects out of view only place their group.
+    transparentGroups_.clear();
+    for (size_t i = firstTransparent; i < sorted_.size(); ++i) {
+        const Record& r = records_[sorted_[i]];
+        if (transparentGroups_.empty() || records_[sorted_[transparentGroups_.back().first]].group != r.group)
+            transparentGroups_.push_back({static_cast<int>(i), static_cast<int>(i)});
+        transparentGroups_.back().second = static_cast<int>(i) + 1;
+    }
+    auto groupDepth = [&](const std::pair<int, int>& g) {
+        float d = 0;
+        for (int i = g.first; i < g.second; ++i)
+            d = std::max(d, records_[sorted_[i]].distance);
+        return d;
+    };
+    std::stable_sort(transparentGroups_.begin(), transparentGroups_.end(),
+                     [&](const auto& a, const auto& b) { return groupDepth(a) > groupDepth(b); });
+    for (const auto& g : transparentGroups_)
+        for (int i = g.first; i < g.second; ++i) {
+            Record& r = records_[sorted_[i]];
+            if (r.inView) append(r);
+        }
+    // The shadow casters, in view or not, in one draw.
+    casterFirstIndex_ = static_cast<int>(indices_.size());
+    shadowCasters_ = 0;
+    for (Record& r : records_)
+        if (r.caster) {
+            Emit(r);
+            ++shadowCasters_;
+        }
+    casterIndexCount_ = static_cast<int>(indices_.size()) - casterFirstIndex_;
+}
+
+void GlRenderer::Emit(Record& r) {
+    const MeshData& mesh = meshes_[r.mesh][r.coarse ? 1 : 0];
+    if (r.baseVertex < 0) {
+        r.baseVertex = static_cast<int>(vertices_.size());
+        const Matrix4x4& m = r.model;
+        // Normals go through the inverse transpose of the upper 3 x 3: the cofactors
+        // over the determinant.
+        float a[3][3];
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col)
+                a[row][col] = m.at(row, col);
+        float cof[3][3];
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col) {
+                const int r0 = (row + 1) % 3, r1 = (row + 2) % 3, c0 = (col + 1) % 3, c1 = (col + 2) % 3;
+                cof[row][col] = a[r0][c0] * a[r1][c1] - a[r0][c1] * a[r1][c0];
+            }
+        const float det = a[0][0] * cof[0][0] + a[0][1] * cof[0][1] + a[0][2] * cof[0][2];
+        const float inv = det != 0 ? 1.0f / det : 1.0f;
+        SceneVertex v{};
+        v.color[0] = r.color.r;
+        v.color[1] = r.color.g;
+        v.color[2] = r.color.b;
+        v.color[3] = r.color.a;
+        v.emission[0] = r.emission.r;
+        v.emission[1] = r.emission.g;
+        v.emission[2] = r.emission.b;
+        v.emission[3] = r.receiveShadows ? 1.0f : 0.0f;
+        for (const MeshVertex& p : mesh.vertices) {
+            for (int row = 0; row < 3; ++row) {
+                v.pos[row] = m.m[0][row] * p.px + m.m[1][row] * p.py + m.m[2][row] * p.pz + m.m[3][row];
+                v.normal[row] = (cof[row][0] * p.nx + cof[row][1] * p.ny + cof[row][2] * p.nz) * inv;
+            }
+            v.uv[0] = p.u;
+            v.uv[1] = p.v;
+            vertices_.push_back(v);
+        }
+    }
+    const auto base = static_cast<std::uint32_t>(r.baseVertex);
+    const std::vector<std::uint32_t>& idx = mesh.indices;
+    // A mirrored object's triangles wind the other way round: turned back here, all
+    // draws share one winding.
+    for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+        indices_.push_back(base + idx[t]);
+        indices_.push_back(base + idx[t + (r.mirrored ? 2 : 1)]);
+        indices_.push_back(base + idx[t + (r.mirrored ? 1 : 2)]);
+    }
 }
 
 const GlRenderer::LitProgram* GlRenderer::UseLitProgram(Surface surface, bool textured,
@@ -827,16 +866,6 @@ const GlRenderer::LitProgram* GlRenderer::UseLitProgram(Surface surface, bool te
 void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, int width, int height,
                             bool clear, GLuint target) {
     ++frame_;
-    glBindFramebuffer(GL_FRAMEBUFFER, target);
-    glViewport(0, 0, width, height);
-    glDepthMask(GL_TRUE);
-    glClearDepth(1.0);
-    if (clear) {
-        glClearColor(camera.backgroundColor.r, camera.backgroundColor.g, camera.backgroundColor.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else {
-        glClear(GL_DEPTH_BUFFER_BIT);
-    }
     const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
     const Matrix4x4 view = camera.worldToCameraMatrix();
     FrameUniforms u;
@@ -895,16 +924,28 @@ void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, 
             break;
     }
 
-    // ---- Batches: one instanced draw per shader variant, texture and mesh, all of
-    // the frame's objects in one buffer. ----
+    // ---- The frame's objects in world space in one buffer, drawn as a few runs of
+    // one shader variant and texture. ----
     Vector3 casterMin, casterMax;
-    const bool anyCaster = BuildBatches(world, u.viewProj, eye, casterMin, casterMax);
+    const bool anyCaster = BuildFrame(world, u.viewProj, eye, casterMin, casterMax);
     stats_.meshes = static_cast<int>(items_.size());
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
-                 instances_.data(), GL_STREAM_DRAW);
     stats_.depthDrawCalls = 0;
     stats_.shadowCasters = 0;
+    const Matrix4x4 proj = camera.projectionMatrix(aspect);
+    const float pixelsPerUnit = std::max(std::fabs(proj.at(0, 0)) * static_cast<float>(width),
+                                         std::fabs(proj.at(1, 1)) * static_cast<float>(height)) *
+                                0.5f;
+    auto upload = [&](float shadowTexel) {
+        AssembleFrame(u.viewProj, pixelsPerUnit, shadowTexel);
+        glBindVertexArray(sceneVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, sceneVbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(SceneVertex)),
+                     vertices_.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(indices_.size() * sizeof(std::uint32_t)), indices_.data(),
+                     GL_STREAM_DRAW);
+        glBindVertexArray(0);
+    };
 
     // ---- Shadow map fitted around the shadow casters, seen along the sun. ----
     u.lightViewProj = Matrix4x4::identity();
@@ -926,37 +967,52 @@ void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, 
                                           lmin.z - 50.0f, lmax.z + pad);
         u.lightViewProj = proj * lightView;
         int size = shadowMode == 2 ? 1536 : 1024;
+        const float extent = std::min(lmax.x - lmin.x, lmax.y - lmin.y) + 2 * pad;
+        upload(extent / static_cast<float>(size));
         DrawShadowMap(u.lightViewProj, size);
-        glBindFramebuffer(GL_FRAMEBUFFER, target);
-        glViewport(0, 0, width, height);
     } else {
         shadowMode = 0;
+        upload(0);
     }
     u.shadowMode = shadowMode;
     stats_.shadowMode = shadowMode;
     stats_.shadowMapSize = shadowMode ? shadowSize_ : 0;
     stats_.textureLimit = textureLimit_;
 
+    // ---- The target is cleared only now, after the shadow map: one pass over its
+    // pixels instead of two. ----
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    glClearDepth(1.0);
+    if (clear) {
+        glClearColor(camera.backgroundColor.r, camera.backgroundColor.g, camera.backgroundColor.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+
     // ---- Depth first, then each visible pixel is shaded once; the sky fills what
     // the opaque meshes leave, before anything transparent. ----
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glBindVertexArray(sceneVao_);
     DrawDepthPrepass(u.viewProj);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glActiveTexture(GL_TEXTURE0);
-    int calls = 0, visible = 0;
+    int calls = 0;
     bool blending = false;
     bool skyDrawn = false;
-    GLenum frontFace = GL_CCW;
-    glFrontFace(frontFace);
     for (const Batch& b : batches_) {
         if (b.transparent() && !skyDrawn) {
             DrawSky(u.viewProj.inverse(), u.sunDir);
             glEnable(GL_CULL_FACE);
+            glBindVertexArray(sceneVao_);
             skyDrawn = true;
         }
         if (b.transparent() && !blending) {
@@ -966,15 +1022,11 @@ void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, 
             glDepthMask(GL_FALSE);
             blending = true;
         }
-        if (b.count == 0) continue;
         if (!UseLitProgram(b.surface, b.texture != 0, u)) continue;
-        const GLenum face = b.mirrored ? GL_CW : GL_CCW;
-        if (face != frontFace) glFrontFace(frontFace = face);
-        BindInstances(meshes_[b.mesh], b.first);
         if (b.texture) glBindTexture(GL_TEXTURE_2D, b.texture);
-        glDrawElementsInstanced(GL_TRIANGLES, meshes_[b.mesh].count, GL_UNSIGNED_INT, nullptr, b.count);
+        glDrawElements(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(b.firstIndex) * sizeof(std::uint32_t)));
         ++calls;
-        if (b.surface != Surface::Ground) visible += b.count;
     }
     glBindVertexArray(0);
     if (!skyDrawn) DrawSky(u.viewProj.inverse(), u.sunDir);
@@ -982,30 +1034,24 @@ void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
     stats_.drawCalls = calls;
+    int visible = 0;
+    for (const Record& r : records_)
+        if (r.inView && r.surface != Surface::Ground) ++visible;
     stats_.visible = visible;
 
     DrawParticles(world, camera, u.viewProj);
 }
 
 void GlRenderer::DrawDepthPrepass(const Matrix4x4& viewProj) {
+    if (opaqueIndexCount_ == 0) return;
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glUseProgram(prepassProgram_);
     SetMatrix(prepassViewProj_, viewProj);
-    GLenum frontFace = GL_CCW;
-    glFrontFace(frontFace);
-    for (const Batch& b : batches_) {
-        if (b.transparent()) break;
-        const GLenum face = b.mirrored ? GL_CW : GL_CCW;
-        if (face != frontFace) glFrontFace(frontFace = face);
-        BindInstances(meshes_[b.mesh], b.first);
-        glDrawElementsInstanced(GL_TRIANGLES, meshes_[b.mesh].count, GL_UNSIGNED_INT, nullptr, b.count);
-        ++stats_.depthDrawCalls;
-    }
-    glBindVertexArray(0);
+    glDrawElements(GL_TRIANGLES, opaqueIndexCount_, GL_UNSIGNED_INT, nullptr);
+    ++stats_.depthDrawCalls;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
@@ -1043,13 +1089,12 @@ void GlRenderer::DrawShadowMap(const Matrix4x4& lightViewProj, int size) {
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(depthProgram_);
     SetMatrix(depthLightViewProj_, lightViewProj);
-    for (int m = 0; m < 6; ++m) {
-        if (casterCount_[m] == 0) continue;
-        BindInstances(meshes_[m], casterFirst_[m]);
-        glDrawElementsInstanced(GL_TRIANGLES, meshes_[m].count, GL_UNSIGNED_INT, nullptr, casterCount_[m]);
-        stats_.shadowCasters += casterCount_[m];
-        ++stats_.depthDrawCalls;
-    }
+    glBindVertexArray(sceneVao_);
+    glDrawElements(
+        GL_TRIANGLES, casterIndexCount_, GL_UNSIGNED_INT,
+        reinterpret_cast<void*>(static_cast<uintptr_t>(casterFirstIndex_) * sizeof(std::uint32_t)));
+    stats_.shadowCasters = shadowCasters_;
+    ++stats_.depthDrawCalls;
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/backend/sdl/gl.h"
+#include "platform/backend/sdl/meshes.h"
 #include "platform/backend/sdl/sprites.h"
 #include "platform/rendering.h"
 #include "platform/ui.h"
@@ -50,6 +51,7 @@ public:
         int drawCalls = 0;       // the scene's lit and unlit draws
         int depthDrawCalls = 0;  // depth-only draws: the shadow map and the depth pre-pass
         int programs = 0;        // shader variants built so far
+        int coarseMeshes = 0;    // round meshes small enough to be drawn coarse
         int pointLights = 0;
         int shadowMode = 0;  // 0 none, 1 hard, 2 soft
         int shadowMapSize = 0;
@@ -64,16 +66,15 @@ public:
     SpriteAtlas& sprites() { return sprites_; }
 
 private:
-    // Per-object data, one record each in the frame's instance buffer.
-    struct Instance {
-        float model[16];
+    // A vertex of the frame's geometry, already in world space: a software GL pays
+    // for every draw and every instance on one thread, so the frame's objects are
+    // transformed here and drawn in a few long draws.
+    struct SceneVertex {
+        float pos[3];
+        float normal[3];  // not normalised: the pixel shader does that
+        float uv[2];
         float color[4];
         float emission[4];  // w: receives shadows
-    };
-    struct Mesh {
-        GLuint vao = 0, vbo = 0, ibo = 0;
-        GLsizei count = 0;
-        Vector3 bmin, bmax;
     };
     struct Texture {
         GLuint id = 0;
@@ -87,22 +88,26 @@ private:
         Surface surface;
         bool inView;
         bool caster;
+        bool mirrored;  // a negative scale turns the winding round
+        bool receiveShadows;
+        bool coarse;  // drawn with the coarse round mesh
         std::uint8_t mesh;
+        GLuint texture;
         int group;       // which mesh, texture, blending and winding, by first appearance
         int order;       // position in the scene's list
         float distance;  // transparent: from the camera
-        Instance instance;
+        int baseVertex;  // in vertices_ once transformed, else -1
+        Vector3 centre;  // of the world box
+        float reach;     // from the centre to the box's corners
+        Matrix4x4 model;
+        Color color, emission;
     };
-    // One instanced draw of the scene.
+    // One draw of the scene: a range of indices with one shader variant and texture.
     struct Batch {
         Surface surface;
-        bool mirrored;  // a negative scale turns the winding round
-        int mesh;
         GLuint texture;
-        int first = 0;  // in the instance buffer
-        int count = 0;
-        int group = 0;
-        float depth = 0;  // transparent: distance from the camera, far first
+        int firstIndex = 0;
+        int indexCount = 0;
         bool transparent() const { return surface == Surface::Transparent; }
     };
     struct GroupKey {
@@ -130,11 +135,16 @@ private:
 
     void DrawCamera(const Camera& camera, const RenderingSystem& world, int width, int height, bool clear,
                     GLuint target);
-    // Fills instances_, batches_ and the caster ranges for one camera; returns the
-    // world bounds of the shadow casters through casterMin/casterMax (false: none).
-    bool BuildBatches(const RenderingSystem& world, const Matrix4x4& viewProj, Vector3 eye,
-                      Vector3& casterMin, Vector3& casterMax);
-    void BindInstances(const Mesh& mesh, int first);
+    // Gathers the scene's objects for one camera in drawing order; returns the world
+    // bounds of the shadow casters through casterMin/casterMax (false: none).
+    bool BuildFrame(const RenderingSystem& world, const Matrix4x4& viewProj, Vector3 eye, Vector3& casterMin,
+                    Vector3& casterMax);
+    // Fills vertices_, indices_, batches_ and the caster range from them. Sizes pick
+    // each round mesh's detail: pixels per world unit at unit depth, and the shadow
+    // map's texel in world units (0: no shadow map).
+    void AssembleFrame(const Matrix4x4& viewProj, float pixelsPerUnit, float shadowTexel);
+    // Appends a record's indices (its vertices first, when not yet there).
+    void Emit(Record& r);
     void DrawShadowMap(const Matrix4x4& lightViewProj, int size);
     void DrawDepthPrepass(const Matrix4x4& viewProj);
     // The variant for a surface under this frame's lights and shadows; null when it does not build.
@@ -156,8 +166,8 @@ private:
           skyHorizon_ = -1, skyZenith_ = -1, particleViewProj_ = -1, uiScreen_ = -1;
     std::map<int, LitProgram> litPrograms_;  // by variant key; id 0: does not build
     unsigned frame_ = 0;
-    Mesh meshes_[6];
-    GLuint instanceVbo_ = 0;
+    MeshData meshes_[6][2];  // full and coarse
+    GLuint sceneVao_ = 0, sceneVbo_ = 0, sceneIbo_ = 0;
     GLuint emptyVao_ = 0;
     GLuint whiteTexture_ = 0;
     std::map<std::string, Texture> textures_;
@@ -174,10 +184,15 @@ private:
     std::vector<DrawItem> items_;
     std::vector<Record> records_;
     std::vector<int> sorted_;
-    std::vector<Instance> instances_;
+    std::vector<SceneVertex> vertices_;
+    std::vector<std::uint32_t> indices_;
     std::vector<Batch> batches_;
     std::vector<GroupKey> groups_;
-    int casterFirst_[6] = {0}, casterCount_[6] = {0};  // shadow casters by mesh in the instance buffer
+    std::vector<std::pair<int, int>> transparentGroups_;  // ranges of sorted_
+    int opaqueIndexCount_ = 0;                            // the opaque draws come first in indices_
+    int casterFirstIndex_ = 0, casterIndexCount_ = 0;     // the shadow casters, last
+    int shadowCasters_ = 0;
+    size_t firstTransparent_ = 0;  // in sorted_
     std::vector<const Light*> points_;
 };
 

@@ -35,11 +35,27 @@ MeshData Box() {
     return m;
 }
 
+// Triangles of no area (at a sphere's poles) draw nothing but still cost their
+// set-up: they are left out.
+void DropDegenerate(MeshData& m) {
+    std::vector<std::uint32_t> kept;
+    kept.reserve(m.indices.size());
+    for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+        const MeshVertex& a = m.vertices[m.indices[t]];
+        const MeshVertex& b = m.vertices[m.indices[t + 1]];
+        const MeshVertex& c = m.vertices[m.indices[t + 2]];
+        const Vector3 pa{a.px, a.py, a.pz}, pb{b.px, b.py, b.pz}, pc{c.px, c.py, c.pz};
+        if (Vector3::Cross(pb - pa, pc - pa).magnitude() < 1e-6f) continue;
+        kept.insert(kept.end(), {m.indices[t], m.indices[t + 1], m.indices[t + 2]});
+    }
+    m.indices.swap(kept);
+}
+
 // A sphere of radius 0.5; `stretch` moves the upper half up and the lower half
 // down by that much (a capsule).
-MeshData RoundBody(float stretch) {
+MeshData RoundBody(float stretch, bool coarse) {
     MeshData m;
-    const int slices = 24, stacks = 16;
+    const int slices = coarse ? 12 : 24, stacks = coarse ? 8 : 16;
     for (int i = 0; i <= stacks; ++i) {
         float phi = kPi * static_cast<float>(i) / stacks;
         float y = std::cos(phi), r = std::sin(phi);
@@ -66,14 +82,15 @@ MeshData RoundBody(float stretch) {
             for (std::uint32_t k : {a, b, a + 1, a + 1, b, b + 1})
                 m.indices.push_back(k);
         }
+    DropDegenerate(m);
     m.boundsMin = {-0.5f, -0.5f - stretch, -0.5f};
     m.boundsMax = {0.5f, 0.5f + stretch, 0.5f};
     return m;
 }
 
-MeshData Cylinder() {
+MeshData Cylinder(bool coarse) {
     MeshData m;
-    const int slices = 24;
+    const int slices = coarse ? 12 : 24;
     for (int side = 0; side < 2; ++side)
         for (int j = 0; j <= slices; ++j) {
             float theta = 2 * kPi * static_cast<float>(j) / slices;
@@ -107,16 +124,16 @@ MeshData Cylinder() {
 
 }  // namespace
 
-MeshData BuildPrimitive(PrimitiveMesh mesh) {
+MeshData BuildPrimitive(PrimitiveMesh mesh, bool coarse) {
     switch (mesh) {
         case PrimitiveMesh::Box:
             return Box();
         case PrimitiveMesh::Sphere:
-            return RoundBody(0);
+            return RoundBody(0, coarse);
         case PrimitiveMesh::Capsule:
-            return RoundBody(0.5f);
+            return RoundBody(0.5f, coarse);
         case PrimitiveMesh::Cylinder:
-            return Cylinder();
+            return Cylinder(coarse);
         case PrimitiveMesh::Plane: {
             MeshData m;
             Quad(m, {-5, 0, -5}, {10, 0, 0}, {0, 0, 10}, {0, 1, 0});

@@ -21,6 +21,12 @@ struct MeshData {
     Vector3 boundsMin, boundsMax;  // local bounds
 };
 
-MeshData BuildPrimitive(PrimitiveMesh mesh);
+// `coarse`: half the segments around and along a round mesh (sphere, capsule,
+// cylinder), for objects so small on screen that the outline moves by under half
+// a pixel; the other meshes are the same either way.
+MeshData BuildPrimitive(PrimitiveMesh mesh, bool coarse = false);
+// How far (as a share of its radius) the coarse outline of a round mesh can lie
+// inside the true one: the chord's sag at half a coarse segment.
+constexpr float kCoarseSag = 0.0341f;  // 1 - cos(180 / 12 degrees)
 
 }  // namespace engine::sdl
