@@ -139,6 +139,107 @@ TEST_F(SceneRender, ShadowsFollowTheQualitySettings) {
     EXPECT_EQ(stats().shadowMapSize, 1024);
 }
 
+TEST_F(SceneRender, AnObjectOutOfViewStillCastsItsShadowIntoItUnlessItCastsNone) {
+    AddCamera({0, 3, -6}, {0, 0, 0});
+    AddSun(LightShadows::Soft, {30, 0, 0});  // low, towards +Z: long shadows forward
+    AddMesh("Floor", PrimitiveMesh::Plane, {0, 0, 0}, {1, 1, 1}, {0.8f, 0.8f, 0.8f, 1});
+    // Behind the camera, 8 high: its shadow reaches past the middle of the floor.
+    MeshRenderer* tower = AddMesh("Tower", PrimitiveMesh::Box, {0, 4, -12}, {2, 8, 2}, {0.8f, 0.8f, 0.8f, 1});
+    const Vector2 p = Projected({0, 0, 0.5f});
+    PixelImage img = Shot();
+    EXPECT_EQ(stats().meshes, 2);
+    EXPECT_EQ(stats().visible, 1);        // the tower is left out of the picture...
+    EXPECT_EQ(stats().shadowCasters, 2);  // ...but not out of the shadow map
+    const Color shaded = PatchAt(img, p);
+    tower->castShadows = false;
+    img = Shot();
+    EXPECT_EQ(stats().shadowCasters, 1);
+    const Color lit = PatchAt(img, p);
+    EXPECT_LT(shaded.r + shaded.g + shaded.b, (lit.r + lit.g + lit.b) * 0.85f);
+}
+
+TEST_F(SceneRender, OfTwoSurfacesAtTheSameDepthTheFirstDrawnShows) {
+    AddCamera({0, 3, -6}, {0, 0, 0});
+    AddSun(LightShadows::Soft);
+    const Color red{0.85f, 0.1f, 0.1f, 1}, green{0.2f, 0.75f, 0.25f, 1};
+    struct Row {
+        ShaderKind first, second;
+    };
+    for (const Row& row : {Row{ShaderKind::Lit, ShaderKind::Lit}, Row{ShaderKind::Lit, ShaderKind::Unlit},
+                           Row{ShaderKind::Unlit, ShaderKind::Lit}}) {
+        for (bool redFirst : {true, false}) {
+            MeshRenderer* a =
+                AddMesh("A", PrimitiveMesh::Box, {0, 0.5f, 0}, {1.5f, 1, 1.5f}, redFirst ? red : green);
+            MeshRenderer* b =
+                AddMesh("B", PrimitiveMesh::Box, {0, 0.5f, 0}, {1.5f, 1, 1.5f}, redFirst ? green : red);
+            a->sharedMaterial()->set_shader(row.first);
+            b->sharedMaterial()->set_shader(row.second);
+            PixelImage img = Shot();
+            std::string why;
+            EXPECT_TRUE(LooksLike(PatchAt(img, Projected({0, 0.6f, 0})), redFirst ? red : green, &why))
+                << ToString(row.first) << " then " << ToString(row.second) << ": " << why;
+            DestroyImmediate(&a->gameObject());
+            DestroyImmediate(&b->gameObject());
+        }
+    }
+}
+
+TEST_F(SceneRender, AMirroredObjectShowsItsOutsideAsTheUnmirroredOneDoes) {
+    AddCamera({0, 3, -6}, {0, 0, 0});
+    AddSun(LightShadows::Soft);
+    MeshRenderer* box =
+        AddMesh("Box", PrimitiveMesh::Box, {0, 0.5f, 0}, {1.5f, 1, 1.5f}, {0.2f, 0.4f, 0.9f, 1});
+    const Vector2 front = Projected({0, 0.5f, -0.75f}), top = Projected({0, 1, 0});
+    PixelImage img = Shot();
+    const Color f1 = PatchAt(img, front), t1 = PatchAt(img, top);
+    box->transform().SetLocalScale({-1.5f, 1, 1.5f});
+    img = Shot();
+    const Color f2 = PatchAt(img, front), t2 = PatchAt(img, top);
+    for (const auto& [a, b] : {std::pair{f1, f2}, std::pair{t1, t2}}) {
+        EXPECT_NEAR(a.r, b.r, 0.02f);
+        EXPECT_NEAR(a.g, b.g, 0.02f);
+        EXPECT_NEAR(a.b, b.b, 0.02f);
+    }
+    EXPECT_GT(t1.b, f1.b + 0.05f);  // the sunlit top is brighter than the front: faces are told apart
+}
+
+TEST_F(SceneRender, ObjectsOfOneMaterialKindAreDrawnTogether) {
+    AddCamera({0, 12, -12}, {0, 0, 0});
+    AddSun(LightShadows::Soft);
+    for (int i = 0; i < 40; ++i) {
+        const float hue = static_cast<float>(i) / 40.0f;
+        AddMesh("Box" + std::to_string(i), i % 2 ? PrimitiveMesh::Box : PrimitiveMesh::Sphere,
+                {-5.0f + static_cast<float>(i % 8) * 1.4f, 0.5f, -3.0f + static_cast<float>(i / 8) * 1.4f},
+                {1, 1, 1}, {hue, 1 - hue, 0.5f, 1});
+    }
+    Shot();
+    EXPECT_EQ(stats().visible, 40);
+    EXPECT_EQ(stats().drawCalls, 2);       // the objects and the ground
+    EXPECT_EQ(stats().depthDrawCalls, 2);  // the depth pre-pass and the shadow map
+    // The shader variants are built once: another frame builds none.
+    const int programs = stats().programs;
+    Shot();
+    EXPECT_EQ(stats().programs, programs);
+}
+
+TEST_F(SceneRender, ASmallRoundMeshFarAwayIsDrawnCoarseAndStillInItsColour) {
+    Camera* cam = AddCamera({0, 0, -3}, {0, 0, 0});
+    AddSun(LightShadows::None);
+    const Color c{0.9f, 0.6f, 0.1f, 1};
+    AddMesh("Ball", PrimitiveMesh::Sphere, {0, 0, 0}, {1, 1, 1}, c);
+    struct Row {
+        float distance;
+        int coarse;
+    };
+    for (const Row& row : {Row{3, 0}, Row{15, 1}}) {
+        cam->transform().SetPosition({0, 0, -row.distance});
+        PixelImage img = Shot();
+        EXPECT_EQ(stats().coarseMeshes, row.coarse) << row.distance;
+        std::string why;
+        EXPECT_TRUE(LooksLike(PatchAt(img, Projected({0, 0, 0})), c, &why)) << row.distance << ": " << why;
+    }
+}
+
 TEST_F(SceneRender, PointLightsAreCappedByThePixelLightCount) {
     AddCamera({0, 6, -6}, {0, 0, 0});
     AddSun(LightShadows::None)->intensity = 0.1f;

@@ -3,6 +3,13 @@
 // level's point lights, shadows from a shadow map, particles), then the user
 // interface in one batched pass over it.
 //
+// A camera's frame, made for a software GL (Mesa's llvmpipe) where one thread
+// sets up every triangle and the others shade pixels: the objects are gathered
+// in their drawing order and those out of view dropped; the shadow casters go
+// into the shadow map in one draw; one depth-only draw lays the depth of the
+// opaque objects; then each visible pixel is shaded once, by a shader variant
+// built for its surface, the shadow mode and the number of point lights.
+//
 // Sections of gl_renderer.cpp: shaders | set-up | textures | scene | shadows |
 // particles | frames and pictures. The UI pass is in ui_pass.cpp.
 #pragma once
@@ -66,9 +73,8 @@ public:
     SpriteAtlas& sprites() { return sprites_; }
 
 private:
-    // A vertex of the frame's geometry, already in world space: a software GL pays
-    // for every draw and every instance on one thread, so the frame's objects are
-    // transformed here and drawn in a few long draws.
+    // A vertex of the frame's geometry, already in world space, so that objects of
+    // every mesh and winding share a draw and each pass is a few long draws.
     struct SceneVertex {
         float pos[3];
         float normal[3];  // not normalised: the pixel shader does that
