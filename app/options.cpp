@@ -17,13 +17,13 @@ bool ToLong(const std::string& s, long& out) {
     return true;
 }
 
-struct Spec {
+struct OptionRule {
     bool takesValue;
     std::function<bool(const std::string&, Options&)> apply;
 };
 
-const std::map<std::string, Spec>& Table() {
-    static const std::map<std::string, Spec> t = {
+const std::map<std::string, OptionRule>& Table() {
+    static const std::map<std::string, OptionRule> t = {
         {"--help", {false, [](const std::string&, Options& o) { return o.help = true; }}},
         {"-h", {false, [](const std::string&, Options& o) { return o.help = true; }}},
         {"--version", {false, [](const std::string&, Options& o) { return o.version = true; }}},
@@ -124,14 +124,14 @@ ParseResult Parse(const std::vector<std::string>& args, Options& out) {
         }
         auto it = Table().find(name);
         if (it == Table().end()) return {false, "quenrith: unknown option '" + args[i] + "' (see --help)"};
-        const Spec& spec = it->second;
-        if (spec.takesValue && !inlineValue) {
+        const OptionRule& rule = it->second;
+        if (rule.takesValue && !inlineValue) {
             if (i + 1 >= args.size()) return {false, "quenrith: option '" + name + "' needs a value"};
             value = args[++i];
-        } else if (!spec.takesValue && inlineValue) {
+        } else if (!rule.takesValue && inlineValue) {
             return {false, "quenrith: option '" + name + "' takes no value"};
         }
-        if (!spec.apply(value, out))
+        if (!rule.apply(value, out))
             return {false, "quenrith: bad value '" + value + "' for option '" + name + "'"};
     }
     return {};

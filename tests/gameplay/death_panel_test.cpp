@@ -12,7 +12,7 @@ using namespace engine;
 using namespace game;
 using gameplay_test::GameplayTest;
 using gameplay_test::MakeMover;
-using gameplay_test::MoverSpec;
+using gameplay_test::MoverSetup;
 
 namespace {
 
@@ -50,7 +50,7 @@ protected:
 // A tall vehicle (its box reaches 5 up): the fall meets it well before its end,
 // the panel lands there at once and calls back one second later.
 TEST_F(DeathPanelTest, ItLandsOnACarsRoofInsteadOfFallingThroughIt) {
-    MoverSpec s;
+    MoverSetup s;
     s.collider = true;
     s.path = {{0, 0, 0}, {0, 0, 1}};
     CarObjectGame* car = MakeMover<CarObjectGame>("Car", s);
@@ -82,7 +82,7 @@ TEST_F(DeathPanelTest, ItLandsOnACarsRoofInsteadOfFallingThroughIt) {
 }
 
 TEST_F(DeathPanelTest, APedestrianDoesNotStopTheFall) {
-    MoverSpec s;
+    MoverSetup s;
     s.collider = true;
     PeopleObjectGame* walker = MakeMover<PeopleObjectGame>("Walker", s);
     walker->Init();
@@ -93,7 +93,7 @@ TEST_F(DeathPanelTest, APedestrianDoesNotStopTheFall) {
 }
 
 TEST_F(DeathPanelTest, ACarMetWhileThePanelLeavesHasNoEffect) {
-    MoverSpec s;
+    MoverSetup s;
     s.collider = true;
     CarObjectGame* car = MakeMover<CarObjectGame>("Car", s);
     car->Init();

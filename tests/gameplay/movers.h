@@ -62,7 +62,7 @@ inline std::shared_ptr<engine::AnimatorController> LightHeadController() {
     return c;
 }
 
-struct MoverSpec {
+struct MoverSetup {
     std::vector<engine::Vector3> path = {{0, 0, 0}, {10, 0, 0}};
     float basicSpeed = 5;
     float secondSpeed = 2;
@@ -77,21 +77,21 @@ struct MoverSpec {
 // animator for the kinds that have one and, for a brick, its hit volume. Not
 // initialised: the caller calls Init (as the level would).
 template <class T>
-T* MakeMover(const char* name, const MoverSpec& spec = {}) {
+T* MakeMover(const char* name, const MoverSetup& setup = {}) {
     using namespace engine;
     GameObject* go = GameObject::Create(name);
-    go->transform().SetPosition(spec.path.empty() ? Vector3::zero() : spec.path[0]);
+    go->transform().SetPosition(setup.path.empty() ? Vector3::zero() : setup.path[0]);
     Rigidbody* body = go->AddComponent<Rigidbody>();
-    if (spec.collider) go->AddComponent<BoxCollider>()->size = {0.5f, 1, 0.5f};
+    if (setup.collider) go->AddComponent<BoxCollider>()->size = {0.5f, 1, 0.5f};
     T* m = go->AddComponent<T>();
-    m->pathMove = spec.path;
-    m->basicSpeed = spec.basicSpeed;
-    m->secondSpeed = spec.secondSpeed;
-    m->rotateSpeed = spec.rotateSpeed;
-    m->timerWaitToStart = spec.timerWaitToStart;
+    m->pathMove = setup.path;
+    m->basicSpeed = setup.basicSpeed;
+    m->secondSpeed = setup.secondSpeed;
+    m->rotateSpeed = setup.rotateSpeed;
+    m->timerWaitToStart = setup.timerWaitToStart;
     m->rigidbody = Ref<Rigidbody>(body);
-    SetField(m, "defaultStateObject", spec.defaultState);
-    SetField(m, "isNeedSaveData", spec.recorded);
+    SetField(m, "defaultStateObject", setup.defaultState);
+    SetField(m, "isNeedSaveData", setup.recorded);
     if constexpr (std::is_same_v<T, game::PeopleObjectGame> || std::is_same_v<T, game::BallObjectGame> ||
                   std::is_same_v<T, game::BrickObjectGame>) {
         Animator* a = go->AddComponent<Animator>();

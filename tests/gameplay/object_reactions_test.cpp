@@ -16,7 +16,7 @@ using namespace game;
 using gameplay_test::AnimatorOf;
 using gameplay_test::GameplayTest;
 using gameplay_test::MakeMover;
-using gameplay_test::MoverSpec;
+using gameplay_test::MoverSetup;
 
 namespace {
 
@@ -25,7 +25,7 @@ protected:
     ReactionsTest() { InitTime(5, 1, 1e5f); }
     // A person walking (0, 0, 0) to (10, 0, 0) at speed 2, slowed to 1, sped up to 4.
     PeopleObjectGame* Walker(const char* name = "Walker") {
-        MoverSpec s;
+        MoverSetup s;
         s.basicSpeed = 2;
         s.secondSpeed = 1;
         s.defaultState = "Idle";
@@ -162,7 +162,7 @@ TEST_F(ReactionsTest, APausedPedestrianStandsStillUnlessDead) {
 TEST_F(ReactionsTest, APedestrianIsRecolouredByMaterialName) {
     auto shirt = std::make_shared<Material>("Shirt", Color::white());
     auto skin = std::make_shared<Material>("Skin", Color::white());
-    MoverSpec s;
+    MoverSetup s;
     PeopleObjectGame* p = MakeMover<PeopleObjectGame>("Walker", s);
     SkinnedMeshRenderer* body = p->gameObject().AddComponent<SkinnedMeshRenderer>();
     body->SetSharedMaterials({shirt, skin});
@@ -183,7 +183,7 @@ TEST_F(ReactionsTest, ABallTakesEveryEffectAndADestroyedOneStaysPut) {
     using E = TypeAffectEnum;
     for (E e : {E::None, E::SlowDown, E::Stop, E::Distract, E::Resume, E::Fall, E::Pause, E::SpeedUp,
                 E::ChangeMove}) {
-        MoverSpec s;
+        MoverSetup s;
         BallObjectGame* b = MakeMover<BallObjectGame>("Ball", s);
         b->Init();
         b->AffectState(e);
@@ -191,7 +191,7 @@ TEST_F(ReactionsTest, ABallTakesEveryEffectAndADestroyedOneStaysPut) {
         EXPECT_FALSE(AnimatorOf(b)->GetBool("isDestroy"));
         DestroyImmediate(&b->gameObject());
     }
-    MoverSpec s;
+    MoverSetup s;
     s.collider = true;
     BallObjectGame* b = MakeMover<BallObjectGame>("Ball", s);
     ParticleSystem* burst = b->gameObject().AddComponent<ParticleSystem>();
@@ -216,7 +216,7 @@ TEST_F(ReactionsTest, ABallTakesEveryEffectAndADestroyedOneStaysPut) {
 
 TEST_F(ReactionsTest, ATrashCanHoldsReleasesDiesAndParksLikeACarWithoutEndingTheLevel) {
     using E = TypeAffectEnum;
-    MoverSpec s;
+    MoverSetup s;
     TrashCanObjectGame* t = MakeMover<TrashCanObjectGame>("Trash", s);
     t->Init();
     Play();
@@ -235,7 +235,7 @@ TEST_F(ReactionsTest, ATrashCanHoldsReleasesDiesAndParksLikeACarWithoutEndingThe
     EXPECT_EQ(State(), StateGameEnum::Game);  // the level goes on
 
     // A parked trash can (speed 0 at the end of its path) spares a pedestrian.
-    MoverSpec shortPath;
+    MoverSetup shortPath;
     shortPath.path = {{0, 0, 5}, {1, 0, 5}};
     TrashCanObjectGame* parked = MakeMover<TrashCanObjectGame>("Parked", shortPath);
     parked->Init();
@@ -249,7 +249,7 @@ TEST_F(ReactionsTest, ATrashCanHoldsReleasesDiesAndParksLikeACarWithoutEndingThe
 // A brick lands, switching its hit volume off; rewound to the start it has the
 // volume on again and falls anew when play resumes.
 TEST_F(ReactionsTest, ABrickFallsAnewAfterARewindToTheStart) {
-    MoverSpec s;
+    MoverSetup s;
     s.path = {{0, 5, 0}, {0, 0, 0}};
     s.basicSpeed = 10;
     s.defaultState = "Idle";
@@ -372,7 +372,7 @@ TEST_F(LevelEndTest, OnlyPedestriansAndCarsFailTheLevelAndTheFirstFailureCounts)
          false, TypeFailEnum::None, ""},
         {"a ball crushed",
          [](LevelEndTest& t) {
-             BallObjectGame* ball = MakeMover<BallObjectGame>("Ball", MoverSpec{.collider = true});
+             BallObjectGame* ball = MakeMover<BallObjectGame>("Ball", MoverSetup{.collider = true});
              ball->Init();
              t.car->OnTriggerEnter(t.ColliderOf(ball));
              EXPECT_EQ(ball->CurrentEffect(), TypeAffectEnum::Destroy);
@@ -472,7 +472,7 @@ TEST_F(ReactionsTest, EachObstacleDrivesItsAnimatorFromItsState) {
 // zones part, and queues for good once the one ahead has parked. Nobody dies.
 TEST_F(ReactionsTest, CarsQueueBehindEachOtherThroughTheirBumpZones) {
     auto car = [](const char* name, float from, float speed) {
-        MoverSpec s;
+        MoverSetup s;
         s.path = {{from, 0, 0}, {20, 0, 0}};
         s.basicSpeed = speed;
         s.collider = true;

@@ -15,11 +15,11 @@ using namespace game;
 using gameplay_test::AnimatorOf;
 using gameplay_test::GameplayTest;
 using gameplay_test::MakeMover;
-using gameplay_test::MoverSpec;
+using gameplay_test::MoverSetup;
 
 namespace {
 
-using Make = std::function<DynamicObjectGame*(MoverSpec)>;
+using Make = std::function<DynamicObjectGame*(MoverSetup)>;
 
 // One moving kind: how to make it (initialised) and the state it needs to start
 // moving on its own (a ball rolls only once set to Move; pedestrians and bricks
@@ -33,7 +33,7 @@ struct Kind {
 
 template <class T>
 Make Maker(const char* name) {
-    return [name](MoverSpec s) -> DynamicObjectGame* {
+    return [name](MoverSetup s) -> DynamicObjectGame* {
         T* m = MakeMover<T>(name, s);
         m->Init();
         return m;
@@ -85,7 +85,7 @@ TEST_F(PathLegTest, TheLegParameterIsTheTimeOnTheLegOverItsDuration) {
     for (const Kind& k : Kinds()) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(k.name) + " after " + std::to_string(c.steps) + " steps");
-            MoverSpec s;
+            MoverSetup s;
             s.path = {c.from, c.to};
             s.basicSpeed = c.speed;
             s.defaultState = k.defaultState;
@@ -115,7 +115,7 @@ TEST_F(PathLegTest, TheTurnAimsHalfwayBetweenTheLegAndTheFacingAtDtTimesRotateSp
     for (const Kind& k : Kinds()) {
         for (float rotateSpeed : {0.0f, 5.0f, 20.0f, 100.0f}) {
             SCOPED_TRACE(std::string(k.name) + " rotateSpeed " + std::to_string(rotateSpeed));
-            MoverSpec s;
+            MoverSetup s;
             s.basicSpeed = 1;
             s.rotateSpeed = rotateSpeed;
             s.defaultState = k.defaultState;
@@ -131,7 +131,7 @@ TEST_F(PathLegTest, TheTurnAimsHalfwayBetweenTheLegAndTheFacingAtDtTimesRotateSp
     // Step after step the object comes round to face along its leg; a brick never turns.
     for (const Kind& k : Kinds()) {
         SCOPED_TRACE(k.name);
-        MoverSpec s;
+        MoverSetup s;
         s.basicSpeed = 1;
         s.defaultState = k.defaultState;
         DynamicObjectGame* o = k.make(s);
@@ -159,7 +159,7 @@ TEST_F(PathLegTest, ArrivalIsJudgedOnThePreviousStepsPositionAndStartsTheNextLeg
     };
     for (const Kind& k : Kinds()) {
         SCOPED_TRACE(k.name);
-        MoverSpec s;
+        MoverSetup s;
         s.path = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
         s.basicSpeed = 4;
         s.defaultState = k.defaultState;
@@ -219,7 +219,7 @@ TEST_F(PathLegTest, EachKindEndsItsPathByItsOwnRule) {
     for (const Pace& pace : paces) {
         for (const Row& r : rows) {
             SCOPED_TRACE(std::string(r.kind.name) + " at speed " + std::to_string(pace.speed));
-            MoverSpec s;
+            MoverSetup s;
             s.path = {{0, 0, 0}, {1, 0, 0}};
             s.basicSpeed = pace.speed;
             s.defaultState = r.kind.defaultState;
@@ -266,7 +266,7 @@ TEST_F(PathLegTest, ASpeedChangeRestartsTheLegFromHere) {
         return [e](DynamicObjectGame* o) { dynamic_cast<IAffectStateObject*>(o)->AffectState(e); };
     };
     auto runOverBall = [](DynamicObjectGame* o) {
-        MoverSpec b;
+        MoverSetup b;
         b.collider = true;
         b.path = {{2, 0, 0}, {2, 0, 5}};
         BallObjectGame* ball = MakeMover<BallObjectGame>("Ball", b);
@@ -285,7 +285,7 @@ TEST_F(PathLegTest, ASpeedChangeRestartsTheLegFromHere) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        MoverSpec s;
+        MoverSetup s;
         s.basicSpeed = 2;
         s.secondSpeed = 1;
         s.defaultState = r.kind.defaultState;
@@ -304,7 +304,7 @@ TEST_F(PathLegTest, ASpeedChangeRestartsTheLegFromHere) {
 }
 
 TEST_F(PathLegTest, ASlowDownToTheSpeedInForceChangesNothing) {
-    MoverSpec s;
+    MoverSetup s;
     s.basicSpeed = 2;
     s.secondSpeed = 2.05f;  // within 0.1
     s.defaultState = "Idle";
@@ -324,7 +324,7 @@ TEST_F(PathLegTest, SpeedZeroHoldsTheObjectAtTheStartOfItsLeg) {
     std::vector<Kind> k = Kinds();
     for (const Kind& kind : {k[0], k[2]}) {
         SCOPED_TRACE(kind.name);
-        MoverSpec s;
+        MoverSetup s;
         s.basicSpeed = 2;
         s.secondSpeed = 0;
         s.defaultState = kind.defaultState;
@@ -375,7 +375,7 @@ TEST_F(PathLegTest, GuardsAndWaitsComeBeforeTheStep) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        MoverSpec s;
+        MoverSetup s;
         s.timerWaitToStart = r.wait;
         s.defaultState = r.kind.defaultState;
         DynamicObjectGame* o = r.kind.make(s);
@@ -408,7 +408,7 @@ TEST_F(PathLegTest, GuardsAndWaitsComeBeforeTheStep) {
 TEST_F(PathLegTest, APedestrianDoesNotWalkWhileInABallState) {
     for (const char* state : {"ball finish", "ball loop"}) {
         SCOPED_TRACE(state);
-        MoverSpec s;
+        MoverSetup s;
         s.defaultState = "Idle";
         PeopleObjectGame* p = MakeMover<PeopleObjectGame>("Walker", s);
         p->Init();
@@ -430,7 +430,7 @@ TEST_F(PathLegTest, APedestrianDoesNotWalkWhileInABallState) {
 TEST_F(PathLegTest, NothingMovesOutsideForwardPlay) {
     std::vector<DynamicObjectGame*> all;
     for (const Kind& k : Kinds()) {
-        MoverSpec s;
+        MoverSetup s;
         s.defaultState = k.defaultState;
         all.push_back(k.make(s));
     }

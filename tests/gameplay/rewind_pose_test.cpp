@@ -15,7 +15,7 @@ using namespace game;
 using gameplay_test::AnimatorOf;
 using gameplay_test::GameplayTest;
 using gameplay_test::MakeMover;
-using gameplay_test::MoverSpec;
+using gameplay_test::MoverSetup;
 using gameplay_test::SetField;
 
 namespace {
@@ -42,7 +42,7 @@ void ExpectSameRotation(Vector3 actualEuler, Vector3 expectedEuler) {
 class RewindPoseTest : public GameplayTest {
 protected:
     template <class T>
-    T* Recorded(const char* name, MoverSpec s, float yaw = 30) {
+    T* Recorded(const char* name, MoverSetup s, float yaw = 30) {
         s.recorded = true;
         T* o = MakeMover<T>(name, s);
         o->transform().SetLocalEulerAngles({0, yaw, 0});
@@ -76,14 +76,14 @@ TEST_F(RewindPoseTest, AtTheFirstKeyframeEveryMovingKindTakesItsFirstPoseAndItsE
     InitTime(5, 1, 1e5f);
     struct Row {
         const char* name;
-        std::function<DynamicObjectGame*(MoverSpec)> make;
-        MoverSpec spec;
+        std::function<DynamicObjectGame*(MoverSetup)> make;
+        MoverSetup setup;
         std::function<void(DynamicObjectGame*)> midway;  // after frame 9
         std::function<void(DynamicObjectGame*)> atEnd;   // before the rewind
         std::function<void(DynamicObjectGame*)> extras;  // checked after it
     };
-    auto spec = [](const char* state, std::vector<Vector3> path = kTurnPath, float wait = 0) {
-        MoverSpec s;
+    auto setup = [](const char* state, std::vector<Vector3> path = kTurnPath, float wait = 0) {
+        MoverSetup s;
         s.path = std::move(path);
         s.defaultState = state;
         s.timerWaitToStart = wait;
@@ -92,7 +92,7 @@ TEST_F(RewindPoseTest, AtTheFirstKeyframeEveryMovingKindTakesItsFirstPoseAndItsE
     auto affect = [](E e) {
         return [e](DynamicObjectGame* o) { dynamic_cast<IAffectStateObject*>(o)->AffectState(e); };
     };
-    auto ball = [this](MoverSpec s) -> DynamicObjectGame* {
+    auto ball = [this](MoverSetup s) -> DynamicObjectGame* {
         auto* b = Recorded<BallObjectGame>("Ball", s);
         // Its own controller has no transitions: the state shown is the one Revers plays.
         std::vector<ContentProblem> problems;
@@ -104,7 +104,7 @@ TEST_F(RewindPoseTest, AtTheFirstKeyframeEveryMovingKindTakesItsFirstPoseAndItsE
         EXPECT_TRUE(problems.empty());
         return b;
     };
-    auto people = [this](MoverSpec s) -> DynamicObjectGame* {
+    auto people = [this](MoverSetup s) -> DynamicObjectGame* {
         auto* p = Recorded<PeopleObjectGame>("Walker", s);
         p->secondSpeed = 2;
         return p;
@@ -120,7 +120,7 @@ TEST_F(RewindPoseTest, AtTheFirstKeyframeEveryMovingKindTakesItsFirstPoseAndItsE
         a->speed = 1;
     };
     Row rows[] = {
-        {"walking pedestrian", people, spec("Idle"), affect(E::SlowDown), peopleAtEnd,
+        {"walking pedestrian", people, setup("Idle"), affect(E::SlowDown), peopleAtEnd,
          [](DynamicObjectGame* o) {
              auto* p = static_cast<PeopleObjectGame*>(o);
              Animator* a = AnimatorOf(p);
@@ -135,7 +135,7 @@ TEST_F(RewindPoseTest, AtTheFirstKeyframeEveryMovingKindTakesItsFirstPoseAndItsE
              EXPECT_FLOAT_EQ(p->TimerWaitToStart(), RecordOf(p).currentTimerWaitToStart);
          }},
         // Still waiting at the keyframes of steps 6 and 12, walking only at the end.
-        {"waiting pedestrian", people, spec("Idle", kTurnPath, 0.3f), nullptr, peopleAtEnd,
+        {"waiting pedestrian", people, setup("Idle", kTurnPath, 0.3f), nullptr, peopleAtEnd,
          [](DynamicObjectGame* o) {
              auto* p = static_cast<PeopleObjectGame*>(o);
              Animator* a = AnimatorOf(p);
@@ -147,17 +147,17 @@ TEST_F(RewindPoseTest, AtTheFirstKeyframeEveryMovingKindTakesItsFirstPoseAndItsE
              EXPECT_EQ(a->speed, 0.0f);
          }},
         // Done with its path at step 16, after the keyframe of step 12.
-        {"pedestrian at its path end", people, spec("Idle", {{0, 0, 0}, {0.75f, 0, 0}, {1.5f, 0, 0}}),
+        {"pedestrian at its path end", people, setup("Idle", {{0, 0, 0}, {0.75f, 0, 0}, {1.5f, 0, 0}}),
          nullptr, [](DynamicObjectGame* o) { EXPECT_TRUE(o->EndPath()); },
          [](DynamicObjectGame* o) {
              EXPECT_FALSE(o->EndPath());
              EXPECT_EQ(AnimatorOf(o)->speed, 0.0f);
          }},
-        {"car stopped by a hatch", [this](MoverSpec s) { return Recorded<CarObjectGame>("Car", s); },
-         spec("Move"), nullptr, affect(E::Stop), nullptr},
-        {"paused trash can", [this](MoverSpec s) { return Recorded<TrashCanObjectGame>("Trash", s); },
-         spec("Move"), nullptr, affect(E::Pause), nullptr},
-        {"destroyed ball", ball, spec("Move"), nullptr,
+        {"car stopped by a hatch", [this](MoverSetup s) { return Recorded<CarObjectGame>("Car", s); },
+         setup("Move"), nullptr, affect(E::Stop), nullptr},
+        {"paused trash can", [this](MoverSetup s) { return Recorded<TrashCanObjectGame>("Trash", s); },
+         setup("Move"), nullptr, affect(E::Pause), nullptr},
+        {"destroyed ball", ball, setup("Move"), nullptr,
          [](DynamicObjectGame* o) {
              static_cast<BallObjectGame*>(o)->AffectState(E::Destroy);
              EXPECT_TRUE(AnimatorOf(o)->GetBool("isDestroy"));
@@ -168,8 +168,8 @@ TEST_F(RewindPoseTest, AtTheFirstKeyframeEveryMovingKindTakesItsFirstPoseAndItsE
              EXPECT_EQ(StateName(o), "idle");  // the recorded animation state
          }},
         // Lands at step 16, after the keyframe of step 12 (waypoint 1, falling).
-        {"landed brick", [this](MoverSpec s) { return Recorded<BrickObjectGame>("Brick", s); },
-         spec("Idle", {{0, 0, 0}, {0.75f, 0, 0}, {1.5f, 0, 0}}), nullptr,
+        {"landed brick", [this](MoverSetup s) { return Recorded<BrickObjectGame>("Brick", s); },
+         setup("Idle", {{0, 0, 0}, {0.75f, 0, 0}, {1.5f, 0, 0}}), nullptr,
          [](DynamicObjectGame* o) {
              auto* b = static_cast<BrickObjectGame*>(o);
              EXPECT_FALSE(b->colliderDeath->enabled());
@@ -192,7 +192,7 @@ TEST_F(RewindPoseTest, AtTheFirstKeyframeEveryMovingKindTakesItsFirstPoseAndItsE
     };
     std::vector<Live> live;
     for (const Row& r : rows)
-        live.push_back({&r, r.make(r.spec)});
+        live.push_back({&r, r.make(r.setup)});
     Play();
     Step(9);
     for (Live& l : live)
@@ -220,7 +220,7 @@ TEST_F(RewindPoseTest, AtTheFirstKeyframeEveryMovingKindTakesItsFirstPoseAndItsE
         EXPECT_NEAR(l.first.Rotations.y, 30, 1e-3f);
         EXPECT_EQ(rec.currentPosition, rec.previousPosition);  // copied over
         EXPECT_EQ(rec.currentRotation, rec.previousRotation);
-        if (l.row->spec.timerWaitToStart == 0) {
+        if (l.row->setup.timerWaitToStart == 0) {
             // Those that moved at once changed legs between the two keyframes, so the
             // seed shows which waypoint it came from.
             EXPECT_NE(l.heldBefore, l.second.CurrentWaypoint);
@@ -246,20 +246,20 @@ TEST_F(RewindPoseTest, BetweenTwoKeyframesThePoseIsABlendWithEulerAnglesLerpedCo
     using S = DynamicStateObjectEnum;
     struct Row {
         const char* name;
-        std::function<DynamicObjectGame*(MoverSpec)> make;
+        std::function<DynamicObjectGame*(MoverSetup)> make;
         bool animated;  // switched to the recorded animation state
     } rows[] = {
-        {"pedestrian", [this](MoverSpec s) { return Recorded<PeopleObjectGame>("Walker", s, 350); }, true},
-        {"car", [this](MoverSpec s) { return Recorded<CarObjectGame>("Car", s, 350); }, false},
-        {"trash can", [this](MoverSpec s) { return Recorded<TrashCanObjectGame>("Trash", s, 350); }, false},
-        {"ball", [this](MoverSpec s) { return Recorded<BallObjectGame>("Ball", s, 350); }, true},
-        {"brick", [this](MoverSpec s) { return Recorded<BrickObjectGame>("Brick", s, 350); }, false},
+        {"pedestrian", [this](MoverSetup s) { return Recorded<PeopleObjectGame>("Walker", s, 350); }, true},
+        {"car", [this](MoverSetup s) { return Recorded<CarObjectGame>("Car", s, 350); }, false},
+        {"trash can", [this](MoverSetup s) { return Recorded<TrashCanObjectGame>("Trash", s, 350); }, false},
+        {"ball", [this](MoverSetup s) { return Recorded<BallObjectGame>("Ball", s, 350); }, true},
+        {"brick", [this](MoverSetup s) { return Recorded<BrickObjectGame>("Brick", s, 350); }, false},
     };
     const Vector3 p1(1, 0, 0), p2(3, 0, 2);
     const Vector3 e1(0, 350, 0), e2(20, 10, 0);
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        MoverSpec s;
+        MoverSetup s;
         s.defaultState = "Move";
         DynamicObjectGame* o = r.make(s);
         o->transform().SetPosition(p1);
@@ -337,7 +337,7 @@ TEST_F(RewindPoseTest, ATrafficLightKeepsItsColourDuringARewindAndTakesTheRecord
         l.light->zoneLightCrosses = {Ref<ZoneLightCross>(l.zone)};
         l.light->Init();
         time->AddListenerObject(l.light);
-        MoverSpec s;
+        MoverSetup s;
         s.collider = true;
         s.path = {{0, 0, 50}, {0, 0, 60}};
         l.car = MakeMover<CarObjectGame>("Car", s);

@@ -13,7 +13,7 @@ using namespace engine;
 using namespace game;
 using gameplay_test::GameplayTest;
 using gameplay_test::MakeMover;
-using gameplay_test::MoverSpec;
+using gameplay_test::MoverSetup;
 using gameplay_test::SetField;
 
 namespace {
@@ -195,7 +195,7 @@ TEST_F(SelectionTest, ATapOpensThePopupOnlyForASelectableObjectAndTheTutorialBlo
 // Init keeps the waypoint reached, so a second Init starts the object from there.
 TEST_F(SelectionTest, ASecondInitStartsAMovingObjectFromTheWaypointItReached) {
     InitTime(5, 1, 1e5f);
-    MoverSpec s;
+    MoverSetup s;
     s.path = {{0, 0, 0}, {1, 0, 0}, {5, 0, 0}};
     s.basicSpeed = 4;
     s.secondSpeed = 1;

@@ -13,7 +13,7 @@ using namespace game;
 using gameplay_test::AnimatorOf;
 using gameplay_test::GameplayTest;
 using gameplay_test::MakeMover;
-using gameplay_test::MoverSpec;
+using gameplay_test::MoverSetup;
 
 namespace {
 
@@ -28,7 +28,7 @@ protected:
         Play();
     }
     PeopleObjectGame* Walker(bool collider = false, std::vector<Vector3> path = kPath) {
-        MoverSpec s;
+        MoverSetup s;
         s.path = std::move(path);
         s.basicSpeed = 4;
         s.defaultState = "Idle";
