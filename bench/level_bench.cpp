@@ -9,13 +9,10 @@
 #include <vector>
 
 #include "bench/figures.h"
-#include "game/core/game_manager.h"
 #include "game/level/controller_game_mode.h"
 #include "game/level/controller_levels.h"
 #include "game/level/level_screens_seam.h"
 #include "game/level/quenrith.h"
-#include "game/objects/dynamic_object_game.h"
-#include "game/objects/state_popup_seam.h"
 #include "game/play/headless_play.h"
 #include "platform/content.h"
 #include "platform/physics.h"
@@ -39,44 +36,14 @@ std::vector<LevelInfo> Catalogue() {
     return config ? config->LevelsInformation : std::vector<LevelInfo>{};
 }
 
-// The switch the player makes: tap in tactical mode and choose the state.
-void Switch(Level& level, const SolutionSwitch& sw) {
-    for (auto& ref : level.basicObjectGames) {
-        BasicObjectGame* o = ref.get();
-        if (!o || o->gameObject().name() != sw.object) continue;
-        StatePopupRequest popup;
-        StatePopupHandler previous = SetStatePopupHandler([&](const StatePopupRequest& r) { popup = r; });
-        o->OnPointerClick(nullptr);
-        SetStatePopupHandler(std::move(previous));
-        int id = 0;
-        bool known = false;
-        if (dynamic_cast<DynamicObjectGame*>(o))
-            known = EnumInfoOf<DynamicStateObjectEnum>().ValueOf(sw.state, id);
-        else
-            known = EnumInfoOf<StaticStateObjectEnum>().ValueOf(sw.state, id);
-        if (known && popup.changeState) popup.changeState(id);
-        return;
-    }
-}
-
 // Plays one level forward at 60 fps to its end; returns simulated seconds and the wall
 // seconds of the frame loop (the scene load is left out).
 void PlayOnce(int idLevel, const LevelSolution* solution, double& simulated, double& wall) {
     Engine engine;
     engine.System<PhysicsWorld>();
-    LevelScreens() = LevelScreenHandlers{};
-    LevelScreens().showBriefing = [](const BriefingRequest&) {};
-    LevelScreens().showFail = [](TypeFailEnum, const std::string&) {};
-    LevelScreens().showSkip = [](TypeFailEnum, const std::string&) {};
-    LevelScreens().enableBarButtons = [] {};
-    SceneManager::Register("game", Content::SceneFromFile("scenes/game.json"));
-    GameManager* gm = GameManager::Instance();
-    gm->SetLevel(idLevel, false);
-    gm->SetStateGame(StateGameEnum::Menu);
-    SceneManager::LoadScene("game");
+    QuietLevelScreens quiet;
     const double dt = 1.0 / 60.0;
-    engine.Frame(dt);
-    Quenrith* root = FindObjectOfType<Quenrith>();
+    Quenrith* root = OpenLevelScene(engine, "scenes/game.json", idLevel, dt);
     Level* level = root && root->ControllerLevels() ? root->ControllerLevels()->CurrentLevel() : nullptr;
     simulated = wall = 0;
     if (!level) return;
@@ -88,8 +55,9 @@ void PlayOnce(int idLevel, const LevelSolution* solution, double& simulated, dou
     for (long frame = 0; frame < 100000 && !level->LastEnd().ended; ++frame) {
         if (solution && next < solution->steps.size() && time->CurrentTime() >= solution->steps[next].time) {
             root->ControllerGameMode()->SetGameMode(GameModeEnum::TacticalMode);
+            int energy = std::numeric_limits<int>::max(), spent = 0;
             for (const SolutionSwitch& sw : solution->steps[next].switches)
-                Switch(*level, sw);
+                MakeSolutionSwitch(*level, sw, energy, spent);
             ++next;
             levels->StartLevel();
         }

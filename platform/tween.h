@@ -236,6 +236,12 @@ struct TweenCore {
         (void)id;
         return false;
     }
+    // Kills this tween when it has the target, else its children that have it; returns how many.
+    int KillTarget(const void* id, bool complete) {
+        if (!Matches(id)) return KillChildren(id, complete);
+        Kill(complete);
+        return 1;
+    }
 
 protected:
     // Reads the start value.

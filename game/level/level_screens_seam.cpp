@@ -30,4 +30,16 @@ void EnableBottomBarButtons() {
     engine::Debug::Log("screen: ScreenBottomBar buttons usable");
 }
 
+QuietLevelScreens::QuietLevelScreens() : saved_(LevelScreens()) {
+    LevelScreens() = LevelScreenHandlers{};
+    LevelScreens().showBriefing = [](const BriefingRequest&) {};
+    LevelScreens().showFail = [](TypeFailEnum, const std::string&) {};
+    LevelScreens().showSkip = [](TypeFailEnum, const std::string&) {};
+    LevelScreens().enableBarButtons = [] {};
+}
+
+QuietLevelScreens::~QuietLevelScreens() {
+    LevelScreens() = saved_;
+}
+
 }  // namespace game

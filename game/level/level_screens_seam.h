@@ -41,4 +41,17 @@ void ShowFailScreen(TypeFailEnum typeFail, const std::string& keyNameObject);
 void ShowSkipScreen(TypeFailEnum typeFail, const std::string& keyNameObject);
 void EnableBottomBarButtons();
 
+// For a level played without its screens: every request does nothing (the player's
+// part is the driver's) for as long as this lives; the handlers before it come back after.
+class QuietLevelScreens {
+public:
+    QuietLevelScreens();
+    ~QuietLevelScreens();
+    QuietLevelScreens(const QuietLevelScreens&) = delete;
+    QuietLevelScreens& operator=(const QuietLevelScreens&) = delete;
+
+private:
+    LevelScreenHandlers saved_;
+};
+
 }  // namespace game

@@ -80,6 +80,23 @@ Vector3 BasicObjectGame::ScreenPoint() const {
     return cam ? cam->WorldToScreenPoint(transform().position()) : Vector3::zero();
 }
 
+void BasicObjectGame::RequestStatePopup(int defaultState, int currentState,
+                                        std::vector<StatePopupState> states) {
+    StatePopupRequest r;
+    r.object = this;
+    r.screenPoint = ScreenPoint();
+    r.defaultState = defaultState;
+    r.currentState = currentState;
+    r.states = std::move(states);
+    Ref<BasicObjectGame> self(this);
+    r.changeState = [self](int id) {
+        if (BasicObjectGame* o = self.get()) o->ChangeState(id);
+    };
+    r.keyNameObject = keyNameObject;
+    r.removeEnergy = removeEnergy;
+    OpenStatePopup(r);
+}
+
 void BasicObjectGame::SetShown(const Ref<GameObject>& go, bool shown) {
     if (GameObject* g = go.get()) g->SetActive(shown);
 }

@@ -7,8 +7,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/core/enums.h"
+#include "game/objects/state_popup_seam.h"
 #include "platform/rendering.h"
 #include "platform/scene.h"
 
@@ -76,6 +78,16 @@ protected:
     void ShowStateMarkers(bool hasStates, bool inSecondState);
     // Where the object stands on screen for the main camera (zero without a camera).
     engine::Vector3 ScreenPoint() const;
+    // Asks for the state popup over the object; the choice comes back through ChangeState.
+    template <class StateEnum, class StateInfo>
+    void RequestStatePopup(StateEnum defaultState, StateEnum currentState,
+                           const std::vector<StateInfo>& infoState) {
+        std::vector<StatePopupState> states;
+        for (const auto& s : infoState)
+            states.push_back({static_cast<int>(s.State), s.keyName});
+        RequestStatePopup(static_cast<int>(defaultState), static_cast<int>(currentState), std::move(states));
+    }
+    void RequestStatePopup(int defaultState, int currentState, std::vector<StatePopupState> states);
 
     bool isСanInteract = false;
     bool isNeedSaveData = false;

@@ -4,7 +4,6 @@
 #include "game/objects/affect_state_object.h"
 
 #include "game/level/play_state.h"
-#include "game/objects/state_popup_seam.h"
 #include "game/time/record_info.h"
 
 namespace game {
@@ -54,20 +53,7 @@ void DynamicObjectGame::ActivateObject() {
 
 void DynamicObjectGame::OnPointerClick(const PointerEventData*) {
     if (!isActivatedObject) return;
-    StatePopupRequest r;
-    r.object = this;
-    r.screenPoint = ScreenPoint();
-    r.defaultState = static_cast<int>(defaultStateObject);
-    r.currentState = static_cast<int>(currentStateObject);
-    for (const auto& s : infoState)
-        r.states.push_back({static_cast<int>(s.State), s.keyName});
-    Ref<DynamicObjectGame> self(this);
-    r.changeState = [self](int id) {
-        if (DynamicObjectGame* o = self.get()) o->ChangeState(id);
-    };
-    r.keyNameObject = keyNameObject;
-    r.removeEnergy = removeEnergy;
-    OpenStatePopup(r);
+    RequestStatePopup(defaultStateObject, currentStateObject, infoState);
 }
 
 void DynamicObjectGame::FixedUpdate() {

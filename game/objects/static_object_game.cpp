@@ -1,7 +1,5 @@
 #include "game/objects/static_object_game.h"
 
-#include "game/objects/state_popup_seam.h"
-
 namespace game {
 
 using namespace engine;
@@ -43,20 +41,7 @@ void StaticObjectGame::ActivateObject() {
 
 void StaticObjectGame::OnPointerClick(const PointerEventData*) {
     if (!isActivatedObject || isForceBlockChange) return;
-    StatePopupRequest r;
-    r.object = this;
-    r.screenPoint = ScreenPoint();
-    r.defaultState = static_cast<int>(defaultStateObject);
-    r.currentState = static_cast<int>(currentStateObject);
-    for (const auto& s : infoState)
-        r.states.push_back({static_cast<int>(s.State), s.keyName});
-    Ref<StaticObjectGame> self(this);
-    r.changeState = [self](int id) {
-        if (StaticObjectGame* o = self.get()) o->ChangeState(id);
-    };
-    r.keyNameObject = keyNameObject;
-    r.removeEnergy = removeEnergy;
-    OpenStatePopup(r);
+    RequestStatePopup(defaultStateObject, currentStateObject, infoState);
 }
 
 }  // namespace game

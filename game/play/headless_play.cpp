@@ -86,9 +86,19 @@ BasicObjectGame* FindLevelObject(Level& level, const std::string& name) {
     return nullptr;
 }
 
-// One switch as the player makes it: tap the object in tactical mode, choose the state
-// in its popup, pay for a switch away from the default.
-std::string MakeSwitch(Level& level, const SolutionSwitch& sw, int& energy, int& spent) {
+}  // namespace
+
+Quenrith* OpenLevelScene(Engine& engine, const std::string& scene, int idLevel, double dt) {
+    SceneManager::Register("game", Content::SceneFromFile(scene));
+    GameManager* gm = GameManager::Instance();
+    gm->SetLevel(idLevel, false);
+    gm->SetStateGame(StateGameEnum::Menu);
+    SceneManager::LoadScene("game");
+    engine.Frame(dt);  // loads the scene; GameManager starts its root at the end of the frame
+    return FindObjectOfType<Quenrith>();
+}
+
+std::string MakeSolutionSwitch(Level& level, const SolutionSwitch& sw, int& energy, int& spent) {
     BasicObjectGame* o = FindLevelObject(level, sw.object);
     if (!o) return "no object \"" + sw.object + "\" in the level's basicObjectGames";
     int id = 0;
@@ -119,6 +129,8 @@ std::string MakeSwitch(Level& level, const SolutionSwitch& sw, int& energy, int&
     return {};
 }
 
+namespace {
+
 float LargestRewindError(SaveDataTimeLineObject& recorder, bool& allAtFirst) {
     float worst = 0;
     allAtFirst = true;
@@ -142,25 +154,8 @@ HeadlessPlayResult PlayLevelHeadless(const HeadlessPlayRequest& request) {
     Engine engine;
     engine.System<PhysicsWorld>();
     // The screens of a level are not there headless: the briefing's start is ours.
-    LevelScreenHandlers savedScreens = LevelScreens();
-    LevelScreens() = LevelScreenHandlers{};
-    LevelScreens().showBriefing = [](const BriefingRequest&) {};
-    LevelScreens().showFail = [](TypeFailEnum, const std::string&) {};
-    LevelScreens().showSkip = [](TypeFailEnum, const std::string&) {};
-    LevelScreens().enableBarButtons = [] {};
-    struct Restore {
-        LevelScreenHandlers saved;
-        ~Restore() { LevelScreens() = saved; }
-    } restoreScreens{savedScreens};
-
-    SceneManager::Register("game", Content::SceneFromFile(request.scene));
-    GameManager* gm = GameManager::Instance();
-    gm->SetLevel(request.idLevel, false);
-    gm->SetStateGame(StateGameEnum::Menu);
-    SceneManager::LoadScene("game");
-    engine.Frame(dt);  // loads the scene; GameManager starts its root at the end of the frame
-
-    Quenrith* root = FindObjectOfType<Quenrith>();
+    QuietLevelScreens quiet;
+    Quenrith* root = OpenLevelScene(engine, request.scene, request.idLevel, dt);
     ControllerLevels* levels = root ? root->ControllerLevels() : nullptr;
     Level* level = levels ? levels->CurrentLevel() : nullptr;
     ControllerTime* time = root ? root->ControllerTime() : nullptr;
@@ -188,7 +183,7 @@ HeadlessPlayResult PlayLevelHeadless(const HeadlessPlayRequest& request) {
         if (nextStep < steps.size() && time->CurrentTime() >= steps[nextStep].time) {
             root->ControllerGameMode()->SetGameMode(GameModeEnum::TacticalMode);
             for (const SolutionSwitch& sw : steps[nextStep].switches) {
-                std::string problem = MakeSwitch(*level, sw, energy, result.energySpent);
+                std::string problem = MakeSolutionSwitch(*level, sw, energy, result.energySpent);
                 if (!problem.empty() && result.solutionError.empty()) result.solutionError = problem;
             }
             ++nextStep;

@@ -22,7 +22,14 @@
 #include "game/core/enums.h"
 #include "platform/reflect.h"
 
+namespace engine {
+class Engine;
+}
+
 namespace game {
+
+class Level;
+class Quenrith;
 
 struct SolutionSwitch {
     ENGINE_RECORD(SolutionSwitch);
@@ -75,6 +82,15 @@ struct HeadlessPlayResult {
 
 // Plays one level in a fresh engine; the content folder is Application::contentPath().
 HeadlessPlayResult PlayLevelHeadless(const HeadlessPlayRequest& request);
+
+// Loads `scene` for level `idLevel` and runs the frame at whose end the game root
+// starts; returns the root (null when the scene has none).
+Quenrith* OpenLevelScene(engine::Engine& engine, const std::string& scene, int idLevel, double dt);
+
+// One switch as the player makes it: tap the object in tactical mode, choose the state
+// in its popup, pay from `energy` for a switch away from the default (added to `spent`).
+// Returns why the switch could not be made; empty when it was made or not needed.
+std::string MakeSolutionSwitch(Level& level, const SolutionSwitch& sw, int& energy, int& spent);
 
 // `--level ID [--solution FILE] [--fps N]`: plays, prints the result line last, and returns
 // 0 for a win, 1 for a failure, 2 when the level or the solution cannot be used.

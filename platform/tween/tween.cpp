@@ -250,13 +250,7 @@ struct SequenceCore final : TweenCore {
         int n = 0;
         for (size_t i = 0; i < items.size(); ++i) {
             std::shared_ptr<TweenCore> t = items[i].tween;
-            if (!t || !t->Active()) continue;
-            if (t->Matches(id)) {
-                t->Kill(complete);
-                ++n;
-            } else {
-                n += t->KillChildren(id, complete);
-            }
+            if (t && t->Active()) n += t->KillTarget(id, complete);
         }
         return n;
     }
@@ -526,13 +520,7 @@ int TweenSystem::Kill(const void* target, bool complete) {
     // Callbacks run by complete may add tweens; those are new and stay.
     auto snapshot = tweens_;
     for (auto& t : snapshot) {
-        if (t->nested || !t->Active()) continue;
-        if (t->Matches(target)) {
-            t->Kill(complete);
-            ++n;
-        } else {
-            n += t->KillChildren(target, complete);
-        }
+        if (!t->nested && t->Active()) n += t->KillTarget(target, complete);
     }
     return n;
 }

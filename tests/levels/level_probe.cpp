@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
-#include "game/core/game_manager.h"
 #include "game/level/controller_game_mode.h"
 #include "game/level/controller_levels.h"
 #include "game/level/level_screens_seam.h"
@@ -13,7 +13,6 @@
 #include "game/objects/brick_object_game.h"
 #include "game/objects/car_object_game.h"
 #include "game/objects/people_object_game.h"
-#include "game/objects/state_popup_seam.h"
 #include "game/objects/switchable_obstacles.h"
 #include "game/objects/trash_can_object_game.h"
 #include "platform/content.h"
@@ -69,32 +68,6 @@ std::string NameOf(const Component& c) {
     return c.gameObject().name();
 }
 
-// One switch as the player makes it: tap in tactical mode, choose the state, pay when it
-// is not the default.
-void Switch(Level& level, const SolutionSwitch& sw, int& spent) {
-    for (auto& ref : level.basicObjectGames) {
-        BasicObjectGame* o = ref.get();
-        if (!o || o->gameObject().name() != sw.object) continue;
-        StatePopupRequest popup;
-        bool opened = false;
-        StatePopupHandler previous = SetStatePopupHandler([&](const StatePopupRequest& r) {
-            popup = r;
-            opened = true;
-        });
-        o->OnPointerClick(nullptr);
-        SetStatePopupHandler(std::move(previous));
-        if (!opened) return;
-        int id = 0;
-        bool dynamicObject = dynamic_cast<DynamicObjectGame*>(o) != nullptr;
-        bool known = dynamicObject ? EnumInfoOf<DynamicStateObjectEnum>().ValueOf(sw.state, id)
-                                   : EnumInfoOf<StaticStateObjectEnum>().ValueOf(sw.state, id);
-        if (!known || id == popup.currentState) return;
-        if (id != popup.defaultState) spent += popup.removeEnergy;
-        popup.changeState(id);
-        return;
-    }
-}
-
 template <class T>
 std::vector<T*> ObjectsOf(Level& level) {
     std::vector<T*> out;
@@ -110,25 +83,8 @@ ProbeResult ProbeLevel(int idLevel, const LevelSolution* solution, double fps, b
     const double dt = 1.0 / fps;
     Engine engine;
     engine.System<PhysicsWorld>();
-    LevelScreenHandlers saved = LevelScreens();
-    LevelScreens() = LevelScreenHandlers{};
-    LevelScreens().showBriefing = [](const BriefingRequest&) {};
-    LevelScreens().showFail = [](TypeFailEnum, const std::string&) {};
-    LevelScreens().showSkip = [](TypeFailEnum, const std::string&) {};
-    LevelScreens().enableBarButtons = [] {};
-    struct RestoreScreens {
-        LevelScreenHandlers saved;
-        ~RestoreScreens() { LevelScreens() = saved; }
-    } restore{saved};
-
-    SceneManager::Register("game", Content::SceneFromFile("scenes/game.json"));
-    GameManager* gm = GameManager::Instance();
-    gm->SetLevel(idLevel, false);
-    gm->SetStateGame(StateGameEnum::Menu);
-    SceneManager::LoadScene("game");
-    engine.Frame(dt);
-
-    Quenrith* root = FindObjectOfType<Quenrith>();
+    QuietLevelScreens quiet;
+    Quenrith* root = OpenLevelScene(engine, "scenes/game.json", idLevel, dt);
     ControllerLevels* levelsCtl = root ? root->ControllerLevels() : nullptr;
     Level* level = levelsCtl ? levelsCtl->CurrentLevel() : nullptr;
     ControllerTime* time = root ? root->ControllerTime() : nullptr;
@@ -231,8 +187,10 @@ ProbeResult ProbeLevel(int idLevel, const LevelSolution* solution, double fps, b
     for (long frame = 0; frame < maxFrames && ends == 0; ++frame) {
         if (nextStep < steps.size() && time->CurrentTime() >= steps[nextStep].time) {
             root->ControllerGameMode()->SetGameMode(GameModeEnum::TacticalMode);
+            // The probe watches distances; energy is the headless player's concern.
+            int energy = std::numeric_limits<int>::max();
             for (const SolutionSwitch& sw : steps[nextStep].switches)
-                Switch(*level, sw, result.energySpent);
+                MakeSolutionSwitch(*level, sw, energy, result.energySpent);
             ++nextStep;
             levelsCtl->StartLevel();
         }

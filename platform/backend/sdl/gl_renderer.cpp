@@ -1163,24 +1163,25 @@ void GlRenderer::DrawParticles(const RenderingSystem& world, const Camera& camer
 // FRAMES AND PICTURES
 // ============================================================================
 
-void GlRenderer::RenderFrame(const RenderingSystem& world) {
-    const int w = context_.width, h = context_.height;
-    const GLuint target = context_.frameTarget();
-    std::vector<Camera*> cameras = world.CamerasByDepth();
+void GlRenderer::DrawFrame(const RenderingSystem& world, int width, int height, GLuint target) {
     bool first = true;
-    for (Camera* cam : cameras) {
+    for (Camera* cam : world.CamerasByDepth()) {
         if (!cam->gameObject().activeInHierarchy()) continue;
-        DrawCamera(*cam, world, w, h, first, target);
+        DrawCamera(*cam, world, width, height, first, target);
         first = false;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, target);
-    glViewport(0, 0, w, h);
+    glViewport(0, 0, width, height);
     if (first) {
         // No camera: an empty window, as a camera-less scene shows.
         glClearColor(0.08f, 0.09f, 0.11f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    DrawUi(w, h);
+    DrawUi(width, height);
+}
+
+void GlRenderer::RenderFrame(const RenderingSystem& world) {
+    DrawFrame(world, context_.width, context_.height, context_.frameTarget());
 }
 
 bool GlRenderer::EnsureCaptureTarget(int width, int height) {
@@ -1202,6 +1203,14 @@ bool GlRenderer::EnsureCaptureTarget(int width, int height) {
     captureW_ = width;
     captureH_ = height;
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
+// Errors left by earlier calls are cleared, so that reading back reports only the capture's own.
+bool GlRenderer::BeginCapture(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    return EnsureCaptureTarget(width, height);
 }
 
 bool GlRenderer::ReadPixels(GLuint fbo, int width, int height, PixelImage& out) {
@@ -1228,32 +1237,14 @@ bool GlRenderer::ReadPixels(GLuint fbo, int width, int height, PixelImage& out) 
 
 bool GlRenderer::RenderToImage(const Camera& camera, const RenderingSystem& world, int width, int height,
                                PixelImage& out) {
-    if (width <= 0 || height <= 0) return false;
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    if (!EnsureCaptureTarget(width, height)) return false;
+    if (!BeginCapture(width, height)) return false;
     DrawCamera(camera, world, width, height, true, captureFbo_);
     return ReadPixels(captureFbo_, width, height, out);
 }
 
 bool GlRenderer::CaptureFrame(const RenderingSystem& world, int width, int height, PixelImage& out) {
-    if (width <= 0 || height <= 0) return false;
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    if (!EnsureCaptureTarget(width, height)) return false;
-    bool first = true;
-    for (Camera* cam : world.CamerasByDepth()) {
-        if (!cam->gameObject().activeInHierarchy()) continue;
-        DrawCamera(*cam, world, width, height, first, captureFbo_);
-        first = false;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, captureFbo_);
-    glViewport(0, 0, width, height);
-    if (first) {
-        glClearColor(0.08f, 0.09f, 0.11f, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
-    DrawUi(width, height);
+    if (!BeginCapture(width, height)) return false;
+    DrawFrame(world, width, height, captureFbo_);
     return ReadPixels(captureFbo_, width, height, out);
 }
 

@@ -141,6 +141,8 @@ private:
 
     void DrawCamera(const Camera& camera, const RenderingSystem& world, int width, int height, bool clear,
                     GLuint target);
+    // Every active camera by depth, then the user interface, into `target`.
+    void DrawFrame(const RenderingSystem& world, int width, int height, GLuint target);
     // Gathers the scene's objects for one camera in drawing order; returns the world
     // bounds of the shadow casters through casterMin/casterMax (false: none).
     bool BuildFrame(const RenderingSystem& world, const Matrix4x4& viewProj, Vector3 eye, Vector3& casterMin,
@@ -158,6 +160,7 @@ private:
     void DrawParticles(const RenderingSystem& world, const Camera& camera, const Matrix4x4& viewProj);
     void DrawSky(const Matrix4x4& invViewProj, Vector3 sunDir);
     void DrawUi(int width, int height);
+    bool BeginCapture(int width, int height);
     bool EnsureCaptureTarget(int width, int height);
     bool ReadPixels(GLuint fbo, int width, int height, PixelImage& out);
     GLuint TextureFor(const std::string& name);
