@@ -24,15 +24,8 @@ inline engine::DateTime StartUtc() {
     return engine::DateTime::FromParts(2024, 1, 1, 9, 0);
 }
 
-inline std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void Put(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
+using testsupport::Put;
+using testsupport::Slurp;
 
 class ProfileTest : public ::testing::Test {
 protected:

@@ -14,20 +14,12 @@
 #include "storage/temp_dir.h"
 
 using namespace engine;
+using testsupport::Put;
+using testsupport::Slurp;
 using testsupport::TempDataFolder;
 using testsupport::TempDir;
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Put(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
 
 std::vector<std::string> Listing(const std::string& folder) {
     std::vector<std::string> names;

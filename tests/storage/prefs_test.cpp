@@ -8,20 +8,12 @@
 #include "storage/temp_dir.h"
 
 using namespace engine;
+using testsupport::Put;
+using testsupport::Slurp;
 using testsupport::TempDataFolder;
 using testsupport::TempDir;
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Put(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
 
 int CountCorrupt(const std::string& folder) {
     int n = 0;

@@ -5,12 +5,25 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/scene.h"
 #include "platform/storage.h"
 
 namespace testsupport {
+
+// A whole file as bytes (empty when it cannot be read); a file made of `text`.
+inline std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline void Put(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
 
 class TempDir {
 public:
