@@ -55,15 +55,10 @@ void BumpCar::OnTriggerExit(Collider& other) {
 // ---- The car. ----
 
 void CarObjectGame::Init() {
-    DynamicObjectGame::Init();
-    currentEffect = TypeAffectEnum::None;
-    SeedLegFromWaypoint();
+    InitMover();
     for (auto& b : bumps)
         if (BumpCar* bump = b.get()) bump->carObjectGame = Ref<CarObjectGame>(this);
-    if (IsNeedSaveData() && !recordInfo) {
-        recordInfo = std::make_unique<RecordInfoDynamicObjectGame>(this);
-        recordInfo->Record();
-    }
+    CreateRecordOnce();
 }
 
 void CarObjectGame::Move() {
@@ -91,20 +86,6 @@ void CarObjectGame::Death() {
     PlayClip(hitCarAudioClip);
     if (game::ControllerGameMode* mode = Quenrith::Instance()->ControllerGameMode())
         mode->FinishGame(false, TypeFailEnum::CarDamage, this);
-}
-
-void CarObjectGame::Record() {
-    if (recordInfo) recordInfo->Record();
-}
-
-void CarObjectGame::Restore() {
-    if (recordInfo) recordInfo->RestorePositions();
-}
-
-void CarObjectGame::Revers(float interpolation) {
-    if (!recordInfo) return;
-    ApplyReversPose(*recordInfo, interpolation);
-    CopyCountersFromRecord(*recordInfo);
 }
 
 }  // namespace game

@@ -58,8 +58,8 @@ struct HeadlessPlayRequest {
     int energy = 100;
     // The game scene's content file.
     std::string scene = "scenes/game.json";
-    // After a failure, rewind to the start and measure how far each recorded object is
-    // from its first keyframe.
+    // After a failure, rewind to the start and compare the whole level (every recorded
+    // field, every animator) with how it stood when the first run began.
     bool rewindAfterFail = false;
 };
 
@@ -73,9 +73,10 @@ struct HeadlessPlayResult {
     float seconds = 0;   // the level timer at the end
     float duration = 0;  // the level's timeLevel
     int energySpent = 0;
-    bool rewound = false;       // a rewind after the failure reached the first keyframe
-    float rewindError = 0;      // largest distance of a recorded object from its first keyframe
-    std::string solutionError;  // a switch that could not be made
+    bool rewound = false;          // a rewind after the failure put the level back exactly as it started
+    float rewindError = 0;         // largest distance of a recorded object from its first keyframe
+    std::string rewindDifference;  // the first value that differs from the start after the rewind
+    std::string solutionError;     // a switch that could not be made
     // "result: win" or "result: fail <TypeFailEnum> <object name> at <seconds>s".
     std::string Line() const;
 };
