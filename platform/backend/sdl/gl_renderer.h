@@ -1,4 +1,4 @@
-// The OpenGL 3.3 renderer (internal): the scene of every camera (sky, ground,
+// The OpenGL 3.3 renderer (internal): the scene of every camera (sky,
 // primitive meshes with their materials, one directional light and the quality
 // level's point lights, shadows from a shadow map, particles), then the user
 // interface in one batched pass over it.
@@ -31,8 +31,6 @@ namespace engine::sdl {
 // The look of the outdoors: the sky's colours and the haze towards the horizon.
 inline const Vector3 kHorizon{0.80f, 0.87f, 0.94f};
 inline const Vector3 kZenith{0.33f, 0.56f, 0.88f};
-inline const Color kGroundColor{0.56f, 0.56f, 0.53f, 1};
-constexpr float kGroundY = -0.02f;
 constexpr float kFogDensity = 0.0035f;
 
 struct Context;
@@ -96,7 +94,7 @@ private:
     };
     // How a surface is shaded; each is its own shader variant, so a pixel runs
     // only the code its surface needs.
-    enum class Surface : std::uint8_t { Lit, Unlit, Transparent, Ground };
+    enum class Surface : std::uint8_t { Lit, Unlit, Transparent, Paving };
     // One object of the frame.
     struct Record {
         Surface surface;
@@ -127,7 +125,7 @@ private:
     struct GroupKey {
         int mesh;
         GLuint texture;
-        bool transparent;
+        Surface surface;
         bool mirrored;
         bool operator==(const GroupKey&) const = default;
     };

@@ -42,7 +42,7 @@ void main() {
 }
 )";
 
-// Built once per variant with SURFACE (0 lit, 1 unlit, 2 transparent, 3 ground),
+// Built once per variant with SURFACE (0 lit, 1 unlit, 2 transparent, 3 paving),
 // TEXTURED, SHADOW_MODE (0 none, 1 hard, 2 soft) and POINT_COUNT defined in front:
 // a software rasteriser pays for every branch a pixel could take, so each variant
 // holds only its own.
@@ -99,7 +99,7 @@ void main() {
 #endif
     float dist = length(vWorld - uEye);
 #if SURFACE == 3
-    // The ground: paving slabs two units wide whose joints fade out with distance.
+    // Paving: slabs two units wide in world space whose joints fade out with distance.
     vec2 g = vWorld.xz * 0.5;
     vec2 f = abs(fract(g) - 0.5);
     float joint = smoothstep(0.46, 0.49, max(f.x, f.y)) * clamp(1.0 - dist / 70.0, 0.0, 1.0);
@@ -256,9 +256,10 @@ bool GlRenderer::BuildFrame(const RenderingSystem& world, const Matrix4x4& viewP
         // Out of view and casting nothing: nothing to draw. A transparent one still
         // counts (undrawn) for where its group goes among the others.
         if (!r.inView && !r.caster && !transparent) continue;
-        r.surface = kind == ShaderKind::Unlit ? Surface::Unlit
-                    : transparent             ? Surface::Transparent
-                                              : Surface::Lit;
+        r.surface = kind == ShaderKind::Unlit    ? Surface::Unlit
+                    : kind == ShaderKind::Paving ? Surface::Paving
+                    : transparent                ? Surface::Transparent
+                                                 : Surface::Lit;
         const float det = w.at(0, 0) * (w.at(1, 1) * w.at(2, 2) - w.at(1, 2) * w.at(2, 1)) -
                           w.at(0, 1) * (w.at(1, 0) * w.at(2, 2) - w.at(1, 2) * w.at(2, 0)) +
                           w.at(0, 2) * (w.at(1, 0) * w.at(2, 1) - w.at(1, 1) * w.at(2, 0));
@@ -266,7 +267,7 @@ bool GlRenderer::BuildFrame(const RenderingSystem& world, const Matrix4x4& viewP
         r.receiveShadows = item.receiveShadows;
         r.mesh = static_cast<std::uint8_t>(item.mesh);
         r.texture = mat && !mat->mainTexture().empty() ? TextureFor(mat->mainTexture()) : 0;
-        const GroupKey key{r.mesh, r.texture, transparent, r.mirrored};
+        const GroupKey key{r.mesh, r.texture, r.surface, r.mirrored};
         auto found = std::find(groups_.begin(), groups_.end(), key);
         r.group = static_cast<int>(found - groups_.begin());
         if (found == groups_.end()) groups_.push_back(key);
@@ -278,23 +279,6 @@ bool GlRenderer::BuildFrame(const RenderingSystem& world, const Matrix4x4& viewP
         r.emission =
             mat && mat->HasColor("_EmissionColor") ? mat->GetColor("_EmissionColor") : Color{0, 0, 0, 0};
         records_.push_back(r);
-    }
-    // The ground under the street: a wide paved plane just below y = 0, so a
-    // level's own road and pavement planes lie on top of it. The last opaque draw.
-    {
-        Record g{};
-        g.surface = Surface::Ground;
-        g.inView = true;
-        g.receiveShadows = true;
-        g.mesh = static_cast<std::uint8_t>(PrimitiveMesh::Plane);
-        g.group = static_cast<int>(groups_.size());
-        groups_.push_back({g.mesh, 0, false, false});
-        g.order = static_cast<int>(items_.size());
-        g.baseVertex = -1;
-        g.model = Matrix4x4::TRS({eye.x, kGroundY, eye.z}, Quaternion::identity(), {80, 1, 80});
-        g.centre = {eye.x, kGroundY, eye.z};
-        g.color = kGroundColor;
-        records_.push_back(g);
     }
 
     // Opaque before transparent, then by group, then the scene's order: the order
@@ -451,7 +435,6 @@ const GlRenderer::LitProgram* GlRenderer::UseLitProgram(Surface surface, bool te
                                                         const FrameUniforms& u) {
     int shadowMode = u.shadowMode, points = u.pointCount;
     if (surface == Surface::Unlit) shadowMode = points = 0;
-    if (surface == Surface::Ground) textured = false;
     const int key = static_cast<int>(surface) | (textured ? 4 : 0) | shadowMode << 3 | points << 5;
     auto it = litPrograms_.find(key);
     if (it == litPrograms_.end()) {
@@ -563,7 +546,7 @@ void GlRenderer::DrawScene(const FrameUniforms& u) {
     stats_.drawCalls = calls;
     int visible = 0;
     for (const Record& r : records_)
-        if (r.inView && r.surface != Surface::Ground) ++visible;
+        if (r.inView) ++visible;
     stats_.visible = visible;
 }
 
