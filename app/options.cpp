@@ -72,6 +72,7 @@ const std::map<std::string, OptionRule>& Table() {
               o.fps = static_cast<double>(f);
               return true;
           }}},
+        {"--verbose", {false, [](const std::string&, Options& o) { return o.verbose = true; }}},
         {"--window",
          {true,
           [](const std::string& v, Options& o) {
@@ -157,6 +158,7 @@ Options:
   --lang en|ru         text language on first start (default: the system's)
   --level ID           play level ID headless without help; prints the result
   --solution FILE      with --level: play it with this solution file
+  --verbose            with --level: print the timeline of what happened
   --check-levels       check every level of the catalogue and print a table
   --check-content      load every content file and print every problem found
   --window WxH         window size (default 1280x720)
