@@ -115,6 +115,8 @@ const std::vector<OptionRule>& OptionRules() {
              o.solution = v;
              return !v.empty();
          }},
+        {"--verbose", "", "", "with --level: print the timeline of what happened",
+         [](const std::string&, Options& o) { return o.verbose = true; }},
         {"--check-levels", "", "", "check every level of the catalogue and print a table",
          [](const std::string&, Options& o) { return o.checkLevels = true; }},
         {"--check-content", "", "", "load every content file and print every problem found",

@@ -21,6 +21,13 @@ struct Options {
     int level = -1;  // play this level headless
     std::string solution;
     double fps = 60.0;
+    bool verbose = false;  // with --level: the timeline of what happened
+    // The solver.
+    int solve = -1;  // search the plans of this level
+    int maxSwitches = 3;
+    double step = 0.1;  // seconds between the pauses it tries
+    std::string writeSolution;
+    int jobs = 0;  // workers; 0: one per core
     // Windowed build.
     int windowWidth = 1280, windowHeight = 720;
     bool fullscreen = false;

@@ -28,4 +28,17 @@ std::string DefaultContentDir() {
     return ContentDirBeside(exe.string());
 }
 
+ScratchDataFolder::ScratchDataFolder() {
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "quenrith-check-XXXXXX").string();
+    if (ec) pattern = "/tmp/quenrith-check-XXXXXX";
+    // mkdtemp makes the folder for this process only (mode 0700), with a name no one else holds.
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+}
+
+ScratchDataFolder::~ScratchDataFolder() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+}
+
 }  // namespace app

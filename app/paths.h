@@ -14,4 +14,20 @@ std::string DefaultContentDir();
 // The same for a program at `executable`.
 std::string ContentDirBeside(const std::string& executable);
 
+// A fresh private folder under the system's temporary folder, removed with
+// everything in it when this goes: the data folder of the checking tools, which
+// play levels without touching the player's own.
+class ScratchDataFolder {
+public:
+    ScratchDataFolder();
+    ~ScratchDataFolder();
+    ScratchDataFolder(const ScratchDataFolder&) = delete;
+    ScratchDataFolder& operator=(const ScratchDataFolder&) = delete;
+    // Empty when it could not be made.
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 }  // namespace app

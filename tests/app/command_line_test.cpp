@@ -115,3 +115,28 @@ TEST(CommandLine, TheReadmeListsExactlyTheOptionsOfTheTable) {
     }
     EXPECT_EQ(listed, table);
 }
+
+// The checking tools play whole levels, and the game saves as it plays; none of it may
+// land in the player's data folder, nor be left behind in the temporary folder.
+TEST(CommandLine, CheckingToolsLeaveThePlayersDataFolderAlone) {
+    fs::path dir = TempDir("checking");
+    fs::create_directories(dir);
+    auto scratchFolders = [] {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+            if (e.path().filename().string().rfind("quenrith-check-", 0) == 0) ++n;
+        return n;
+    };
+    const int before = scratchFolders();
+    const std::string solution = std::string(QUEN_SOURCE_CONTENT_DIR) + "/solutions/level_02.json";
+    for (const std::string& args : {std::string("--level 2"), "--level 2 --verbose --solution " + solution}) {
+        SCOPED_TRACE(args);
+        Outcome r = Quenrith(args + " --data-dir " + dir.string());
+        EXPECT_NE(r.out.find("result: "), std::string::npos) << r.out;
+        EXPECT_TRUE(fs::is_empty(dir)) << r.out;
+    }
+    fs::remove_all(dir);
+    Outcome r = Quenrith("--level 2 --data-dir " + dir.string());
+    EXPECT_FALSE(fs::exists(dir)) << r.out;
+    EXPECT_EQ(scratchFolders(), before);
+}
