@@ -106,12 +106,13 @@ std::string MakeSolutionSwitch(Level& level, const SolutionSwitch& sw, int& ener
         return "\"" + sw.state + "\" is not a state of " + sw.object;
     StatePopupRequest popup;
     bool opened = false;
-    StatePopupHandler previous = SetStatePopupHandler([&](const StatePopupRequest& r) {
-        popup = r;
-        opened = true;
-    });
-    o->OnPointerClick(nullptr);
-    SetStatePopupHandler(std::move(previous));
+    {
+        HookToken catching = StatePopup().Install([&](const StatePopupRequest& r) {
+            popup = r;
+            opened = true;
+        });
+        o->OnPointerClick(nullptr);
+    }
     if (!opened) return sw.object + " cannot be selected";
     bool offered = false;
     for (const StatePopupState& s : popup.states)
