@@ -66,7 +66,7 @@ ENGINE_REGISTER_RECORD(LevelSolution) {
 }
 
 std::string SolutionNameFor(int idLevel) {
-    return "solutions/level_" + std::to_string(idLevel) + ".json";
+    return fmt::format("solutions/level_{:02}.json", idLevel);
 }
 
 std::string HeadlessPlayResult::Line() const {

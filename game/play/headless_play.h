@@ -5,7 +5,7 @@
 // The level checker plays every level of the catalogue this way.
 //
 // Solution file (an asset record in the content folder, by convention
-// solutions/level_<id>.json):
+// solutions/level_NN.json, NN the level id in two digits, as its level file):
 //   { "type": "LevelSolution", "idLevel": 4,
 //     "steps": [ { "time": 1.5, "switches": [ { "object": "Hatch_1", "state": "Open" } ] },
 //                { "time": 6.0, "switches": [ { "object": "Light", "state": "Close" } ] } ] }
