@@ -73,12 +73,13 @@ std::string MakeSolutionSwitch(Level& level, const SolutionSwitch& sw, int& ener
         return "\"" + sw.state + "\" is not a state of " + sw.object;
     StatePopupRequest popup;
     bool opened = false;
-    StatePopupHandler previous = SetStatePopupHandler([&](const StatePopupRequest& r) {
-        popup = r;
-        opened = true;
-    });
-    o->OnPointerClick(nullptr);
-    SetStatePopupHandler(std::move(previous));
+    {
+        HookToken catching = StatePopup().Install([&](const StatePopupRequest& r) {
+            popup = r;
+            opened = true;
+        });
+        o->OnPointerClick(nullptr);
+    }
     if (!opened) return sw.object + " cannot be selected";
     bool offered = false;
     for (const StatePopupState& s : popup.states)
@@ -208,12 +209,12 @@ HeadlessPlayResult PlayLevelHeadless(const HeadlessPlayRequest& request) {
         failPopup = true;
         timeline.Note(what);
     };
-    LevelScreens().showFail = [&](TypeFailEnum typeFail, const std::string& key) {
+    HookToken failShown = LevelScreens().showFail.Install([&](TypeFailEnum typeFail, const std::string& key) {
         popup("fail popup: " + ToString(typeFail) + " " + key);
-    };
-    LevelScreens().showSkip = [&](TypeFailEnum typeFail, const std::string& key) {
+    });
+    HookToken skipShown = LevelScreens().showSkip.Install([&](TypeFailEnum typeFail, const std::string& key) {
         popup("skip-level popup: " + ToString(typeFail) + " " + key);
-    };
+    });
     // Every forward run ends once; a reset starts the next.
     Level::EndInfo end;
     level->LevelEnded.Add([&](const Level::EndInfo& e) {
