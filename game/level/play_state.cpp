@@ -6,13 +6,34 @@
 
 namespace game {
 
+ControllerGameMode* LiveGameModeController() {
+    Quenrith* root = Quenrith::TryInstance();
+    return root ? root->ControllerGameMode() : nullptr;
+}
+
+ControllerLevels* LiveLevelController() {
+    Quenrith* root = Quenrith::TryInstance();
+    return root ? root->ControllerLevels() : nullptr;
+}
+
+ControllerTime* LiveTimeController() {
+    Quenrith* root = Quenrith::TryInstance();
+    return root ? root->ControllerTime() : nullptr;
+}
+
 GameModeEnum CurrentGameModeOrNone() {
-    game::ControllerGameMode* mode = Quenrith::Instance()->ControllerGameMode();
+    game::ControllerGameMode* mode = LiveGameModeController();
     return mode ? mode->CurrentGameMode() : GameModeEnum::None;
 }
 
 StateGameEnum CurrentStateGameOrMainMenu() {
     return GameManager::IsAwake() ? GameManager::Instance()->CurrentStateGame() : StateGameEnum::MainMenu;
+}
+
+int SpeedReversOrDefault() {
+    game::ControllerTime* time = LiveTimeController();
+    const TimeConfig* config = time ? time->Config() : nullptr;
+    return config ? config->speedRevers : TimeConfig{}.speedRevers;
 }
 
 bool IsPlayingForward() {
