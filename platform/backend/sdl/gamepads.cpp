@@ -9,135 +9,48 @@ namespace engine::sdl {
 
 namespace {
 
-bool ButtonOf(Uint8 b, PadButton& out) {
-    switch (b) {
-        case SDL_CONTROLLER_BUTTON_A:
-            out = PadButton::A;
+// One table each way: SDL's names for the buttons and sticks, and ours.
+const std::pair<PadButton, SDL_GameControllerButton> kButtons[] = {
+    {PadButton::A, SDL_CONTROLLER_BUTTON_A},
+    {PadButton::B, SDL_CONTROLLER_BUTTON_B},
+    {PadButton::X, SDL_CONTROLLER_BUTTON_X},
+    {PadButton::Y, SDL_CONTROLLER_BUTTON_Y},
+    {PadButton::Back, SDL_CONTROLLER_BUTTON_BACK},
+    {PadButton::Guide, SDL_CONTROLLER_BUTTON_GUIDE},
+    {PadButton::Start, SDL_CONTROLLER_BUTTON_START},
+    {PadButton::LeftStick, SDL_CONTROLLER_BUTTON_LEFTSTICK},
+    {PadButton::RightStick, SDL_CONTROLLER_BUTTON_RIGHTSTICK},
+    {PadButton::LeftShoulder, SDL_CONTROLLER_BUTTON_LEFTSHOULDER},
+    {PadButton::RightShoulder, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER},
+    {PadButton::DPadUp, SDL_CONTROLLER_BUTTON_DPAD_UP},
+    {PadButton::DPadDown, SDL_CONTROLLER_BUTTON_DPAD_DOWN},
+    {PadButton::DPadLeft, SDL_CONTROLLER_BUTTON_DPAD_LEFT},
+    {PadButton::DPadRight, SDL_CONTROLLER_BUTTON_DPAD_RIGHT},
+};
+const std::pair<PadAxis, SDL_GameControllerAxis> kAxes[] = {
+    {PadAxis::LeftX, SDL_CONTROLLER_AXIS_LEFTX},
+    {PadAxis::LeftY, SDL_CONTROLLER_AXIS_LEFTY},
+    {PadAxis::RightX, SDL_CONTROLLER_AXIS_RIGHTX},
+    {PadAxis::RightY, SDL_CONTROLLER_AXIS_RIGHTY},
+    {PadAxis::LeftTrigger, SDL_CONTROLLER_AXIS_TRIGGERLEFT},
+    {PadAxis::RightTrigger, SDL_CONTROLLER_AXIS_TRIGGERRIGHT},
+};
+
+template <class Ours, class Theirs, size_t N>
+bool OursOf(const std::pair<Ours, Theirs> (&table)[N], int theirs, Ours& out) {
+    for (const auto& [o, t] : table)
+        if (static_cast<int>(t) == theirs) {
+            out = o;
             return true;
-        case SDL_CONTROLLER_BUTTON_B:
-            out = PadButton::B;
-            return true;
-        case SDL_CONTROLLER_BUTTON_X:
-            out = PadButton::X;
-            return true;
-        case SDL_CONTROLLER_BUTTON_Y:
-            out = PadButton::Y;
-            return true;
-        case SDL_CONTROLLER_BUTTON_BACK:
-            out = PadButton::Back;
-            return true;
-        case SDL_CONTROLLER_BUTTON_GUIDE:
-            out = PadButton::Guide;
-            return true;
-        case SDL_CONTROLLER_BUTTON_START:
-            out = PadButton::Start;
-            return true;
-        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
-            out = PadButton::LeftStick;
-            return true;
-        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
-            out = PadButton::RightStick;
-            return true;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
-            out = PadButton::LeftShoulder;
-            return true;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
-            out = PadButton::RightShoulder;
-            return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP:
-            out = PadButton::DPadUp;
-            return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-            out = PadButton::DPadDown;
-            return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-            out = PadButton::DPadLeft;
-            return true;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-            out = PadButton::DPadRight;
-            return true;
-        default:
-            return false;
-    }
+        }
+    return false;
 }
 
-bool AxisOf(Uint8 a, PadAxis& out) {
-    switch (a) {
-        case SDL_CONTROLLER_AXIS_LEFTX:
-            out = PadAxis::LeftX;
-            return true;
-        case SDL_CONTROLLER_AXIS_LEFTY:
-            out = PadAxis::LeftY;
-            return true;
-        case SDL_CONTROLLER_AXIS_RIGHTX:
-            out = PadAxis::RightX;
-            return true;
-        case SDL_CONTROLLER_AXIS_RIGHTY:
-            out = PadAxis::RightY;
-            return true;
-        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
-            out = PadAxis::LeftTrigger;
-            return true;
-        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
-            out = PadAxis::RightTrigger;
-            return true;
-        default:
-            return false;
-    }
-}
-
-SDL_GameControllerButton SdlButton(PadButton b) {
-    switch (b) {
-        case PadButton::A:
-            return SDL_CONTROLLER_BUTTON_A;
-        case PadButton::B:
-            return SDL_CONTROLLER_BUTTON_B;
-        case PadButton::X:
-            return SDL_CONTROLLER_BUTTON_X;
-        case PadButton::Y:
-            return SDL_CONTROLLER_BUTTON_Y;
-        case PadButton::Back:
-            return SDL_CONTROLLER_BUTTON_BACK;
-        case PadButton::Guide:
-            return SDL_CONTROLLER_BUTTON_GUIDE;
-        case PadButton::Start:
-            return SDL_CONTROLLER_BUTTON_START;
-        case PadButton::LeftStick:
-            return SDL_CONTROLLER_BUTTON_LEFTSTICK;
-        case PadButton::RightStick:
-            return SDL_CONTROLLER_BUTTON_RIGHTSTICK;
-        case PadButton::LeftShoulder:
-            return SDL_CONTROLLER_BUTTON_LEFTSHOULDER;
-        case PadButton::RightShoulder:
-            return SDL_CONTROLLER_BUTTON_RIGHTSHOULDER;
-        case PadButton::DPadUp:
-            return SDL_CONTROLLER_BUTTON_DPAD_UP;
-        case PadButton::DPadDown:
-            return SDL_CONTROLLER_BUTTON_DPAD_DOWN;
-        case PadButton::DPadLeft:
-            return SDL_CONTROLLER_BUTTON_DPAD_LEFT;
-        case PadButton::DPadRight:
-            return SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
-    }
-    return SDL_CONTROLLER_BUTTON_INVALID;
-}
-
-SDL_GameControllerAxis SdlAxis(PadAxis a) {
-    switch (a) {
-        case PadAxis::LeftX:
-            return SDL_CONTROLLER_AXIS_LEFTX;
-        case PadAxis::LeftY:
-            return SDL_CONTROLLER_AXIS_LEFTY;
-        case PadAxis::RightX:
-            return SDL_CONTROLLER_AXIS_RIGHTX;
-        case PadAxis::RightY:
-            return SDL_CONTROLLER_AXIS_RIGHTY;
-        case PadAxis::LeftTrigger:
-            return SDL_CONTROLLER_AXIS_TRIGGERLEFT;
-        case PadAxis::RightTrigger:
-            return SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
-    }
-    return SDL_CONTROLLER_AXIS_INVALID;
+template <class Ours, class Theirs, size_t N>
+Theirs TheirsOf(const std::pair<Ours, Theirs> (&table)[N], Ours ours, Theirs none) {
+    for (const auto& [o, t] : table)
+        if (o == ours) return t;
+    return none;
 }
 
 }  // namespace
@@ -196,13 +109,13 @@ bool GamePads::Handle(const SDL_Event& e) {
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP: {
             PadButton b;
-            if (ButtonOf(e.cbutton.button, b))
+            if (OursOf(kButtons, e.cbutton.button, b))
                 Input::QueuePadButton(e.cbutton.which, b, e.type == SDL_CONTROLLERBUTTONDOWN);
             return true;
         }
         case SDL_CONTROLLERAXISMOTION: {
             PadAxis a;
-            if (AxisOf(e.caxis.axis, a))
+            if (OursOf(kAxes, e.caxis.axis, a))
                 Input::QueuePadAxis(e.caxis.which, a,
                                     std::max(-1.0f, static_cast<float>(e.caxis.value) / 32767.0f));
             return true;
@@ -244,13 +157,16 @@ SDL_Joystick* GamePads::Virtual(int id) {
 }
 
 void GamePads::SetVirtualButton(int id, PadButton button, bool down) {
-    if (SDL_Joystick* j = Virtual(id)) SDL_JoystickSetVirtualButton(j, SdlButton(button), down ? 1 : 0);
+    if (SDL_Joystick* j = Virtual(id))
+        SDL_JoystickSetVirtualButton(j, TheirsOf(kButtons, button, SDL_CONTROLLER_BUTTON_INVALID),
+                                     down ? 1 : 0);
 }
 
 void GamePads::SetVirtualAxis(int id, PadAxis axis, float value) {
     if (SDL_Joystick* j = Virtual(id)) {
         float v = std::clamp(value, -1.0f, 1.0f);
-        SDL_JoystickSetVirtualAxis(j, SdlAxis(axis), static_cast<Sint16>(v * 32767.0f));
+        SDL_JoystickSetVirtualAxis(j, TheirsOf(kAxes, axis, SDL_CONTROLLER_AXIS_INVALID),
+                                   static_cast<Sint16>(v * 32767.0f));
     }
 }
 
