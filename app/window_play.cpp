@@ -41,21 +41,17 @@ const Color kCaption{1, 1, 1, 1};
 }  // namespace
 
 WindowPlay::WindowPlay() {
-    previousPopup_ = game::SetStatePopupHandler([this](const game::StatePopupRequest& r) { ShowStates(r); });
-    previousScreens_ = game::LevelScreens();
-    game::LevelScreens().showBriefing = [this](const game::BriefingRequest& r) { ShowBriefing(r); };
-    game::LevelScreens().showFail = [this](game::TypeFailEnum t, const std::string& key) {
-        ShowFail(t, key);
-    };
-    game::LevelScreens().showSkip = [this](game::TypeFailEnum t, const std::string& key) {
-        ShowFail(t, key);
-    };
+    hooks_.push_back(game::StatePopup().Install([this](const game::StatePopupRequest& r) { ShowStates(r); }));
+    game::LevelScreenHooks& screens = game::LevelScreens();
+    hooks_.push_back(
+        screens.showBriefing.Install([this](const game::BriefingRequest& r) { ShowBriefing(r); }));
+    hooks_.push_back(
+        screens.showFail.Install([this](game::TypeFailEnum t, const std::string& key) { ShowFail(t, key); }));
+    hooks_.push_back(
+        screens.showSkip.Install([this](game::TypeFailEnum t, const std::string& key) { ShowFail(t, key); }));
 }
 
-WindowPlay::~WindowPlay() {
-    game::SetStatePopupHandler(previousPopup_);
-    game::LevelScreens() = previousScreens_;
-}
+WindowPlay::~WindowPlay() = default;
 
 std::string WindowPlay::Text(const std::string& key) const {
     return game::DLocalizationManager::Instance()->GetLocalText(key);

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "game/core/enums.h"
 #include "game/level/level_screens_seam.h"
@@ -64,8 +65,7 @@ private:
     bool rewinding_ = false;
     bool rewarded_ = false;
     std::string failText_;
-    game::StatePopupHandler previousPopup_;
-    game::LevelScreenHandlers previousScreens_;
+    std::vector<game::HookToken> hooks_;
 };
 
 }  // namespace app

@@ -7,13 +7,34 @@
 
 namespace game {
 
+ControllerGameMode* LiveGameModeController() {
+    Quenrith* root = Quenrith::TryInstance();
+    return root ? root->ControllerGameMode() : nullptr;
+}
+
+ControllerLevels* LiveLevelController() {
+    Quenrith* root = Quenrith::TryInstance();
+    return root ? root->ControllerLevels() : nullptr;
+}
+
+ControllerTime* LiveTimeController() {
+    Quenrith* root = Quenrith::TryInstance();
+    return root ? root->ControllerTime() : nullptr;
+}
+
 GameModeEnum CurrentGameModeOrNone() {
-    game::ControllerGameMode* mode = Quenrith::Instance()->ControllerGameMode();
+    game::ControllerGameMode* mode = LiveGameModeController();
     return mode ? mode->CurrentGameMode() : GameModeEnum::None;
 }
 
 StateGameEnum CurrentStateGameOrMainMenu() {
     return GameManager::IsAwake() ? GameManager::Instance()->CurrentStateGame() : StateGameEnum::MainMenu;
+}
+
+int SpeedReversOrDefault() {
+    game::ControllerTime* time = LiveTimeController();
+    const TimeConfig* config = time ? time->Config() : nullptr;
+    return config ? config->speedRevers : TimeConfig{}.speedRevers;
 }
 
 bool IsPlayingForward() {
@@ -25,25 +46,15 @@ bool IsPlayingForward() {
 
 namespace game {
 
-namespace {
-// A root of the scene without creating one: the singleton slot may still be empty
-// before anything asked for it.
-template <class T>
-T* SceneRoot() {
-    if (T::IsAwake()) return T::Instance();
-    return engine::FindObjectOfType<T>() ? T::Instance() : nullptr;
-}
-}  // namespace
-
 ControllerEnergy* SceneControllerEnergy() {
-    if (Quenrith* q = SceneRoot<Quenrith>()) return q->ControllerEnergy();
-    if (MenuManager* m = SceneRoot<MenuManager>()) return m->ControllerEnergy();
+    if (Quenrith* q = Quenrith::TryInstance()) return q->ControllerEnergy();
+    if (MenuManager* m = MenuManager::TryInstance()) return m->ControllerEnergy();
     return nullptr;
 }
 
 ControllerLevels* SceneControllerLevels() {
-    if (Quenrith* q = SceneRoot<Quenrith>()) return q->ControllerLevels();
-    if (MenuManager* m = SceneRoot<MenuManager>()) return m->ControllerLevels();
+    if (Quenrith* q = Quenrith::TryInstance()) return q->ControllerLevels();
+    if (MenuManager* m = MenuManager::TryInstance()) return m->ControllerLevels();
     return nullptr;
 }
 

@@ -1,8 +1,6 @@
 #include "game/objects/car_object_game.h"
 
 #include "game/core/audio.h"
-#include "game/level/controller_game_mode.h"
-#include "game/level/quenrith.h"
 
 namespace game {
 
@@ -89,8 +87,7 @@ void CarObjectGame::AffectState(TypeAffectEnum typeAffect) {
 void CarObjectGame::Death() {
     currentStateObject = DynamicStateObjectEnum::Death;
     PlayClip(hitCarAudioClip);
-    if (game::ControllerGameMode* mode = Quenrith::Instance()->ControllerGameMode())
-        mode->FinishGame(false, TypeFailEnum::CarDamage, this);
+    Harmed()(*this, TypeFailEnum::CarDamage);
 }
 
 void CarObjectGame::Record() {

@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-#include "game/level/controller_game_mode.h"
-#include "game/level/quenrith.h"
+#include "game/level/play_state.h"
 
 namespace game {
 
@@ -33,11 +32,6 @@ const char* kIsRevers = "isRevers";
 const char* kIsMove = "isMove";
 const char* kIsDeath = "isDeath";
 
-int SpeedReversOfScene() {
-    if (game::ControllerTime* t = Quenrith::Instance()->ControllerTime())
-        if (const TimeConfig* c = t->Config()) return c->speedRevers;
-    return TimeConfig{}.speedRevers;
-}
 }  // namespace
 
 void PeopleObjectGame::Init() {
@@ -45,7 +39,7 @@ void PeopleObjectGame::Init() {
     currentEffect = TypeAffectEnum::None;
     SeedLegFromWaypoint();
     if (Animator* a = animator.get()) a->SetFloat(kIsRevers, currentSpeed / speedAnimationWalk);
-    reversSpeed = SpeedReversOfScene();
+    reversSpeed = SpeedReversOrDefault();
     if (IsNeedSaveData() && !recordInfo) {
         recordInfo = std::make_unique<RecordInfoDynamicObjectGameWithAnim>(this, animator.get());
         recordInfo->Record();
@@ -171,8 +165,7 @@ void PeopleObjectGame::Death(bool isFall) {
         a->SetTrigger(isFall ? "fall" : "death");
         a->SetBool(kIsDeath, true);
     }
-    if (game::ControllerGameMode* mode = Quenrith::Instance()->ControllerGameMode())
-        mode->FinishGame(false, TypeFailEnum::PeopleDamage, this);
+    Harmed()(*this, TypeFailEnum::PeopleDamage);
 }
 
 void PeopleObjectGame::PauseObject() {

@@ -72,12 +72,13 @@ std::string MakeSolutionSwitch(Level& level, const SolutionSwitch& sw, int& ener
         return "\"" + sw.state + "\" is not a state of " + sw.object;
     StatePopupRequest popup;
     bool opened = false;
-    StatePopupHandler previous = SetStatePopupHandler([&](const StatePopupRequest& r) {
-        popup = r;
-        opened = true;
-    });
-    o->OnPointerClick(nullptr);
-    SetStatePopupHandler(std::move(previous));
+    {
+        HookToken catching = StatePopup().Install([&](const StatePopupRequest& r) {
+            popup = r;
+            opened = true;
+        });
+        o->OnPointerClick(nullptr);
+    }
     if (!opened) return sw.object + " cannot be selected";
     bool offered = false;
     for (const StatePopupState& s : popup.states)
@@ -125,8 +126,8 @@ public:
         // The level timer stands still once a run has ended; what follows is stamped with
         // the time since.
         if (endedAt_ >= 0)
-            lines_.push_back(fmt::format("{:6.2f} s  (+{:.2f} s) {}", time_.CurrentTime(),
-                                         Time::time() - endedAt_, what));
+            lines_.push_back(
+                fmt::format("{:6.2f} s  (+{:.2f} s) {}", time_.CurrentTime(), Time::time() - endedAt_, what));
         else
             lines_.push_back(fmt::format("{:6.2f} s  {}", time_.CurrentTime(), what));
     }
@@ -202,12 +203,12 @@ HeadlessPlayResult PlayLevelHeadless(const HeadlessPlayRequest& request) {
         failPopup = true;
         timeline.Note(what);
     };
-    LevelScreens().showFail = [&](TypeFailEnum typeFail, const std::string& key) {
+    HookToken failShown = LevelScreens().showFail.Install([&](TypeFailEnum typeFail, const std::string& key) {
         popup("fail popup: " + ToString(typeFail) + " " + key);
-    };
-    LevelScreens().showSkip = [&](TypeFailEnum typeFail, const std::string& key) {
+    });
+    HookToken skipShown = LevelScreens().showSkip.Install([&](TypeFailEnum typeFail, const std::string& key) {
         popup("skip-level popup: " + ToString(typeFail) + " " + key);
-    };
+    });
     // Every forward run ends once; a reset starts the next.
     Level::EndInfo end;
     level->LevelEnded.Add([&](const Level::EndInfo& e) {
@@ -307,8 +308,8 @@ HeadlessPlayResult PlayLevelHeadless(const HeadlessPlayRequest& request) {
         for (int i = 0; i < static_cast<int>(3.0 / dt) && !failPopup; ++i)
             frame();
     if (next < steps.size())
-        result.unreached =
-            fmt::format("step {} ({}) was never reached: the run ended first", next + 1, DescribeStep(steps[next]));
+        result.unreached = fmt::format("step {} ({}) was never reached: the run ended first", next + 1,
+                                       DescribeStep(steps[next]));
     result.ended = end.ended;
     result.win = end.ended && end.isSuccessful;
     result.typeFail = end.typeFail;

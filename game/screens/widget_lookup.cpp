@@ -28,8 +28,8 @@ bool IsBelow(const GameObject* g, const GameObject* root) {
 }  // namespace
 
 GUIScreen* FindScreenByTypeName(const std::string& typeName) {
-    if (!GUIController::IsAwake() && !FindObjectOfType<GUIController>()) return nullptr;
-    return GUIController::Instance()->FoundScreenByName(typeName);
+    GUIController* gui = GUIController::TryInstance();
+    return gui ? gui->FoundScreenByName(typeName) : nullptr;
 }
 
 WidgetLookup FindWidget(const std::string& path) {

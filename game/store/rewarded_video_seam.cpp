@@ -5,18 +5,11 @@
 
 namespace game::rewarded_video {
 
-namespace {
-void Default(std::function<void()> onSuccess) {
-    bool available = AdmobController::IsAwake() && AdmobController::Instance()->IncentivizedAvailable();
+Hook<void(std::function<void()> onSuccess)> ShowRewardedVideo{[](std::function<void()> onSuccess) {
+    AdmobController* ads = AdmobController::TryInstance();
+    bool available = ads && ads->IncentivizedAvailable();
     engine::Debug::Log(available ? "ADS: rewarded video watched" : "ADS: no rewarded video available");
     if (available && onSuccess) onSuccess();
-}
-}  // namespace
-
-std::function<void(std::function<void()> onSuccess)> ShowRewardedVideo = Default;
-
-void ResetToDefault() {
-    ShowRewardedVideo = Default;
-}
+}};
 
 }  // namespace game::rewarded_video
