@@ -16,6 +16,7 @@
 #include "game/objects/dynamic_object_game.h"
 #include "game/objects/state_popup_seam.h"
 #include "game/objects/static_object_game.h"
+#include "game/play/level_state.h"
 #include "game/time/record_info.h"
 #include "platform/content.h"
 #include "platform/physics.h"
@@ -198,6 +199,11 @@ HeadlessPlayResult PlayLevelHeadless(const HeadlessPlayRequest& request) {
     result.loaded = true;
     result.duration = levels->CurrentLevelInfo() ? levels->CurrentLevelInfo()->timeLevel : 0;
 
+    // A second with the level standing, as the briefing shows it: the first physics step
+    // finds what overlaps from the start and the animators settle into their states.
+    for (int i = 0, settle = static_cast<int>(std::lround(1.0 / dt)); i < settle; ++i)
+        engine.Frame(dt);
+    const LevelState atStart = CaptureLevelState(*level, time);
     PlayTimeline timeline(request.verbose, *time);
     auto popup = [&](const std::string& what) {
         failPopup = true;
@@ -326,7 +332,9 @@ HeadlessPlayResult PlayLevelHeadless(const HeadlessPlayRequest& request) {
             engine.Frame(dt);
         bool allAtFirst = false;
         result.rewindError = LargestRewindError(*time->Recorder(), allAtFirst);
-        result.rewound = finished && allAtFirst && time->CurrentTime() == 0.0f;
+        result.rewindDifference = FirstDifference(atStart, CaptureLevelState(*level, time));
+        result.rewound =
+            finished && allAtFirst && time->CurrentTime() == 0.0f && result.rewindDifference.empty();
     }
     result.timeline = timeline.Take();
     return result;
@@ -429,6 +437,8 @@ int CheckLevelsCommand() {
         if (!with.solutionError.empty()) withText += " (" + with.solutionError + ")";
         std::string rewind = alone.rewound ? fmt::format("ok ({:.5f})", alone.rewindError)
                                            : fmt::format("FAIL ({:.5f})", alone.rewindError);
+        if (!alone.rewindDifference.empty())
+            std::printf("level %d rewind: %s\n", info.idLevel, alone.rewindDifference.c_str());
         std::printf("%-5d %-9s %-40s %-6s %-40s %-20s %-6s %-6s %-6s %s\n", info.idLevel,
                     fmt::format("{:.1f}s", info.timeLevel).c_str(), aloneText.c_str(),
                     solution ? std::to_string(with.energySpent).c_str() : "-", withText.c_str(),
