@@ -130,13 +130,15 @@ TEST(CommandLine, CheckingToolsLeaveThePlayersDataFolderAloneUnlessOneIsNamed) {
     };
     const int before = scratchFolders();
     const std::string solution = std::string(QUEN_SOURCE_CONTENT_DIR) + "/solutions/level_02.json";
-    for (const std::string& args : {std::string("--level 2"), "--level 2 --verbose --solution " + solution,
-                                    std::string("--check-levels"), std::string("--headless")}) {
+    for (const std::string& args :
+         {std::string("--level 2"), "--level 2 --verbose --solution " + solution,
+          std::string("--check-levels"), std::string("--check-content"), std::string("--headless")}) {
         SCOPED_TRACE(args);
         Outcome r = test_support::Run("XDG_DATA_HOME=" + home.string() + " " + std::string(QUEN_BINARY_DIR) +
                                       "/app/quenrith " + args);
         EXPECT_TRUE(r.out.find("result: ") != std::string::npos ||
-                    r.out.find("check-levels: ") != std::string::npos)
+                    r.out.find("check-levels: ") != std::string::npos ||
+                    r.out.find("check-content: ") != std::string::npos)
             << r.out;
         EXPECT_FALSE(fs::exists(home / "quenrith" / "MainProfile.json")) << r.out;
     }
