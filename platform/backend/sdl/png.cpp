@@ -4,9 +4,12 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <climits>
 #include <cstring>
+#include <optional>
 
 #include "platform/backend/sdl/sdl_backend.h"
+#include "platform/storage.h"
 
 namespace engine::sdl {
 
@@ -24,7 +27,10 @@ bool WritePng(const std::string& path, const PixelImage& image, std::string* err
 
 bool ReadPng(const std::string& path, PixelImage& out) {
     int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 3);
+    std::optional<std::string> bytes = Storage::ReadFile(path);
+    if (!bytes || bytes->size() > INT_MAX) return false;
+    unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
+                                                static_cast<int>(bytes->size()), &w, &h, &n, 3);
     if (!data) return false;
     out.width = w;
     out.height = h;
