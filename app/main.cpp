@@ -17,6 +17,7 @@
 #include "game/level/quenrith.h"
 #include "game/localisation/system_language.h"
 #include "game/play/headless_play.h"
+#include "game/play/level_solver.h"
 #include "platform/content.h"
 #include "platform/scene.h"
 
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
     }
     // Checking tools play levels; whatever the game saves meanwhile goes to a scratch
     // folder, never to the player's own.
-    const bool checking = o.checkLevels || o.level >= 0;
+    const bool checking = o.checkLevels || o.level >= 0 || o.solve >= 0;
     std::optional<app::ScratchDataFolder> scratch;
     if (checking) {
         scratch.emplace();
@@ -135,6 +136,14 @@ int main(int argc, char** argv) {
     if (o.checkContent) return CheckContent();
     if (o.checkLevels) return game::CheckLevelsCommand();
     if (o.level >= 0) return game::RunLevelCommand(o.level, o.solution, o.fps, o.verbose);
+    if (o.solve >= 0) {
+        game::SolveRequest request;
+        request.idLevel = o.solve;
+        request.maxSwitches = o.maxSwitches;
+        request.step = static_cast<float>(o.step);
+        request.jobs = o.jobs;
+        return game::SolveCommand(request, o.writeSolution);
+    }
     if (!o.solution.empty()) {
         std::fprintf(stderr, "quenrith: --solution needs --level ID\n");
         return 2;

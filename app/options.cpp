@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -13,6 +14,15 @@ bool ToLong(const std::string& s, long& out) {
     char* end = nullptr;
     long v = std::strtol(s.c_str(), &end, 10);
     if (*end != '\0') return false;
+    out = v;
+    return true;
+}
+
+bool ToDouble(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(v)) return false;
     out = v;
     return true;
 }
@@ -73,6 +83,39 @@ const std::map<std::string, OptionRule>& Table() {
               return true;
           }}},
         {"--verbose", {false, [](const std::string&, Options& o) { return o.verbose = true; }}},
+        {"--solve",
+         {true,
+          [](const std::string& v, Options& o) {
+              long id = 0;
+              if (!ToLong(v, id) || id < 0) return false;
+              o.solve = static_cast<int>(id);
+              return true;
+          }}},
+        {"--max-switches",
+         {true,
+          [](const std::string& v, Options& o) {
+              long k = 0;
+              if (!ToLong(v, k) || k < 1 || k > 8) return false;
+              o.maxSwitches = static_cast<int>(k);
+              return true;
+          }}},
+        {"--step",
+         {true, [](const std::string& v,
+                   Options& o) { return ToDouble(v, o.step) && o.step >= 0.02 && o.step <= 10; }}},
+        {"--write-solution",
+         {true,
+          [](const std::string& v, Options& o) {
+              o.writeSolution = v;
+              return !v.empty();
+          }}},
+        {"--jobs",
+         {true,
+          [](const std::string& v, Options& o) {
+              long n = 0;
+              if (!ToLong(v, n) || n < 1 || n > 256) return false;
+              o.jobs = static_cast<int>(n);
+              return true;
+          }}},
         {"--window",
          {true,
           [](const std::string& v, Options& o) {
@@ -159,6 +202,12 @@ Options:
   --level ID           play level ID headless without help; prints the result
   --solution FILE      with --level: play it with this solution file
   --verbose            with --level: print the timeline of what happened
+  --solve ID           search the plans a player can make in level ID and print
+                       the cheapest that wins
+  --max-switches K     with --solve: at most K switches in a plan (default 3)
+  --step S             with --solve: pauses every S seconds (default 0.1)
+  --write-solution FILE  with --solve: write the cheapest plan as a solution file
+  --jobs N             with --solve: N workers (default: one per core)
   --check-levels       check every level of the catalogue and print a table
   --check-content      load every content file and print every problem found
   --window WxH         window size (default 1280x720)

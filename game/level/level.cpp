@@ -11,6 +11,7 @@
 #include "game/screens/screen_requests.h"
 #include "game/store/admob_controller.h"
 #include "platform/rendering.h"
+#include "platform/snapshot.h"
 
 namespace game {
 
@@ -169,6 +170,22 @@ void Level::SetFail(TypeFailEnum typeFail, BasicObjectGame* objectGame) {
         ShowSkipScreen(typeFail, key);
     else
         ShowFailScreen(typeFail, key);
+}
+
+void Level::SaveState(StateWriter& w) const {
+    w.Put(lastEnd.ended);
+    w.Put(lastEnd.isSuccessful);
+    w.Put(lastEnd.typeFail);
+    w.PutString(lastEnd.objectName);
+    w.Put(lastEnd.time);
+}
+
+void Level::LoadState(StateReader& r) {
+    r.Get(lastEnd.ended);
+    r.Get(lastEnd.isSuccessful);
+    r.Get(lastEnd.typeFail);
+    r.GetString(lastEnd.objectName);
+    r.Get(lastEnd.time);
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include "game/core/audio.h"
 #include "game/objects/affect_state_object.h"
+#include "platform/snapshot.h"
 
 namespace game {
 
@@ -85,6 +86,16 @@ void BrickObjectGame::Revers(float interpolation) {
         if (Animator* a = animator.get()) a->SetBool("isDeath", false);
     }
     CopyCountersFromRecord(*recordInfo);
+}
+
+void BrickObjectGame::SaveState(StateWriter& w, const LevelObjectList& objects) const {
+    DynamicObjectGame::SaveState(w, objects);
+    w.Put(currentEffect);
+}
+
+void BrickObjectGame::LoadState(StateReader& r, const LevelObjectList& objects) {
+    DynamicObjectGame::LoadState(r, objects);
+    r.Get(currentEffect);
 }
 
 }  // namespace game

@@ -23,6 +23,8 @@ public:
     TypeAffectEnum CurrentEffect() const { return currentEffect; }
 
     void OnTriggerEnter(engine::Collider& other) override;
+    void SaveState(engine::StateWriter& w, const LevelObjectList& objects) const override;
+    void LoadState(engine::StateReader& r, const LevelObjectList& objects) override;
 
     const RecordInfoDynamicObjectGame* RecordInfo() const { return recordInfo.get(); }
     const BaseRecordInfoObjectGame* RecordInfoBase() const override { return recordInfo.get(); }

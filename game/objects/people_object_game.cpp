@@ -4,6 +4,7 @@
 
 #include "game/level/controller_game_mode.h"
 #include "game/level/quenrith.h"
+#include "platform/snapshot.h"
 
 namespace game {
 
@@ -213,6 +214,18 @@ void PeopleObjectGame::Revers(float interpolation) {
     if (a && recordInfo->CurrentAnimatorKey != 0) a->Play(recordInfo->CurrentAnimatorKey);
     CopyCountersFromRecord(*recordInfo);
     timerWaitToStart = recordInfo->currentTimerWaitToStart;
+}
+
+void PeopleObjectGame::SaveState(StateWriter& w, const LevelObjectList& objects) const {
+    DynamicObjectGame::SaveState(w, objects);
+    w.Put(reversSpeed);
+    w.Put(isReversMove);
+}
+
+void PeopleObjectGame::LoadState(StateReader& r, const LevelObjectList& objects) {
+    DynamicObjectGame::LoadState(r, objects);
+    r.Get(reversSpeed);
+    r.Get(isReversMove);
 }
 
 }  // namespace game

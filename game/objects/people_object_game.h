@@ -38,6 +38,9 @@ public:
     // Turns back: the same as AffectState(ChangeMove).
     void ChangeMove();
 
+    void SaveState(engine::StateWriter& w, const LevelObjectList& objects) const override;
+    void LoadState(engine::StateReader& r, const LevelObjectList& objects) override;
+
     bool IsReversMove() const { return isReversMove; }
     const RecordInfoDynamicObjectGameWithAnim* RecordInfo() const { return recordInfo.get(); }
     const BaseRecordInfoObjectGame* RecordInfoBase() const override { return recordInfo.get(); }

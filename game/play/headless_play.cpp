@@ -70,6 +70,12 @@ std::string MakeSolutionSwitch(Level& level, const SolutionSwitch& sw, int& ener
     int id = 0;
     if (!StateIdOf(sw.state, dynamic_cast<DynamicObjectGame*>(o) != nullptr, id))
         return "\"" + sw.state + "\" is not a state of " + sw.object;
+    return MakeSwitch(*o, id, energy, spent);
+}
+
+std::string MakeSwitch(BasicObjectGame& object, int id, int& energy, int& spent) {
+    BasicObjectGame* o = &object;
+    const std::string& name = o->gameObject().name();
     StatePopupRequest popup;
     bool opened = false;
     StatePopupHandler previous = SetStatePopupHandler([&](const StatePopupRequest& r) {
@@ -78,15 +84,18 @@ std::string MakeSolutionSwitch(Level& level, const SolutionSwitch& sw, int& ener
     });
     o->OnPointerClick(nullptr);
     SetStatePopupHandler(std::move(previous));
-    if (!opened) return sw.object + " cannot be selected";
+    if (!opened) return name + " cannot be selected";
     bool offered = false;
     for (const StatePopupState& s : popup.states)
         offered = offered || s.idState == id;
-    if (!offered) return sw.object + " offers no state " + sw.state;
+    if (!offered)
+        return name + " offers no state " +
+               (dynamic_cast<DynamicObjectGame*>(o) ? ToString(static_cast<DynamicStateObjectEnum>(id))
+                                                    : ToString(static_cast<StaticStateObjectEnum>(id)));
     if (id == popup.currentState) return {};
     if (id != popup.defaultState) {
         if (energy < popup.removeEnergy)
-            return fmt::format("not enough energy for {} ({} needed, {} left)", sw.object, popup.removeEnergy,
+            return fmt::format("not enough energy for {} ({} needed, {} left)", name, popup.removeEnergy,
                                energy);
         energy -= popup.removeEnergy;
         spent += popup.removeEnergy;
@@ -125,8 +134,8 @@ public:
         // The level timer stands still once a run has ended; what follows is stamped with
         // the time since.
         if (endedAt_ >= 0)
-            lines_.push_back(fmt::format("{:6.2f} s  (+{:.2f} s) {}", time_.CurrentTime(),
-                                         Time::time() - endedAt_, what));
+            lines_.push_back(
+                fmt::format("{:6.2f} s  (+{:.2f} s) {}", time_.CurrentTime(), Time::time() - endedAt_, what));
         else
             lines_.push_back(fmt::format("{:6.2f} s  {}", time_.CurrentTime(), what));
     }
@@ -307,8 +316,8 @@ HeadlessPlayResult PlayLevelHeadless(const HeadlessPlayRequest& request) {
         for (int i = 0; i < static_cast<int>(3.0 / dt) && !failPopup; ++i)
             frame();
     if (next < steps.size())
-        result.unreached =
-            fmt::format("step {} ({}) was never reached: the run ended first", next + 1, DescribeStep(steps[next]));
+        result.unreached = fmt::format("step {} ({}) was never reached: the run ended first", next + 1,
+                                       DescribeStep(steps[next]));
     result.ended = end.ended;
     result.win = end.ended && end.isSuccessful;
     result.typeFail = end.typeFail;

@@ -70,6 +70,12 @@ public:
     virtual void Record();
     // Pops the newest keyframe (never the last one) and exposes it and the one before it.
     virtual void RestorePositions();
+    // For a scene snapshot taken in forward play: how many keyframes there are and what the
+    // last pop exposed (the keyframes themselves are not kept: forward play never reads
+    // them). LoadState drops the keyframes recorded since, or repeats the newest one up
+    // to the count then when the record stands before the snapshot.
+    virtual void SaveState(engine::StateWriter& w) const;
+    virtual void LoadState(engine::StateReader& r);
 
     engine::Ref<BasicObjectGame> ObjectGame;
     KeyframeList<BasicInfoKeyframes> InfoKeyframes;
@@ -90,6 +96,8 @@ public:
         : BaseRecordInfoObjectGame(objectGame) {}
     void Record() override;
     void RestorePositions() override;
+    void SaveState(engine::StateWriter& w) const override;
+    void LoadState(engine::StateReader& r) override;
 
     KeyframeList<BasicDynamicInfoKeyframes> InfoKeyDynamicFrames;
     int currentWaypoint = 0;
@@ -107,6 +115,8 @@ public:
         : RecordInfoDynamicObjectGame(objectGame), Animator(animator) {}
     void Record() override;
     void RestorePositions() override;
+    void SaveState(engine::StateWriter& w) const override;
+    void LoadState(engine::StateReader& r) override;
 
     KeyframeList<AnimatorInfoKeyframes> AnimatorKeyFrame;
     engine::Ref<engine::Animator> Animator;
@@ -119,6 +129,8 @@ public:
     explicit RecordInfoStaticObjectGame(BasicObjectGame* objectGame) : BaseRecordInfoObjectGame(objectGame) {}
     void Record() override;
     void RestorePositions() override;
+    void SaveState(engine::StateWriter& w) const override;
+    void LoadState(engine::StateReader& r) override;
 
     KeyframeList<BasicStaticInfoKeyframes> InfoKeyStaticFrames;
     float currentTimer = 0;
