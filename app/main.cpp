@@ -17,6 +17,7 @@
 #include "game/level/quenrith.h"
 #include "game/localisation/system_language.h"
 #include "game/play/headless_play.h"
+#include "game/play/level_check.h"
 #include "game/play/level_solver.h"
 #include "platform/content.h"
 #include "platform/scene.h"
@@ -134,7 +135,11 @@ int main(int argc, char** argv) {
     if (!o.lang.empty()) game::SetSystemLanguageOverride(o.lang);
 
     if (o.checkContent) return CheckContent();
-    if (o.checkLevels) return game::CheckLevelsCommand();
+    if (o.checkLevels) {
+        game::CheckLevelsOptions options;
+        options.jobs = o.jobs;
+        return game::CheckLevelsCommand(options);
+    }
     if (o.level >= 0) return game::RunLevelCommand(o.level, o.solution, o.fps, o.verbose);
     if (o.solve >= 0) {
         game::SolveRequest request;

@@ -207,8 +207,10 @@ Options:
   --max-switches K     with --solve: at most K switches in a plan (default 3)
   --step S             with --solve: pauses every S seconds (default 0.1)
   --write-solution FILE  with --solve: write the cheapest plan as a solution file
-  --jobs N             with --solve: N workers (default: one per core)
-  --check-levels       check every level of the catalogue and print a table
+  --jobs N             with --solve or --check-levels: N workers (default: one
+                       per core)
+  --check-levels       check every level of the catalogue, measure it with the
+                       solver, and print a table
   --check-content      load every content file and print every problem found
   --window WxH         window size (default 1280x720)
   --fullscreen         start in full screen (F11 toggles)

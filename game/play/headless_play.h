@@ -80,10 +80,9 @@ std::string MakeSwitch(BasicObjectGame& object, int stateId, int& energy, int& s
 // the level or the solution cannot be used.
 int RunLevelCommand(int idLevel, const std::string& solutionFile, double fps, bool verbose = false);
 
-// `--check-levels`: one row per catalogue level; returns 1 when any row fails.
-int CheckLevelsCommand();
-
 // The content name of a level's reference solution.
 std::string SolutionNameFor(int idLevel);
+// A level's reference solution from the content folder; null with the reason.
+std::shared_ptr<const LevelSolution> LoadReferenceSolution(int idLevel, std::string& error);
 
 }  // namespace game

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
 #include "game/play/headless_play.h"
+#include "game/play/level_check.h"
 #include "game/play/level_solver.h"
 #include "platform/content.h"
 
@@ -218,4 +220,56 @@ TEST_F(SolverTest, TheWrittenPlanIsASolutionTheHeadlessPlayerWinsWith) {
         req.fps = fps;
         EXPECT_TRUE(PlayLevelHeadless(req).win) << fps;
     }
+}
+
+TEST(LevelCheck, ADifficultyLabelMustAgreeWithWhatTheSolverMeasures) {
+    struct Case {
+        TypeComplexityLevel label;
+        int fewest;
+        bool atStart;
+        const char* disagreement;  // empty: they agree
+    };
+    const Case cases[] = {
+        {TypeComplexityLevel::Easy, 1, true, ""},
+        {TypeComplexityLevel::Easy, 1, false, "Easy, but it takes one switch with a pause during play"},
+        {TypeComplexityLevel::Easy, 3, true, "Easy, but it takes 3 switches at the start"},
+        {TypeComplexityLevel::Middle, 1, true, "Middle, but one switch at the start wins"},
+        {TypeComplexityLevel::Middle, 1, false, ""},
+        {TypeComplexityLevel::Middle, 2, true, ""},
+        {TypeComplexityLevel::Middle, 2, false, ""},
+        {TypeComplexityLevel::Middle, 3, false, "Middle, but 3 switches with a pause during play win"},
+        {TypeComplexityLevel::Hard, 1, false, "Hard, but one switch with a pause during play wins"},
+        {TypeComplexityLevel::Hard, 2, true, "Hard, but 2 switches at the start win"},
+        {TypeComplexityLevel::Hard, 2, false, ""},
+        {TypeComplexityLevel::Hard, 3, true, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DifficultyDisagreement(c.label, c.fewest, c.atStart), c.disagreement)
+            << ToString(c.label) << " " << c.fewest << (c.atStart ? " at the start" : " during play");
+}
+
+TEST_F(SolverTest, TheCheckerMeasuresEveryLevelWithTheSolverAndFailsAWrongLabel) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(CheckLevelsCommand(), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    // The puzzle: one switch at the start wins, the hatch for 3 energy.
+    EXPECT_NE(out.find("fewest"), std::string::npos) << out;
+    EXPECT_NE(out.find("check-levels: 2 level(s), 0 failed"), std::string::npos) << out;
+    // The same catalogue with the puzzle labelled Hard fails that row and says why.
+    const std::string dir = testing::TempDir() + "/quen_check_labels";
+    std::filesystem::remove_all(dir);
+    std::filesystem::copy(std::string(QUEN_TEST_DATA_DIR) + "/gameplay", dir,
+                          std::filesystem::copy_options::recursive);
+    {
+        std::ofstream(dir + "/configs/levels.json") << R"({"type": "LevelConfig", "LevelsInformation": [
+  {"LevelPrefab": "levels/puzzle.json", "idLevel": 2, "timeLevel": 8, "keyNameLevel": "level_puzzle",
+   "complexityLevel": "Hard"}]})";
+    }
+    Application::SetContentPath(dir);
+    Content::ClearCache();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(CheckLevelsCommand(), 1);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("the label says Hard, but one switch at the start wins"), std::string::npos) << out;
+    std::filesystem::remove_all(dir);
 }
