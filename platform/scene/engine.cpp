@@ -32,6 +32,30 @@ void EngineLocals::Clear() {
     items_.clear();
 }
 
+namespace {
+struct Inherited {
+    std::size_t slot;
+    std::shared_ptr<void> (*copy)(const void*);
+};
+std::vector<Inherited>& InheritedList() {
+    static std::vector<Inherited> list;
+    return list;
+}
+}  // namespace
+
+void EngineLocals::AddInherited(std::size_t slot, std::shared_ptr<void> (*copy)(const void*)) {
+    InheritedList().push_back({slot, copy});
+}
+
+void EngineLocals::InheritFrom(const EngineLocals& parent) {
+    for (const Inherited& i : InheritedList()) {
+        if (i.slot >= parent.items_.size() || !parent.items_[i.slot]) continue;
+        if (i.slot >= items_.size()) items_.resize(i.slot + 1);
+        if (!items_[i.slot]) order_.push_back(i.slot);
+        items_[i.slot] = i.copy(parent.items_[i.slot].get());
+    }
+}
+
 EngineLocals& CurrentLocals() {
     if (g_current) return g_current->locals();
     static EngineLocals process;
@@ -44,6 +68,7 @@ Engine::Impl& CurrentImpl() {
 }
 
 Engine::Engine(EngineConfig config) : impl_(std::make_unique<Impl>()) {
+    locals_.InheritFrom(CurrentLocals());
     impl_->engine = this;
     impl_->config = config;
     impl_->fixedDelta = config.fixedDeltaTime;
@@ -561,13 +586,18 @@ float maximumDeltaTime() {
 
 namespace Application {
 namespace {
+// Set by the app before its engines exist; an engine made later starts from them,
+// and a change made while an engine runs stays with that engine.
+struct Folders {
+    std::string data;
+    std::string content = QUEN_SOURCE_CONTENT_DIR;
+};
+[[maybe_unused]] const bool g_foldersInherited = EngineLocals::InheritedByNewEngines<Folders>();
 std::string& DataPath() {
-    static std::string p;
-    return p;
+    return EngineLocal<Folders>().data;
 }
 std::string& ContentPathStore() {
-    static std::string p = QUEN_SOURCE_CONTENT_DIR;
-    return p;
+    return EngineLocal<Folders>().content;
 }
 }  // namespace
 bool isDebugBuild() {

@@ -475,3 +475,19 @@ TEST(EngineLocals, WithoutAnEngineOneProcessWideSetAnswers) {
     EXPECT_EQ(EngineLocal<Tally>().value, 5);
     EngineLocal<Tally>().value = 0;
 }
+
+TEST_F(SceneTest, AnEngineStartsFromTheFoldersOfTheOneBeforeAndKeepsItsChanges) {
+    const std::string data = Application::persistentDataPath(), content = Application::contentPath();
+    Application::SetPersistentDataPath("/outer/data");
+    {
+        Engine inner;
+        EXPECT_EQ(Application::persistentDataPath(), "/outer/data");
+        EXPECT_EQ(Application::contentPath(), content);
+        Application::SetPersistentDataPath("/inner/data");
+        Application::SetContentPath("/inner/content");
+        EXPECT_EQ(Application::persistentDataPath(), "/inner/data");
+    }
+    EXPECT_EQ(Application::persistentDataPath(), "/outer/data");
+    EXPECT_EQ(Application::contentPath(), content);
+    Application::SetPersistentDataPath(data);
+}
