@@ -130,6 +130,9 @@ int main(int argc, char** argv) {
     Application::SetContentPath(std::filesystem::absolute(content).string());
     Application::SetPersistentDataPath(std::filesystem::absolute(data).string());
     if (!Application::isDebugBuild()) Logger::SetEnabled(false);
+    // Warnings and errors of a game the player plays are kept for a bug report, even when
+    // the console is silent; the checking tools leave the player's data folder alone.
+    if (!checking && !o.checkContent) Logger::SetFile(Application::persistentDataPath() + "/quenrith.log");
     if (!o.lang.empty()) game::SetSystemLanguageOverride(o.lang);
 
     if (o.checkContent) return CheckContent();

@@ -372,8 +372,10 @@ void Engine::Impl::DestroyComponentNow(Component* c) {
 }
 
 void Engine::Impl::FlushDestroys() {
-    // Destroy hooks may queue more destruction; keep going until quiet.
-    for (int guard = 0; guard < 16 && (!destroyQueue.empty() || !destroyComponentQueue.empty()); ++guard) {
+    // Destroy hooks may queue more destruction; keep going until quiet, but not for ever.
+    constexpr int kRounds = 16;
+    for (int guard = 0; guard < kRounds && (!destroyQueue.empty() || !destroyComponentQueue.empty());
+         ++guard) {
         std::vector<Component*> comps;
         comps.swap(destroyComponentQueue);
         std::vector<std::shared_ptr<LifeToken>> ctok;
@@ -389,6 +391,11 @@ void Engine::Impl::FlushDestroys() {
         for (size_t i = 0; i < objs.size(); ++i)
             if (otok[i]->alive) DestroyNow(objs[i]);
     }
+    if (!destroyQueue.empty() || !destroyComponentQueue.empty())
+        Debug::LogWarning(fmt::format(
+            "Destroy: still {} object(s) and {} component(s) queued after {} rounds (destroy hooks keep "
+            "destroying more); they wait for the next frame",
+            destroyQueue.size(), destroyComponentQueue.size(), kRounds));
 }
 
 // ============================================================================
