@@ -117,6 +117,9 @@ void UiSystem::Rebuild(bool withDraw) {
     });
     for (Canvas* c : order)
         Walk(&c->gameObject(), 1.0f, true, nullptr, withDraw);
+    if (withDraw)
+        if (const EventSystem* events = Engine::Current().FindSystem<EventSystem>())
+            events->EmitFocus(drawList_);
 }
 
 const std::vector<UiDrawItem>& UiSystem::BuildDrawList() {
@@ -202,8 +205,11 @@ EventSystem::PointerTrack& EventSystem::Track(int id) {
 
 void EventSystem::OnInput() {
     InputSystem* in = Engine::Current().FindSystem<InputSystem>();
-    if (!in || in->pointerEvents().empty()) return;
+    usedKeys_.clear();
+    if (!in) return;
     std::vector<PointerEvent> events = in->pointerEvents();
+    // Keys first: a press and a tap in one frame act in that order.
+    HandleFocusKeys(in->keyEvents());
     for (const PointerEvent& e : events) {
         PointerTrack& t = Track(e.pointerId);
         switch (e.type) {
@@ -225,6 +231,8 @@ void EventSystem::OnInput() {
 }
 
 void EventSystem::Down(PointerTrack& t, Vector2 p) {
+    // Pointing and keys do not fight over the focus: a press puts it out of sight.
+    focusShown_ = false;
     float now = Time::realtimeSinceStartup();
     t.down = true;
     t.dragging = false;
