@@ -24,6 +24,11 @@ ENGINE_REGISTER(DataManager) {
 
 namespace {
 
+// The text source's code of a profile language.
+const char* LanguageCode(TypeLanguageEnum language) {
+    return language == TypeLanguageEnum::Russian ? "RU" : "EN";
+}
+
 // Settings live in 0..1; anything else (NaN included) is held at the nearer end.
 float ClampVolume(float v) {
     return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f;
@@ -86,6 +91,9 @@ void DataManager::Load() {
         case ProfileLoad::Loaded:
             data = std::move(read);
             ApplyVolumes();
+            // The language chosen in the settings holds at the next start; the system
+            // language only made the first profile.
+            profile_seams::ChangeLanguage(LanguageCode(data.TypeLanguage));
             break;
         case ProfileLoad::Missing:
         case ProfileLoad::Unreadable:
@@ -203,7 +211,7 @@ void DataManager::SetLanguage(TypeLanguageEnum language, bool autoSave) {
     const TypeLanguageEnum before = data.TypeLanguage;
     data.TypeLanguage = language;
     PlayerPrefs::SetInt("language", language == TypeLanguageEnum::Russian ? 0 : 1);
-    profile_seams::ChangeLanguage(language == TypeLanguageEnum::Russian ? "RU" : "EN");
+    profile_seams::ChangeLanguage(LanguageCode(language));
     const TypeLanguageEnum now = data.TypeLanguage;
     languageListeners.ForEach([now](ILanguageListener* l) { l->OnLanguageChange(now); });
     if (autoSave) SetDataDirty();

@@ -79,6 +79,8 @@ public:
 
     // ---- State, for tests and tools. ----
     const std::string& ProfileName() const { return profileName; }
+    // The profile has been read (or made) this run.
+    bool IsLoaded() const { return loaded; }
     bool IsDataDirty() const { return dataDirty; }
     bool ClearProfileOnStart() const { return clearProfileOnStart; }
     // The number of profile writes so far.
