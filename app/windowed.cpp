@@ -38,7 +38,7 @@ bool CaptureShot(game::TakeScreenshot& shooter, int width, int height, const std
     if (!camera) return false;
     PixelImage image = camera->RenderToImage(width, height);
     std::string error;
-    if (!sdl::WritePng(path, image, &error)) {
+    if (!Png::Write(path, image, &error)) {
         Debug::LogError("Screenshot: " + error);
         return false;
     }
@@ -122,7 +122,7 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
     exitCode = 0;
     if (!o.screenshot.empty()) {
         PixelImage image;
-        if (!window->CaptureFrame(image) || !sdl::WritePng(o.screenshot, image, &error)) {
+        if (!window->CaptureFrame(image) || !Png::Write(o.screenshot, image, &error)) {
             std::printf("quenrith: the screenshot %s could not be written%s%s\n", o.screenshot.c_str(),
                         error.empty() ? "" : ": ", error.c_str());
             exitCode = 1;

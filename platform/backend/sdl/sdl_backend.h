@@ -92,11 +92,6 @@ private:
     std::unique_ptr<GlRenderer> renderer_;
 };
 
-// Writes an RGB picture as PNG; false with the reason when it cannot.
-bool WritePng(const std::string& path, const PixelImage& image, std::string* error = nullptr);
-// Reads a PNG (or any picture stb reads) as RGB; false when it cannot.
-bool ReadPng(const std::string& path, PixelImage& out);
-
 // Puts an SDL2_mixer backend on the sound manager. When no audio device can be
 // opened, logs one line, keeps the silent backend and returns false.
 bool OpenAudio(SoundManager& sound);
