@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@
 #include "game/play/headless_play.h"
 #include "platform/content.h"
 #include "platform/scene.h"
+#include "platform/ui.h"
+
+#if QUEN_HAVE_SDL
+#include "platform/backend/sdl/text.h"
+#endif
 
 namespace {
 
@@ -31,10 +37,23 @@ void RegisterScenes() {
 
 int CheckContent() {
     Engine engine;
+#if QUEN_HAVE_SDL
+    // The layout check measures text with the font the window draws with.
+    sdl::TextRenderer font;
+    std::string fontError;
+    bool realFont = font.Open(fontError);
+    if (realFont)
+        TextMeasuring::SetMeasurer(&font);
+    else
+        std::printf("check-content: %s; text is measured with fixed advances\n", fontError.c_str());
+#endif
     int files = 0;
     std::vector<ContentProblem> problems = Content::CheckAll(&files);
     for (const ContentProblem& p : problems)
         std::printf("%s\n", p.ToString().c_str());
+#if QUEN_HAVE_SDL
+    if (realFont) TextMeasuring::SetMeasurer(nullptr);
+#endif
     if (!problems.empty()) {
         std::printf("check-content: %zu problem(s) in %d file(s)\n", problems.size(), files);
         return 1;
@@ -108,6 +127,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quenrith: content folder '%s' not found\n", content.c_str());
         return 2;
     }
+    // Checking tools play levels; whatever the game saves meanwhile goes to a scratch
+    // folder, never to the player's own.
+    const bool checking = o.checkLevels || o.level >= 0;
+    std::optional<app::ScratchDataFolder> scratch;
+    if (checking) {
+        scratch.emplace();
+        data = scratch->path();
+        if (data.empty()) {
+            std::fprintf(stderr, "quenrith: cannot make a scratch data folder\n");
+            return 2;
+        }
+    }
     std::filesystem::create_directories(data, ec);
     if (ec) {
         std::fprintf(stderr, "quenrith: cannot create the data folder '%s': %s\n", data.c_str(),
@@ -121,7 +152,7 @@ int main(int argc, char** argv) {
 
     if (o.checkContent) return CheckContent();
     if (o.checkLevels) return game::CheckLevelsCommand();
-    if (o.level >= 0) return game::RunLevelCommand(o.level, o.solution, o.fps);
+    if (o.level >= 0) return game::RunLevelCommand(o.level, o.solution, o.fps, o.verbose);
     if (!o.solution.empty()) {
         std::fprintf(stderr, "quenrith: --solution needs --level ID\n");
         return 2;

@@ -4,8 +4,10 @@
 #include "game/level/controller_game_mode.h"
 #include "game/level/controller_levels.h"
 #include "game/level/level_screens_seam.h"
+#include "game/level/play_state.h"
 #include "game/level/quenrith.h"
 #include "game/objects/death_panel_object_game.h"
+#include "game/objects/static_object_game.h"
 #include "game/screens/level_screens.h"
 #include "game/screens/screen_requests.h"
 #include "game/store/admob_controller.h"
@@ -14,6 +16,16 @@
 namespace game {
 
 using namespace engine;
+
+namespace {
+// "Car/Body" for an object below `root`; "#..." references are written from the root.
+std::string PathBelow(const GameObject& root, const GameObject& go) {
+    std::string path;
+    for (const GameObject* g = &go; g && g != &root; g = g->parent())
+        path = path.empty() ? g->name() : g->name() + "/" + path;
+    return path;
+}
+}  // namespace
 
 ENGINE_REGISTER(Level) {
     t.Field("cameraPosition", &Level::cameraPosition);
@@ -28,22 +40,31 @@ ENGINE_REGISTER(Level) {
                     ctx.Problem("basicObjectGames", "entries " + std::to_string(j) + " and " +
                                                         std::to_string(i) + " name the same object");
         }
+        // The level initialises and records only what it lists: an object left out would
+        // stand still and harm nobody, which can turn a level into a win by itself.
+        std::vector<BasicObjectGame*> placed;
+        l.gameObject().GetComponentsInChildren(placed, /*includeInactive=*/true);
+        for (BasicObjectGame* o : placed) {
+            if (dynamic_cast<DecorateObjectGame*>(o) || dynamic_cast<DeathPanelObjectGame*>(o)) continue;
+            bool listed = false;
+            for (const auto& ref : l.basicObjectGames)
+                listed = listed || ref.get() == o;
+            if (!listed)
+                ctx.Problem("basicObjectGames",
+                            PathBelow(l.gameObject(), o->gameObject()) + "#" + o->GetTypeInfo().name() +
+                                " is placed in the level but not listed: it would never be "
+                                "initialised");
+        }
     });
 }
 
 namespace {
 const LevelInfo* CurrentInfo() {
-    game::ControllerLevels* levels = Quenrith::Instance()->ControllerLevels();
+    game::ControllerLevels* levels = LiveLevelController();
     return levels ? levels->CurrentLevelInfo() : nullptr;
 }
-game::ControllerGameMode* GameMode() {
-    return Quenrith::Instance()->ControllerGameMode();
-}
-game::ControllerTime* TimeController() {
-    return Quenrith::Instance()->ControllerTime();
-}
 Level* CurrentLevelOfScene() {
-    game::ControllerLevels* levels = Quenrith::Instance()->ControllerLevels();
+    game::ControllerLevels* levels = LiveLevelController();
     return levels ? levels->CurrentLevel() : nullptr;
 }
 }  // namespace
@@ -56,7 +77,7 @@ void Level::PlaceCamera(Camera& camera) const {
 void Level::InitLevel() {
     if (Camera* cam = Camera::main()) PlaceCamera(*cam);
     if (DeathPanelObjectGame* panel = deathPanel.get()) panel->gameObject().SetActive(false);
-    game::ControllerTime* time = TimeController();
+    game::ControllerTime* time = LiveTimeController();
     for (auto& ref : basicObjectGames) {
         BasicObjectGame* o = ref.get();
         if (!o) continue;
@@ -83,11 +104,11 @@ void Level::DisplayBriefing() {
         r.complexityLevel = info->complexityLevel;
     }
     r.start = [] {
-        if (game::ControllerLevels* levels = Quenrith::Instance()->ControllerLevels()) levels->StartLevel();
+        if (game::ControllerLevels* levels = LiveLevelController()) levels->StartLevel();
         EnableBottomBarButtons();
     };
     r.close = [] {
-        if (game::ControllerLevels* levels = Quenrith::Instance()->ControllerLevels()) levels->StartLevel();
+        if (game::ControllerLevels* levels = LiveLevelController()) levels->StartLevel();
     };
     ShowBriefingScreen(r);
 }
@@ -116,11 +137,11 @@ void Level::LevelEnd(bool isSuccessful, TypeFailEnum typeFail, BasicObjectGame* 
     lastEnd.isSuccessful = isSuccessful;
     lastEnd.typeFail = typeFail;
     lastEnd.objectName = objectGame ? objectGame->gameObject().name() : std::string();
-    game::ControllerTime* time = TimeController();
+    game::ControllerTime* time = LiveTimeController();
     lastEnd.time = time ? time->CurrentTime() : 0.0f;
     LevelEnded(lastEnd);
 
-    game::ControllerGameMode* mode = GameMode();
+    game::ControllerGameMode* mode = LiveGameModeController();
     if (isSuccessful) {
         screens::ShowWinPopup();
         if (mode) mode->SetGameMode(GameModeEnum::WinMode);
