@@ -280,7 +280,7 @@ void WindowPlay::AfterFrame() {
         briefingAsked_ = true;
         Root()->ShowBriefing();
     }
-    if (Input::GetKeyDown(KeyCode::Space)) {
+    if (Input::GetKeyDown(KeyCode::Space) || Input::GetKeyDown(KeyCode::Pause)) {
         if (start_)
             startButton_->Press();
         else

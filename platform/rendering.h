@@ -335,6 +335,10 @@ public:
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
     float depth = 0;      // lower draws first
     bool isMain = false;  // candidate for Camera::main()
+    // Magnification on top of the field of view, set while playing (not content):
+    // 2 shows half the width and height around the middle of the view. Every
+    // projection (drawing, world to screen, tap rays) uses it. 1 by default.
+    float zoom = 1.0f;
 
     // The first enabled camera on an active object with isMain set, in the order
     // they were enabled; null when there is none.
@@ -366,7 +370,8 @@ public:
     void OnDisable() override;
 
 private:
-    // Field of view, clip planes and aspect kept in a range the maths survive.
+    // Field of view (with the zoom applied), clip planes and aspect kept in a range
+    // the maths survive.
     void SafeLens(float& fov, float& nearZ, float& farZ) const;
 };
 

@@ -786,7 +786,8 @@ public:
     // Re-applies the window size to every canvas.
     void RefreshCanvases();
 
-    // Walks the canvases in draw order and returns the flat list (rebuilt on each call).
+    // Walks the canvases in draw order and returns the flat list (rebuilt on each call),
+    // the game pad's cursor last while it shows.
     const std::vector<UiDrawItem>& BuildDrawList();
     // The list built by the last OnRender (what the renderer draws this frame).
     const std::vector<UiDrawItem>& drawList() const { return drawList_; }
@@ -808,6 +809,7 @@ public:
 
 private:
     void Walk(GameObject* go, float alpha, bool blocks, const Rect* clip, bool withDraw);
+    void DrawPadCursor();
     std::vector<Canvas*> canvases_;
     std::vector<UiDrawItem> drawList_;
     std::vector<HitEntry> hits_;

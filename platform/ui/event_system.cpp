@@ -117,9 +117,38 @@ void UiSystem::Rebuild(bool withDraw) {
     });
     for (Canvas* c : order)
         Walk(&c->gameObject(), 1.0f, true, nullptr, withDraw);
-    if (withDraw)
+    if (withDraw) {
         if (const EventSystem* events = Engine::Current().FindSystem<EventSystem>())
             events->EmitFocus(drawList_);
+        DrawPadCursor();
+    }
+}
+
+// Over everything, and never in the way of a tap: a ring with a dot, white on a
+// dark rim so it shows on the sky and on the pavement alike.
+void UiSystem::DrawPadCursor() {
+    InputSystem* in = Engine::Current().FindSystem<InputSystem>();
+    if (!in || !in->padCursor().visible) return;
+    const Vector2 p = in->padCursor().position;
+    const float size = std::max(
+        36.0f, std::round(0.06f * static_cast<float>(std::min(UiScreen::width(), UiScreen::height()))));
+    auto quad = [&](const char* sprite, float s, Color color) {
+        UiDrawItem item;
+        item.sprite = sprite;
+        item.color = color;
+        const float r = s * 0.5f;
+        item.corners[0] = {p.x - r, p.y - r};
+        item.corners[1] = {p.x - r, p.y + r};
+        item.corners[2] = {p.x + r, p.y + r};
+        item.corners[3] = {p.x + r, p.y - r};
+        drawList_.push_back(item);
+    };
+    const Color rim{0.05f, 0.06f, 0.08f, 0.75f};
+    quad("circle", size, {0.05f, 0.06f, 0.08f, 0.2f});
+    quad("ring", size + 4, rim);
+    quad("ring", size, Color::white());
+    quad("circle", size * 0.25f + 4, rim);
+    quad("circle", size * 0.25f, Color::white());
 }
 
 const std::vector<UiDrawItem>& UiSystem::BuildDrawList() {

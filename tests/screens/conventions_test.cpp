@@ -165,6 +165,27 @@ TEST_F(ConventionsTest, AShortcutPressesItsButtonOnlyWhereATapWould) {
     }
 }
 
+// A pad's Start arrives as the Pause key: the pause button that takes it beside
+// Space answers both, once each.
+TEST_F(ConventionsTest, AButtonTakesSeveralShortcutsAndAPadsStartIsPause) {
+    auto* bar = MakePressScreen<PressScreen>("Bar", ScreenLayer::Bottom, {"pauseButton"});
+    GameObject& pause = ButtonOf(bar, "pauseButton")->gameObject();
+    pause.AddComponent<game::KeyShortcut>()->key = "Space";
+    pause.AddComponent<game::KeyShortcut>()->key = "Pause";
+    Start();
+    Input::InjectKey(KeyCode::Space);
+    Frames(1);
+    EXPECT_EQ(bar->presses.size(), 1u);
+    Input::InjectKey(KeyCode::Pause);
+    Frames(1);
+    EXPECT_EQ(bar->presses.size(), 2u);
+    Input::QueuePadButton(0, PadButton::Start, true);
+    Frames(1);
+    Input::QueuePadButton(0, PadButton::Start, false);
+    Frames(1);
+    EXPECT_EQ(bar->presses.size(), 3u);
+}
+
 TEST_F(ConventionsTest, WidgetsAreFoundByScreenClassAndNameAndTheirTapPointIsChecked) {
     auto* s = MakePressScreen<PressScreen>("S", ScreenLayer::Main, {"okButton"});
     MakePressScreen<OtherPressScreen>("Cover", ScreenLayer::Popup, {}, true);
