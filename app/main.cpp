@@ -12,6 +12,7 @@
 #include "app/window_play.h"
 #include "app/windowed.h"
 #include "game/core/game_manager.h"
+#include "game/core/open_level.h"
 #include "game/level/controller_game_mode.h"
 #include "game/level/controller_levels.h"
 #include "game/level/quenrith.h"
@@ -80,10 +81,7 @@ int RunHeadless(const app::Options& o) {
 // level set going once it stands (no briefing screen starts it on this path).
 void OpenLevel(int idLevel) {
     RegisterScenes();
-    game::GameManager* gm = game::GameManager::Instance();
-    gm->SetLevel(idLevel, false);
-    gm->SetStateGame(game::StateGameEnum::Menu);
-    SceneManager::LoadScene("game");
+    game::OpenLevel(idLevel, game::LevelEntry::Direct);
 }
 
 void StartOpenedLevel(bool& started) {
@@ -128,8 +126,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     // Checking tools play levels; whatever the game saves meanwhile goes to a scratch
-    // folder, never to the player's own.
-    const bool checking = o.checkLevels || o.level >= 0;
+    // folder, never to the player's own, unless a data folder is named.
+    const bool checking = (o.checkLevels || o.checkContent || o.level >= 0) && o.dataDir.empty();
     std::optional<app::ScratchDataFolder> scratch;
     if (checking) {
         scratch.emplace();
