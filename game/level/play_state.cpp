@@ -1,6 +1,7 @@
 #include "game/level/play_state.h"
 
 #include "game/core/game_manager.h"
+#include "game/core/menu_manager.h"
 #include "game/level/controller_game_mode.h"
 #include "game/level/quenrith.h"
 
@@ -39,6 +40,22 @@ int SpeedReversOrDefault() {
 bool IsPlayingForward() {
     return CurrentStateGameOrMainMenu() == StateGameEnum::Game &&
            CurrentGameModeOrNone() == GameModeEnum::VideoMode;
+}
+
+}  // namespace game
+
+namespace game {
+
+ControllerEnergy* SceneControllerEnergy() {
+    if (Quenrith* q = Quenrith::TryInstance()) return q->ControllerEnergy();
+    if (MenuManager* m = MenuManager::TryInstance()) return m->ControllerEnergy();
+    return nullptr;
+}
+
+ControllerLevels* SceneControllerLevels() {
+    if (Quenrith* q = Quenrith::TryInstance()) return q->ControllerLevels();
+    if (MenuManager* m = MenuManager::TryInstance()) return m->ControllerLevels();
+    return nullptr;
 }
 
 }  // namespace game

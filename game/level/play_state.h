@@ -6,6 +6,7 @@
 
 namespace game {
 
+class ControllerEnergy;
 class ControllerGameMode;
 class ControllerLevels;
 class ControllerTime;
@@ -26,5 +27,10 @@ int SpeedReversOrDefault();
 // True while the recording plays forward: state Game and mode VideoMode. Everything
 // that moves the level by itself (timer, recorder, paths, light periods) runs only then.
 bool IsPlayingForward();
+
+// The scene's controllers for screens that live in both scenes: the game root's
+// while it is awake, else the menu root's; null when neither has one.
+ControllerEnergy* SceneControllerEnergy();
+ControllerLevels* SceneControllerLevels();
 
 }  // namespace game

@@ -53,15 +53,10 @@ void BumpCar::OnTriggerExit(Collider& other) {
 // ---- The car. ----
 
 void CarObjectGame::Init() {
-    DynamicObjectGame::Init();
-    currentEffect = TypeAffectEnum::None;
-    SeedLegFromWaypoint();
+    InitMover();
     for (auto& b : bumps)
         if (BumpCar* bump = b.get()) bump->carObjectGame = Ref<CarObjectGame>(this);
-    if (IsNeedSaveData() && !recordInfo) {
-        recordInfo = std::make_unique<RecordInfoDynamicObjectGame>(this);
-        recordInfo->Record();
-    }
+    CreateRecordOnce();
 }
 
 void CarObjectGame::Move() {
@@ -88,20 +83,6 @@ void CarObjectGame::Death() {
     currentStateObject = DynamicStateObjectEnum::Death;
     PlayClip(hitCarAudioClip);
     Harmed()(*this, TypeFailEnum::CarDamage);
-}
-
-void CarObjectGame::Record() {
-    if (recordInfo) recordInfo->Record();
-}
-
-void CarObjectGame::Restore() {
-    if (recordInfo) recordInfo->RestorePositions();
-}
-
-void CarObjectGame::Revers(float interpolation) {
-    if (!recordInfo) return;
-    ApplyReversPose(*recordInfo, interpolation);
-    CopyCountersFromRecord(*recordInfo);
 }
 
 }  // namespace game

@@ -35,15 +35,10 @@ const char* kIsDeath = "isDeath";
 }  // namespace
 
 void PeopleObjectGame::Init() {
-    DynamicObjectGame::Init();
-    currentEffect = TypeAffectEnum::None;
-    SeedLegFromWaypoint();
+    InitMover();
     if (Animator* a = animator.get()) a->SetFloat(kIsRevers, currentSpeed / speedAnimationWalk);
     reversSpeed = SpeedReversOrDefault();
-    if (IsNeedSaveData() && !recordInfo) {
-        recordInfo = std::make_unique<RecordInfoDynamicObjectGameWithAnim>(this, animator.get());
-        recordInfo->Record();
-    }
+    CreateRecordOnce(animator.get());
     isReversMove = false;
     Recolour();
 }
@@ -177,35 +172,24 @@ void PeopleObjectGame::ResumeObject() {
     if (Animator* a = animator.get()) a->speed = 1;
 }
 
-void PeopleObjectGame::Record() {
-    if (recordInfo) recordInfo->Record();
-}
-
-void PeopleObjectGame::Restore() {
-    if (recordInfo) recordInfo->RestorePositions();
-}
-
-void PeopleObjectGame::Revers(float interpolation) {
-    if (!recordInfo) return;
-    DynamicStateObjectEnum stateBefore = currentStateObject;
-    float speedBefore = currentSpeed;
+void PeopleObjectGame::ReversExtras(bool atStart) {
     Animator* a = animator.get();
-    if (ApplyReversPose(*recordInfo, interpolation)) {
+    if (atStart) {
+        // As Init left the person: standing on the path, animator at its start
+        // (no death pose, no trigger pending), frozen until play resumes.
         endPath = false;
-        if (a) {
-            if (stateBefore == DynamicStateObjectEnum::Move) a->SetBool(kIsMove, true);
-            a->SetFloat(kIsRevers, speedBefore / speedAnimationWalk);
-            a->SetBool(kIsDeath, false);
-        }
         isReversMove = false;
+        if (a) {
+            a->ResetToStart();
+            a->SetFloat(kIsRevers, currentSpeed / speedAnimationWalk);
+        }
         PauseObject();
     } else {
         ResumeObject();
         if (a) a->SetFloat(kIsRevers, -static_cast<float>(reversSpeed));
     }
-    if (a && recordInfo->CurrentAnimatorKey != 0) a->Play(recordInfo->CurrentAnimatorKey);
-    CopyCountersFromRecord(*recordInfo);
-    timerWaitToStart = recordInfo->currentTimerWaitToStart;
+    if (int key = recordInfo->RewoundAnimatorKey(); a && key != 0) a->Play(key);
+    timerWaitToStart = recordInfo->RewoundCounters().CurrentTimeToStart;
 }
 
 }  // namespace game
