@@ -1,6 +1,8 @@
-// The command line of the game.
+// The command line of the game: one table of options that the parser, --help
+// and the manual page are all made from.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,12 +37,28 @@ struct Options {
     int playLevel = -1;  // open this level in the window, past the menu
 };
 
+// One option: its names, the placeholder of its value (empty: it takes none), what
+// it does in a sentence or two, and how it lands in Options (false: a bad value).
+struct OptionRule {
+    std::string name;   // "--frames"
+    std::string alias;  // "-h", or empty
+    std::string value;  // "N", "DIR", ...
+    std::string help;
+    std::function<bool(const std::string&, Options&)> apply;
+};
+
+// Every option, in the order --help lists them.
+const std::vector<OptionRule>& OptionRules();
+
 struct ParseResult {
     bool ok = true;
     std::string error;  // one line, names the offending option
 };
 
 ParseResult Parse(const std::vector<std::string>& args, Options& out);
+// The text of --help.
 std::string HelpText();
+// The manual page, quenrith(6), in roff.
+std::string ManPage();
 
 }  // namespace app

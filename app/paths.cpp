@@ -17,14 +17,15 @@ std::string DefaultDataDir() {
     return (fs::temp_directory_path() / "quenrith").string();
 }
 
+std::string ContentDirBeside(const std::string& executable) {
+    return (fs::path(executable).parent_path() / QUEN_CONTENT_FROM_BINDIR).lexically_normal().string();
+}
+
 std::string DefaultContentDir() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        fs::path installed = exe.parent_path().parent_path() / "share" / "quenrith" / "content";
-        if (fs::is_directory(installed / "scenes", ec)) return installed.string();
-    }
-    return QUEN_SOURCE_CONTENT_DIR;
+    if (ec) return ContentDirBeside("./quenrith");
+    return ContentDirBeside(exe.string());
 }
 
 ScratchDataFolder::ScratchDataFolder() {

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "game/core/game_manager.h"
+#include "game/core/open_level.h"
 #include "game/level/controller_game_mode.h"
 #include "game/level/controller_levels.h"
 #include "game/level/level_screens_seam.h"
@@ -16,6 +17,7 @@
 #include "game/objects/dynamic_object_game.h"
 #include "game/objects/state_popup_seam.h"
 #include "game/objects/static_object_game.h"
+#include "game/play/level_state.h"
 #include "game/time/record_info.h"
 #include "platform/content.h"
 #include "platform/physics.h"
@@ -56,10 +58,7 @@ BasicObjectGame* FindLevelObject(Level& level, const std::string& name) {
 
 Quenrith* OpenLevelScene(Engine& engine, const std::string& scene, int idLevel, double dt) {
     SceneManager::Register("game", Content::SceneFromFile(scene));
-    GameManager* gm = GameManager::Instance();
-    gm->SetLevel(idLevel, false);
-    gm->SetStateGame(StateGameEnum::Menu);
-    SceneManager::LoadScene("game");
+    OpenLevel(idLevel, LevelEntry::Direct);
     engine.Frame(dt);  // loads the scene; GameManager starts its root at the end of the frame
     return FindObjectOfType<Quenrith>();
 }
@@ -78,12 +77,13 @@ std::string MakeSwitch(BasicObjectGame& object, int id, int& energy, int& spent)
     const std::string& name = o->gameObject().name();
     StatePopupRequest popup;
     bool opened = false;
-    StatePopupHandler previous = SetStatePopupHandler([&](const StatePopupRequest& r) {
-        popup = r;
-        opened = true;
-    });
-    o->OnPointerClick(nullptr);
-    SetStatePopupHandler(std::move(previous));
+    {
+        HookToken catching = StatePopup().Install([&](const StatePopupRequest& r) {
+            popup = r;
+            opened = true;
+        });
+        o->OnPointerClick(nullptr);
+    }
     if (!opened) return name + " cannot be selected";
     bool offered = false;
     for (const StatePopupState& s : popup.states)
@@ -206,17 +206,22 @@ HeadlessPlayResult PlayLevelHeadless(const HeadlessPlayRequest& request) {
     result.loaded = true;
     result.duration = levels->CurrentLevelInfo() ? levels->CurrentLevelInfo()->timeLevel : 0;
 
+    // A second with the level standing, as the briefing shows it: the first physics step
+    // finds what overlaps from the start and the animators settle into their states.
+    for (int i = 0, settle = static_cast<int>(std::lround(1.0 / dt)); i < settle; ++i)
+        engine.Frame(dt);
+    const LevelState atStart = CaptureLevelState(*level, time);
     PlayTimeline timeline(request.verbose, *time);
     auto popup = [&](const std::string& what) {
         failPopup = true;
         timeline.Note(what);
     };
-    LevelScreens().showFail = [&](TypeFailEnum typeFail, const std::string& key) {
+    HookToken failShown = LevelScreens().showFail.Install([&](TypeFailEnum typeFail, const std::string& key) {
         popup("fail popup: " + ToString(typeFail) + " " + key);
-    };
-    LevelScreens().showSkip = [&](TypeFailEnum typeFail, const std::string& key) {
+    });
+    HookToken skipShown = LevelScreens().showSkip.Install([&](TypeFailEnum typeFail, const std::string& key) {
         popup("skip-level popup: " + ToString(typeFail) + " " + key);
-    };
+    });
     // Every forward run ends once; a reset starts the next.
     Level::EndInfo end;
     level->LevelEnded.Add([&](const Level::EndInfo& e) {
@@ -334,7 +339,9 @@ HeadlessPlayResult PlayLevelHeadless(const HeadlessPlayRequest& request) {
             engine.Frame(dt);
         bool allAtFirst = false;
         result.rewindError = LargestRewindError(*time->Recorder(), allAtFirst);
-        result.rewound = finished && allAtFirst && time->CurrentTime() == 0.0f;
+        result.rewindDifference = FirstDifference(atStart, CaptureLevelState(*level, time));
+        result.rewound =
+            finished && allAtFirst && time->CurrentTime() == 0.0f && result.rewindDifference.empty();
     }
     result.timeline = timeline.Take();
     return result;

@@ -60,8 +60,9 @@ Row CheckLevel(const LevelInfo& info, const CheckLevelsOptions& options) {
     bool ok = alone.loaded && alone.ended && !alone.win && alone.rewound && alone.rewindError < 1e-3f;
     if (alone.loaded && (!alone.ended || alone.win)) notes.push_back("it does not fail without help");
     if (alone.loaded && alone.ended && !alone.win && !alone.rewound)
-        notes.push_back(fmt::format("the rewind after the failure does not bring everyone back ({:.5f})",
-                                    alone.rewindError));
+        notes.push_back(fmt::format("the rewind after the failure does not bring everyone back ({:.5f}){}",
+                                    alone.rewindError,
+                                    alone.rewindDifference.empty() ? "" : ": " + alone.rewindDifference));
     std::string error;
     auto solution = LoadReferenceSolution(info.idLevel, error);
     std::string at[3] = {"-", "-", "-"};

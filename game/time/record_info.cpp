@@ -54,6 +54,12 @@ void RecordInfoDynamicObjectGame::RestorePositions() {
     InfoKeyDynamicFrames.pop_back();
 }
 
+BasicDynamicInfoKeyframes RecordInfoDynamicObjectGame::RewoundCounters() const {
+    if (InfoKeyDynamicFrames.size() == 1) return InfoKeyDynamicFrames.front();
+    return BasicDynamicInfoKeyframes(currentWaypoint, currentTimePath, currentTimerWait,
+                                     currentTimerWaitToStart, currentSpeed, stateObject);
+}
+
 void RecordInfoDynamicObjectGameWithAnim::Record() {
     RecordInfoDynamicObjectGame::Record();
     engine::Animator* a = Animator.get();
@@ -65,6 +71,10 @@ void RecordInfoDynamicObjectGameWithAnim::RestorePositions() {
     if (!popped || AnimatorKeyFrame.empty()) return;
     CurrentAnimatorKey = AnimatorKeyFrame.back().State;
     AnimatorKeyFrame.pop_back();
+}
+
+int RecordInfoDynamicObjectGameWithAnim::RewoundAnimatorKey() const {
+    return AnimatorKeyFrame.size() == 1 ? AnimatorKeyFrame.front().State : CurrentAnimatorKey;
 }
 
 // ---- Two-state objects. ----
@@ -170,6 +180,15 @@ void RecordInfoStaticObjectGame::LoadState(StateReader& r) {
     FitTo(InfoKeyStaticFrames, r);
     r.Get(currentTimer);
     r.Get(stateObject);
+}
+
+}  // namespace game
+
+namespace game {
+
+BasicStaticInfoKeyframes RecordInfoStaticObjectGame::RewoundState() const {
+    if (InfoKeyStaticFrames.size() == 1) return InfoKeyStaticFrames.front();
+    return BasicStaticInfoKeyframes(currentTimer, stateObject);
 }
 
 }  // namespace game
