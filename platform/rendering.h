@@ -311,6 +311,16 @@ struct PixelImage {
     bool empty() const { return width <= 0 || height <= 0 || pixels.empty(); }
 };
 
+// PNG files: RGB pictures written (atomically) and read back.
+namespace Png {
+// The PNG bytes of a picture; empty when it cannot be encoded.
+std::string Encode(const PixelImage& image);
+// False, with the reason when `error` is given, when it cannot be written.
+bool Write(const std::string& path, const PixelImage& image, std::string* error = nullptr);
+// Any picture file stb reads, as RGB; false when it cannot.
+bool Read(const std::string& path, PixelImage& out);
+}  // namespace Png
+
 // A perspective camera looking along its object's +Z.
 //
 // Screen points are in pixels from the bottom-left corner with y up; their z is

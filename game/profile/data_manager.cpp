@@ -25,6 +25,11 @@ ENGINE_REGISTER(DataManager) {
 
 namespace {
 
+// The text source's code of a profile language.
+const char* LanguageCode(TypeLanguageEnum language) {
+    return language == TypeLanguageEnum::Russian ? "RU" : "EN";
+}
+
 // Settings live in 0..1; anything else (NaN included) is held at the nearer end.
 float ClampVolume(float v) {
     return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f;
@@ -115,6 +120,7 @@ void DataManager::Load() {
             data = std::move(read);
             ApplyVolumes();
             if (RepairLevels()) Save();
+            ApplyLanguage();
             break;
         case ProfileLoad::Mended:
             // The old file is kept aside; the mended profile takes its place at once.
@@ -122,6 +128,7 @@ void DataManager::Load() {
             ApplyVolumes();
             RepairLevels();
             Save();
+            ApplyLanguage();
             break;
         case ProfileLoad::Missing:
         case ProfileLoad::Unreadable:
@@ -159,6 +166,12 @@ void DataManager::CheckFirstSesstion() {
     PlayerPrefs::Save();
     Debug::Log("Set default quality");
     SetQuality(QualityManager::Instance()->GetDefaultQualityLevel());
+}
+
+// The language chosen in the settings holds at the next start; the system language
+// only made the first profile.
+void DataManager::ApplyLanguage() {
+    profile_seams::ChangeLanguage(LanguageCode(data.TypeLanguage));
 }
 
 void DataManager::ApplyVolumes() {
@@ -239,7 +252,7 @@ void DataManager::SetLanguage(TypeLanguageEnum language, bool autoSave) {
     const TypeLanguageEnum before = data.TypeLanguage;
     data.TypeLanguage = language;
     PlayerPrefs::SetInt("language", language == TypeLanguageEnum::Russian ? 0 : 1);
-    profile_seams::ChangeLanguage(language == TypeLanguageEnum::Russian ? "RU" : "EN");
+    profile_seams::ChangeLanguage(LanguageCode(language));
     const TypeLanguageEnum now = data.TypeLanguage;
     languageListeners.ForEach([now](ILanguageListener* l) { l->OnLanguageChange(now); });
     if (autoSave) SetDataDirty();

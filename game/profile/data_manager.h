@@ -87,6 +87,8 @@ public:
 
     // ---- State, for tests and tools. ----
     const std::string& ProfileName() const { return profileName; }
+    // The profile has been read (or made) this run.
+    bool IsLoaded() const { return loaded; }
     bool IsDataDirty() const { return dataDirty; }
     bool ClearProfileOnStart() const { return clearProfileOnStart; }
     // The number of profile writes so far.
@@ -103,6 +105,7 @@ private:
     void Load();
     void CheckFirstSesstion();
     void ApplyVolumes();
+    void ApplyLanguage();
     void SetDataDirty();
     void DefferSave();
     void FlushPendingSave();

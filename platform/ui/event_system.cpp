@@ -117,7 +117,11 @@ void UiSystem::Rebuild(bool withDraw) {
     });
     for (Canvas* c : order)
         Walk(&c->gameObject(), 1.0f, true, nullptr, withDraw);
-    if (withDraw) DrawPadCursor();
+    if (withDraw) {
+        if (const EventSystem* events = Engine::Current().FindSystem<EventSystem>())
+            events->EmitFocus(drawList_);
+        DrawPadCursor();
+    }
 }
 
 // Over everything, and never in the way of a tap: a ring with a dot, white on a
@@ -230,8 +234,11 @@ EventSystem::PointerTrack& EventSystem::Track(int id) {
 
 void EventSystem::OnInput() {
     InputSystem* in = Engine::Current().FindSystem<InputSystem>();
-    if (!in || in->pointerEvents().empty()) return;
+    usedKeys_.clear();
+    if (!in) return;
     std::vector<PointerEvent> events = in->pointerEvents();
+    // Keys first: a press and a tap in one frame act in that order.
+    HandleFocusKeys(in->keyEvents());
     for (const PointerEvent& e : events) {
         PointerTrack& t = Track(e.pointerId);
         switch (e.type) {
@@ -253,6 +260,8 @@ void EventSystem::OnInput() {
 }
 
 void EventSystem::Down(PointerTrack& t, Vector2 p) {
+    // Pointing and keys do not fight over the focus: a press puts it out of sight.
+    focusShown_ = false;
     float now = Time::realtimeSinceStartup();
     t.down = true;
     t.dragging = false;

@@ -73,7 +73,10 @@ TEST(CommandLine, HelpNamesEveryOptionWithinEightyColumns) {
     for (const app::OptionRule& r : app::OptionRules()) {
         std::string head =
             "  " + r.name + (r.alias.empty() ? "" : ", " + r.alias) + (r.value.empty() ? "" : " " + r.value);
-        EXPECT_NE(help.find("\n" + head + " "), std::string::npos) << r.name;
+        // A long head has its help on the next line.
+        EXPECT_TRUE(help.find("\n" + head + " ") != std::string::npos ||
+                    help.find("\n" + head + "\n") != std::string::npos)
+            << r.name;
         EXPECT_FALSE(r.help.empty()) << r.name;
     }
     size_t start = 0;
@@ -165,4 +168,27 @@ TEST(CommandLine, EveryEntryIntoALevelMakesTheProfileFromTheDefaultProfile) {
         EXPECT_NE(text.find("\"Energy\":100"), std::string::npos) << text;
         fs::remove_all(dir);
     }
+}
+
+TEST(CommandLine, ErrorsOfAGameRunAreKeptInTheDataFoldersLogAndCheckingToolsKeepNone) {
+    fs::path dir = TempDir("logfile");
+    fs::create_directories(dir / "content");
+    const std::string data = (dir / "data").string();
+    Outcome run =
+        Quenrith("--headless --frames 2 --content " + (dir / "content").string() + " --data-dir " + data);
+    EXPECT_EQ(run.code, 0) << run.out;
+    std::ifstream in(dir / "data" / "quenrith.log");
+    std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("error: scenes/menu.json: cannot be read"), std::string::npos) << log;
+    EXPECT_EQ(log.find("info:"), std::string::npos) << log;  // warnings and errors only
+    // A second run adds to it.
+    Quenrith("--headless --frames 2 --content " + (dir / "content").string() + " --data-dir " + data);
+    std::ifstream again(dir / "data" / "quenrith.log");
+    std::string twice((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    EXPECT_GT(twice.size(), log.size());
+
+    const std::string checked = (dir / "checked").string();
+    Quenrith("--check-content --content " + (dir / "content").string() + " --data-dir " + checked);
+    EXPECT_FALSE(fs::exists(dir / "checked" / "quenrith.log"));
+    fs::remove_all(dir);
 }

@@ -431,3 +431,21 @@ TEST_F(ContentTest, TemplatesNestedInTemplatesPastTheDepthLimitAreRefused) {
     ASSERT_TRUE(shallow);
     EXPECT_NE(Content::Instantiate(*shallow, nullptr, &problems), nullptr) << Problems(problems);
 }
+
+TEST_F(ContentTest, EachEngineLoadsAndKeepsItsOwnCopies) {
+    Write("prefabs/sign.json", R"({"name": "Before"})");
+    auto before = Content::LoadPrefab("prefabs/sign.json");
+    ASSERT_TRUE(before);
+    Write("prefabs/sign.json", R"({"name": "After"})");
+    EXPECT_EQ(Content::LoadPrefab("prefabs/sign.json"), before);  // this engine's cache answers
+    {
+        Engine inner;
+        EXPECT_EQ(Application::contentPath(), dir.string());  // it starts from the folders of the one before
+        auto fresh = Content::LoadPrefab("prefabs/sign.json");
+        ASSERT_TRUE(fresh);
+        EXPECT_NE(fresh, before);
+        EXPECT_EQ(fresh->tree()["name"], "After");
+        Content::ClearCache();  // clears this engine's copies only
+    }
+    EXPECT_EQ(Content::LoadPrefab("prefabs/sign.json"), before);
+}

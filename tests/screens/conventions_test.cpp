@@ -215,3 +215,45 @@ TEST_F(ConventionsTest, WidgetsAreFoundByScreenClassAndNameAndTheirTapPointIsChe
     EXPECT_FALSE(game::TapPointOf(ok, p, &why));
     EXPECT_NE(why.find("not shown"), std::string::npos) << why;
 }
+
+// The keyboard focus follows the screens: it starts on the highest screen's first
+// widget, stays inside a popup while it is open, comes back when it closes, and a
+// key that pressed the focused widget is no shortcut as well.
+TEST_F(ConventionsTest, TheKeyboardFocusStaysOnThePopupAndItsPressIsNoShortcut) {
+    auto* menu = MakePressScreen<PressScreen>("Menu", ScreenLayer::Main, {"playButton", "settingsButton"});
+    menu->firstFocus = Ref<Selectable>(ButtonOf(menu, "settingsButton"));
+    ButtonOf(menu, "playButton")->gameObject().AddComponent<game::KeyShortcut>()->key = "Return";
+    auto* popup =
+        MakePressScreen<OtherPressScreen>("Popup", ScreenLayer::Popup, {"closeButton", "soundButton"},
+                                          /*blocksAll=*/true);
+    popup->firstFocus = Ref<Selectable>(ButtonOf(popup, "soundButton"));
+    Start();
+    gui->HideScreen<OtherPressScreen>();
+    Frames(1);
+    EventSystem& events = engine.System<EventSystem>();
+    auto focused = [&] {
+        return events.focused() ? events.focused()->gameObject().name() : std::string("-");
+    };
+
+    Input::InjectKey(KeyCode::Return);  // no focus shown yet: the shortcut takes it
+    Frames(1);
+    EXPECT_EQ(menu->presses, (std::vector<std::string>{"playButton"}));
+    Input::InjectKey(KeyCode::DownArrow);
+    Frames(1);
+    EXPECT_EQ(focused(), "settingsButton");
+    Input::InjectKey(KeyCode::Return);  // pressed through the focus only
+    Frames(1);
+    EXPECT_EQ(menu->presses, (std::vector<std::string>{"playButton", "settingsButton"}));
+
+    gui->ShowScreen(popup);
+    Frames(1);
+    EXPECT_EQ(focused(), "soundButton");
+    for (KeyCode k : {KeyCode::LeftArrow, KeyCode::Tab, KeyCode::Tab}) {
+        Input::InjectKey(k);
+        Frames(1);
+        EXPECT_TRUE(focused() == "closeButton" || focused() == "soundButton") << focused();
+    }
+    gui->HideScreen<OtherPressScreen>();
+    Frames(1);
+    EXPECT_EQ(focused(), "settingsButton");
+}

@@ -85,10 +85,13 @@ TEST_F(GamePad, APlugInTheStickAndTheButtonsReachTheGameAndUnpluggingEndsIt) {
     Press(pad, PadButton::Start);
     Press(pad, PadButton::B);
     Press(pad, PadButton::DPadUp);
-    Press(pad, PadButton::A);  // the D-pad put the cursor away: A confirms now
+    // The D-pad put the cursor away and showed the keyboard focus on the button;
+    // A confirms now (Return), which presses the focused button.
+    EXPECT_EQ(engine->System<EventSystem>().focused(), buttonGo->GetComponent<Button>());
+    Press(pad, PadButton::A);
     EXPECT_EQ(keys->down,
               (std::vector<KeyCode>{KeyCode::Pause, KeyCode::Escape, KeyCode::UpArrow, KeyCode::Return}));
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(clicks, 2);
 
     window->DetachVirtualPad(pad);
     Frames(2);
