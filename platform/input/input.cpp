@@ -50,6 +50,17 @@ void InputSystem::QueueScroll(float notches, int framesAhead) {
     pending_.push_back(p);
 }
 
+void InputSystem::QueueRecorded(const InputRecord& r) {
+    Pending p;
+    p.dueFrame = std::max<std::uint64_t>(r.frame, Time::frameCount() + 1);
+    p.kind = r.kind;
+    p.pointer = r.pointer;
+    p.key = r.key;
+    p.pad = r.pad;
+    p.scroll = r.scroll;
+    pending_.push_back(p);
+}
+
 InputSystem::PointerState& InputSystem::State(int pointerId) {
     for (auto& s : pointers_)
         if (s.id == pointerId) return s;
@@ -68,6 +79,7 @@ void InputSystem::OnInput() {
         (p.dueFrame > frame_ ? later : due).push_back(p);
     pending_ = std::move(later);
     for (const Pending& p : due) {
+        if (recorder_) recorder_(InputRecord{frame_, p.kind, p.pointer, p.key, p.pad, p.scroll});
         switch (p.kind) {
             case Kind::Pointer:
                 TakePointer(p.pointer);
