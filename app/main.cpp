@@ -17,6 +17,7 @@
 #include "game/play/level_check.h"
 #include "game/play/level_solver.h"
 #include "game/play/replay.h"
+#include "platform/clock.h"
 #include "platform/content.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
@@ -78,6 +79,17 @@ bool HasDisplay() {
 
 }  // namespace
 
+// QUEN_FAKE_NOW ("2030-01-01T09:00:00Z", UTC) as a moment; false when it is not one.
+bool ParseFakeNow(const char* text, DateTime& out) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    char zone = 0;
+    if (std::sscanf(text, "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &zone) != 7 || zone != 'Z')
+        return false;
+    if (y < 1 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59) return false;
+    out = DateTime::FromParts(y, mo, d, h, mi, s);
+    return true;
+}
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     app::Options o;
@@ -94,6 +106,17 @@ int main(int argc, char** argv) {
         std::printf("quenrith %s%s\n", Application::rawVersion().c_str(),
                     Application::isDebugBuild() ? " (development build)" : "");
         return 0;
+    }
+    // A development build takes its wall clock from QUEN_FAKE_NOW when it is set, running
+    // on from there, so that tests can move the clock between runs (TZ moves the zone).
+    std::optional<FakeClock> fakeNow;
+    if (const char* now = std::getenv("QUEN_FAKE_NOW"); now && *now && Application::isDebugBuild()) {
+        DateTime moment;
+        if (!ParseFakeNow(now, moment)) {
+            std::fprintf(stderr, "quenrith: QUEN_FAKE_NOW '%s' is not a moment like 2030-01-01T09:00:00Z\n", now);
+            return 2;
+        }
+        fakeNow.emplace(moment, FakeClock::Mode::RealTime);
     }
     // A replay plays as its session was recorded: its frame rate, window and level.
     std::optional<game::Replay> replay;
