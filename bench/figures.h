@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 
 namespace bench {
@@ -16,6 +17,19 @@ namespace bench {
 inline void ReportFigure(benchmark::State& state, double value, const std::string& unit) {
     state.counters["figure"] = value;
     state.SetLabel("unit:" + unit);
+}
+
+// Runs `run` once for every iteration of the case; the mean wall time of one run, in seconds.
+template <class F>
+double SecondsPerRun(benchmark::State& state, F&& run) {
+    long runs = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        run();
+        ++runs;
+    }
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return runs ? s / static_cast<double>(runs) : 0.0;
 }
 
 }  // namespace bench

@@ -4,7 +4,6 @@
 // folder on the ordinary disk.
 #include <stdlib.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -18,7 +17,6 @@ namespace {
 
 using namespace engine;
 using namespace game;
-using Clock = std::chrono::steady_clock;
 
 class BenchFolder {
 public:
@@ -51,24 +49,12 @@ DataManager* StartProfile(Engine& engine) {
     return dm;
 }
 
-template <class F>
-double MicrosecondsPerRun(benchmark::State& state, F&& run) {
-    long runs = 0;
-    auto t0 = Clock::now();
-    for (auto _ : state) {
-        run();
-        ++runs;
-    }
-    double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
-    return runs ? us / static_cast<double>(runs) : 0.0;
-}
-
 QUEN_FIGURE("profile.save_us", [](benchmark::State& state) {
     BenchFolder folder;
     Engine engine;
     DataManager* dm = StartProfile(engine);
     bool ok = true;
-    double us = MicrosecondsPerRun(state, [&] { ok = dm->Save() && ok; });
+    double us = 1e6 * bench::SecondsPerRun(state, [&] { ok = dm->Save() && ok; });
     if (!ok) state.SkipWithError("a save failed");
     bench::ReportFigure(state, us, "us");
 });
@@ -80,11 +66,11 @@ QUEN_FIGURE("profile.load_us", [](benchmark::State& state) {
     dm->Save();
     const std::string path = folder.path() + "/MainProfile.json";
     bool ok = true;
-    double us = MicrosecondsPerRun(state, [&] {
-        GameData loaded;
-        ok = LoadProfileFile(path, loaded) == ProfileLoad::Loaded && ok;
-        benchmark::DoNotOptimize(loaded);
-    });
+    double us = 1e6 * bench::SecondsPerRun(state, [&] {
+                    GameData loaded;
+                    ok = LoadProfileFile(path, loaded) == ProfileLoad::Loaded && ok;
+                    benchmark::DoNotOptimize(loaded);
+                });
     if (!ok) state.SkipWithError("a load failed");
     bench::ReportFigure(state, us, "us");
 });

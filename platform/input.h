@@ -197,14 +197,8 @@ public:
 
 private:
     using Kind = InputRecord::Kind;
-    struct Pending {
-        std::uint64_t dueFrame = 0;
-        Kind kind = Kind::Pointer;
-        PointerEvent pointer;
-        KeyEvent key;
-        PadEvent pad;
-        float scroll = 0;
-    };
+    // A queued event; its frame is the one it is due in.
+    using Pending = InputRecord;
     struct PadState {
         int pad = 0;
         float axes[6] = {0, 0, 0, 0, 0, 0};

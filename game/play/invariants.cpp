@@ -48,10 +48,15 @@ std::string Levels() {
     return {};
 }
 
-std::string Records() {
+// The recorder of the level being played, if one is.
+SaveDataTimeLineObject* Recorder() {
     Quenrith* root = Quenrith::TryInstance();
     ControllerTime* time = root ? root->ControllerTime() : nullptr;
-    SaveDataTimeLineObject* recorder = time ? time->Recorder() : nullptr;
+    return time ? time->Recorder() : nullptr;
+}
+
+std::string Records() {
+    SaveDataTimeLineObject* recorder = Recorder();
     if (!recorder) return {};
     for (const auto& ref : recorder->Objects()) {
         const BasicObjectGame* o = ref.get();
@@ -94,9 +99,7 @@ std::string Singletons() {
 
 std::string Places() {
     // The objects that move by themselves are the recorded ones.
-    Quenrith* root = Quenrith::TryInstance();
-    ControllerTime* time = root ? root->ControllerTime() : nullptr;
-    SaveDataTimeLineObject* recorder = time ? time->Recorder() : nullptr;
+    SaveDataTimeLineObject* recorder = Recorder();
     if (!recorder) return {};
     for (const auto& ref : recorder->Objects()) {
         const BasicObjectGame* o = ref.get();

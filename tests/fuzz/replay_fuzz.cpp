@@ -14,12 +14,6 @@
 
 namespace {
 
-void Require(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "replay fuzz: %s\n", what);
-    std::abort();
-}
-
 const std::string& Folder() {
     static std::string folder = [] {
         engine::Logger::SetPrintToStderr(false);
@@ -39,11 +33,11 @@ QUEN_FUZZ_TARGET(replay) {
     }
     std::string error;
     std::optional<game::Replay> replay = game::ReadReplayFile(file, error);
-    Require(replay || !error.empty(), "a refused replay gave no reason");
+    quen_fuzz::Require(replay || !error.empty(), "replay", "a refused replay gave no reason");
     if (!replay) return 0;
     const std::string text = game::WriteReplay(*replay);
     std::optional<game::Replay> again = game::ParseReplay(text, "again.json", error);
-    Require(again && game::WriteReplay(*again) == text, "a replay does not round-trip");
+    quen_fuzz::Require(again && game::WriteReplay(*again) == text, "replay", "a replay does not round-trip");
 
     // Its events, frame by frame, as a replay feeds them (a few seconds at most).
     Engine engine;
