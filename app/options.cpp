@@ -100,6 +100,12 @@ const std::map<std::string, OptionRule>& Table() {
               o.playLevel = static_cast<int>(id);
               return true;
           }}},
+        {"--quality",
+         {true,
+          [](const std::string& v, Options& o) {
+              o.quality = v;
+              return v == "low" || v == "normal" || v == "high";
+          }}},
         {"--screenshot",
          {true,
           [](const std::string& v, Options& o) {
@@ -165,6 +171,8 @@ Options:
   --offscreen          render without a display (EGL), for screenshots
   --screenshot FILE    with --frames N: write a PNG of the last frame
   --play-level ID      open level ID in the window at once, past the menu
+  --quality LEVEL      graphics quality low, normal or high, kept for the session
+                       (default: chosen by the frame rate)
 
 Exit codes: 0 success, 1 a check failed or a level was lost, 2 bad command line.
 )";

@@ -25,7 +25,8 @@ struct Options {
     bool vsync = true;
     bool offscreen = false;
     std::string screenshot;
-    int playLevel = -1;  // open this level in the window, past the menu
+    int playLevel = -1;   // open this level in the window, past the menu
+    std::string quality;  // "low", "normal" or "high": fixed by hand; empty: the frame-rate monitor chooses
 };
 
 struct ParseResult {
