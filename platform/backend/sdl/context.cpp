@@ -142,15 +142,17 @@ void Context::ResizeOffscreen(int w, int h) {
     height = h < 1 ? 1 : h;
     if (!fbo) {
         glGenFramebuffers(1, &fbo);
-        glGenRenderbuffers(1, &colorRb);
+        glGenTextures(1, &colorTex);
         glGenRenderbuffers(1, &depthRb);
     }
-    glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    // Pixels in the order a window's have, so offscreen frames cost what windowed ones do.
+    AllocateColorTexture(colorTex, width, height);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb);
 }
 
@@ -184,9 +186,9 @@ void Context::Close() {
     if (eglContext || glContext) {
         if (fbo) {
             glDeleteFramebuffers(1, &fbo);
-            glDeleteRenderbuffers(1, &colorRb);
+            glDeleteTextures(1, &colorTex);
             glDeleteRenderbuffers(1, &depthRb);
-            fbo = colorRb = depthRb = 0;
+            fbo = colorTex = depthRb = 0;
         }
     }
     if (eglContext) {

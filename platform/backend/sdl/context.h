@@ -21,7 +21,7 @@ struct Context {
     bool videoInitialised = false;
     int width = 0, height = 0;  // drawable pixels
     // Offscreen: the framebuffer that stands in for the window.
-    GLuint fbo = 0, colorRb = 0, depthRb = 0;
+    GLuint fbo = 0, colorTex = 0, depthRb = 0;
     // Touch: the SDL finger holding each pointer id (0 = free); ids count from 0.
     static constexpr int kMaxFingers = 10;
     long long fingers[kMaxFingers] = {0};

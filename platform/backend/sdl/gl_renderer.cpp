@@ -27,14 +27,16 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(4, buffers);
     GLuint vaos[] = {sceneVao_, emptyVao_, particleVao_, uiVao_};
     glDeleteVertexArrays(4, vaos);
-    GLuint texs[] = {shadowTex_, spriteTex_, glyphTex_, captureColor_};
-    glDeleteTextures(4, texs);
-    glDeleteRenderbuffers(1, &captureDepth_);
-    GLuint fbos[] = {shadowFbo_, captureFbo_};
-    glDeleteFramebuffers(2, fbos);
+    GLuint texs[] = {shadowTex_, shadowCache_.tex, spriteTex_, glyphTex_, captureColor_, sceneColor_};
+    glDeleteTextures(6, texs);
+    GLuint rbs[] = {captureDepth_, sceneDepth_};
+    glDeleteRenderbuffers(2, rbs);
+    GLuint fbos[] = {shadowFbo_, shadowCache_.fbo, captureFbo_, sceneFbo_};
+    glDeleteFramebuffers(4, fbos);
     for (auto& [key, p] : litPrograms_)
         glDeleteProgram(p.id);
-    for (GLuint p : {depthProgram_, prepassProgram_, skyProgram_, particleProgram_, uiProgram_})
+    for (GLuint p :
+         {depthProgram_, prepassProgram_, skyProgram_, particleProgram_, uiProgram_, upscaleProgram_})
         glDeleteProgram(p);
 }
 
@@ -221,10 +223,14 @@ void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, 
         int size = 0;
         float texel = 0;
         u.lightViewProj = FitShadowMap(u.sunDir, casterMin, casterMax, shadowMode, size, texel);
+        PlanShadowCasters(u.lightViewProj, size);
         upload(texel);
         DrawShadowMap(u.lightViewProj, size);
     } else {
         shadowMode = 0;
+        rebuildStatic_ = false;
+        for (Record& r : records_)
+            r.staticCaster = false;
         upload(0);
     }
     u.shadowMode = shadowMode;
@@ -254,10 +260,18 @@ void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, 
 // ============================================================================
 
 void GlRenderer::DrawFrame(const RenderingSystem& world, int width, int height, GLuint target) {
+    // The scene at the quality level's share of the window, stretched to it after;
+    // the interface always at full size.
+    const float scale = QualitySettings::renderScale();
+    const int sceneW = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
+    const int sceneH = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
+    const bool scaled = (sceneW < width || sceneH < height) && EnsureSceneTarget(sceneW, sceneH);
+    stats_.sceneWidth = scaled ? sceneW : width;
+    stats_.sceneHeight = scaled ? sceneH : height;
     bool first = true;
     for (Camera* cam : world.CamerasByDepth()) {
         if (!cam->gameObject().activeInHierarchy()) continue;
-        DrawCamera(*cam, world, width, height, first, target);
+        DrawCamera(*cam, world, stats_.sceneWidth, stats_.sceneHeight, first, scaled ? sceneFbo_ : target);
         first = false;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, target);
@@ -266,6 +280,8 @@ void GlRenderer::DrawFrame(const RenderingSystem& world, int width, int height, 
         // No camera: an empty window, as a camera-less scene shows.
         glClearColor(0.08f, 0.09f, 0.11f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (scaled) {
+        DrawUpscale(width, height);
     }
     DrawUi(width, height);
 }
@@ -281,8 +297,7 @@ bool GlRenderer::EnsureCaptureTarget(int width, int height) {
         glGenTextures(1, &captureColor_);
         glGenRenderbuffers(1, &captureDepth_);
     }
-    glBindTexture(GL_TEXTURE_2D, captureColor_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    AllocateColorTexture(captureColor_, width, height);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindRenderbuffer(GL_RENDERBUFFER, captureDepth_);

@@ -4,6 +4,7 @@
 // its surface.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 
 #include "platform/backend/sdl/gl_program.h"
@@ -177,6 +178,19 @@ private:
     float planes_[6][4];
 };
 
+// What tells a caster's shadow from another's: its mesh and placement.
+std::uint64_t PlacementKey(PrimitiveMesh mesh, const Matrix4x4& m) {
+    std::uint64_t h = 1469598103934665603ull ^ static_cast<std::uint64_t>(mesh);
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 4; ++col) {
+            std::uint32_t bits;
+            const float v = m.at(row, col);
+            std::memcpy(&bits, &v, sizeof bits);
+            h = (h ^ bits) * 1099511628211ull;
+        }
+    return h;
+}
+
 }  // namespace
 
 // ============================================================================
@@ -275,6 +289,8 @@ bool GlRenderer::BuildFrame(const RenderingSystem& world, const Matrix4x4& viewP
         r.distance = transparent ? Vector3::Distance(w.MultiplyPoint3x4(Vector3::zero()), eye) : 0;
         r.baseVertex = -1;
         r.model = w;
+        r.key = r.caster ? PlacementKey(item.mesh, w) : 0;
+        r.staticCaster = false;
         r.color = c;
         r.emission =
             mat && mat->HasColor("_EmissionColor") ? mat->GetColor("_EmissionColor") : Color{0, 0, 0, 0};
@@ -367,15 +383,24 @@ void GlRenderer::AssembleFrame(const Matrix4x4& viewProj, float pixelsPerUnit, f
             Record& r = records_[sorted_[i]];
             if (r.inView) append(r);
         }
-    // The shadow casters, in view or not, in one draw.
+    // The shadow casters, in view or not: the moving ones in one draw, the still
+    // ones in another when their cached map is redrawn.
     casterFirstIndex_ = static_cast<int>(indices_.size());
-    shadowCasters_ = 0;
+    shadowCasters_ = staticShadowCasters_ = 0;
     for (Record& r : records_)
         if (r.caster) {
-            Emit(r);
             ++shadowCasters_;
+            if (r.staticCaster)
+                ++staticShadowCasters_;
+            else
+                Emit(r);
         }
     casterIndexCount_ = static_cast<int>(indices_.size()) - casterFirstIndex_;
+    staticFirstIndex_ = static_cast<int>(indices_.size());
+    if (rebuildStatic_)
+        for (Record& r : records_)
+            if (r.staticCaster) Emit(r);
+    staticIndexCount_ = static_cast<int>(indices_.size()) - staticFirstIndex_;
 }
 
 void GlRenderer::Emit(Record& r) {
@@ -512,7 +537,7 @@ void GlRenderer::DrawScene(const FrameUniforms& u) {
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glBindTexture(GL_TEXTURE_2D, activeShadowTex_);
     glActiveTexture(GL_TEXTURE0);
     int calls = 0;
     bool blending = false;
