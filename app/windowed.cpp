@@ -1,5 +1,7 @@
 #include "app/windowed.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -83,6 +85,13 @@ void PrintFrameTimes(const char* what, std::vector<double> ms) {
                 ms[ms.size() * 95 / 100], ms.size(), QualityInForce().c_str());
 }
 
+double ProcessorMilliseconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3);
+}
+
 double ResidentMegabytes() {
     std::FILE* f = std::fopen("/proc/self/status", "r");
     if (!f) return 0;
@@ -135,6 +144,7 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
     game::FrameRateMonitor monitor;
     if (byHand) monitor.StandDown();
     std::vector<double> allMs, settledMs;  // frames after the first ten; in-play frames since the last switch
+    double processorAtTen = 0;
     Clock::time_point last = Clock::now(), lastEnd = last;
     long frame = 0;
     while (frames < 0 || frame < frames) {
@@ -160,6 +170,7 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
             settledMs.push_back(ms);
         }
         if (frame >= 10) allMs.push_back(ms);
+        if (frame == 9) processorAtTen = ProcessorMilliseconds();
         if (frame == 0 && report) {
             double first = std::chrono::duration<double, std::milli>(Clock::now() - processStart).count();
             std::printf("first frame presented: %.1f ms\n", first);
@@ -172,6 +183,9 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
     if (report) {
         PrintFrameTimes("frame times", allMs);
         PrintFrameTimes("frame times in play since the last switch", settledMs);
+        if (!allMs.empty())
+            std::printf("processor time per frame: %.2f ms\n",
+                        (ProcessorMilliseconds() - processorAtTen) / static_cast<double>(allMs.size()));
         std::printf("resident after %ld frames: %.1f MB\n", frame, ResidentMegabytes());
         std::fflush(stdout);
     }

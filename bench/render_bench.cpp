@@ -84,7 +84,8 @@ const Busiest& TheBusiest() {
 struct FrameTimes {
     bool ok = false;
     double p50 = 0, p95 = 0;
-    int level = -1;  // the quality level in force at the end
+    int level = -1;     // the quality level in force at the end
+    double cpuMs = -1;  // processor time of all the game's threads per frame
 };
 
 int LevelIndex(const std::string& name) {
@@ -96,18 +97,19 @@ int LevelIndex(const std::string& name) {
 
 std::string DataDir();
 
-FrameTimes RunLevel(const std::string& quality) {
+// `gameThreads`: the game's own choice of raster threads instead of two.
+FrameTimes RunLevel(const std::string& quality, bool gameThreads) {
     FrameTimes r;
     const Busiest& level = TheBusiest();
     if (level.idLevel < 0) return r;
-    const std::string data = DataDir() + "/frames_" + (quality.empty() ? "monitor" : quality);
-    std::string cmd = "rm -rf " + data +
-                      " && taskset -c 0,1 env -u DISPLAY -u WAYLAND_DISPLAY QUEN_REPORT=1 "
-                      "LP_NUM_THREADS=2 " QUEN_GAME_BINARY
-                      " --offscreen --no-vsync --window 1280x720 --frames " +
-                      std::to_string(kFrames) + " --content " + level.content + " --play-level " +
-                      std::to_string(level.idLevel) + " --data-dir " + data +
-                      (quality.empty() ? std::string() : " --quality " + quality) + " 2>/dev/null";
+    const std::string data =
+        DataDir() + "/frames_" + (quality.empty() ? "monitor" : quality) + (gameThreads ? "_threads" : "");
+    std::string cmd =
+        "rm -rf " + data + " && taskset -c 0,1 env -u DISPLAY -u WAYLAND_DISPLAY " +
+        std::string(gameThreads ? "-u LP_NUM_THREADS " : "LP_NUM_THREADS=2 ") + "QUEN_REPORT=1 " +
+        QUEN_GAME_BINARY + " --offscreen --no-vsync --window 1280x720 --frames " + std::to_string(kFrames) +
+        " --content " + level.content + " --play-level " + std::to_string(level.idLevel) + " --data-dir " +
+        data + (quality.empty() ? std::string() : " --quality " + quality) + " 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     // "frame times: ..." for a fixed level; the monitor's figure is the frames in
@@ -117,6 +119,7 @@ FrameTimes RunLevel(const std::string& quality) {
     std::array<char, 512> buf;
     while (std::fgets(buf.data(), buf.size(), p)) {
         std::string line = buf.data();
+        std::sscanf(line.c_str(), "processor time per frame: %lf ms", &r.cpuMs);
         if (line.rfind(wanted, 0) != 0) continue;
         char at[32] = {0};
         unsigned long n = 0;
@@ -130,10 +133,11 @@ FrameTimes RunLevel(const std::string& quality) {
     return r;
 }
 
-const FrameTimes& Frames(const std::string& quality) {
-    static std::map<std::string, FrameTimes> runs;
-    auto it = runs.find(quality);
-    if (it == runs.end()) it = runs.emplace(quality, RunLevel(quality)).first;
+const FrameTimes& Frames(const std::string& quality, bool gameThreads = false) {
+    static std::map<std::pair<std::string, bool>, FrameTimes> runs;
+    auto it = runs.find({quality, gameThreads});
+    if (it == runs.end())
+        it = runs.emplace(std::pair{quality, gameThreads}, RunLevel(quality, gameThreads)).first;
     return it->second;
 }
 
@@ -178,6 +182,17 @@ QUEN_FIGURE("render.monitor_level", [](benchmark::State& state) {
         benchmark::DoNotOptimize(Frames(""));
     bench::ReportFigure(state, Frames("").level, "level (0 Low, 1 Normal, 2 High)");
 });
+// The same with the game's own choice of raster threads (one more than cores).
+QUEN_FIGURE("render.frame_ms_p50.game_threads", [](benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Frames("", true));
+    bench::ReportFigure(state, Frames("", true).ok ? Frames("", true).p50 : -1, "ms");
+});
+QUEN_FIGURE("render.frame_ms_p95.game_threads", [](benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Frames("", true));
+    bench::ReportFigure(state, Frames("", true).ok ? Frames("", true).p95 : -1, "ms");
+});
 QUEN_FIGURE("render.frame_ms_p50.low", [](benchmark::State& state) { ReportFrames(state, "low", false); });
 QUEN_FIGURE("render.frame_ms_p95.low", [](benchmark::State& state) { ReportFrames(state, "low", true); });
 QUEN_FIGURE("render.frame_ms_p50.normal",
@@ -186,6 +201,24 @@ QUEN_FIGURE("render.frame_ms_p95.normal",
             [](benchmark::State& state) { ReportFrames(state, "normal", true); });
 QUEN_FIGURE("render.frame_ms_p50.high", [](benchmark::State& state) { ReportFrames(state, "high", false); });
 QUEN_FIGURE("render.frame_ms_p95.high", [](benchmark::State& state) { ReportFrames(state, "high", true); });
+
+// Processor time a frame takes over all threads: what frame times come to on a
+// machine whose cores are not shared with anything else.
+QUEN_FIGURE("render.cpu_ms_per_frame.low", [](benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Frames("low"));
+    bench::ReportFigure(state, Frames("low").cpuMs, "ms");
+});
+QUEN_FIGURE("render.cpu_ms_per_frame.normal", [](benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Frames("normal"));
+    bench::ReportFigure(state, Frames("normal").cpuMs, "ms");
+});
+QUEN_FIGURE("render.cpu_ms_per_frame.high", [](benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Frames("high"));
+    bench::ReportFigure(state, Frames("high").cpuMs, "ms");
+});
 
 QUEN_FIGURE("startup.first_frame_ms", [](benchmark::State& state) {
     std::vector<double> runs;

@@ -11,6 +11,12 @@ struct SDL_Window;
 
 namespace engine::sdl {
 
+// The raster threads Mesa's software rasteriser is given on `cores` cores.
+int SoftwareRasterThreads(int cores);
+// Sets LP_NUM_THREADS to that for the cores this process may run on, unless the
+// player has set it.
+void ChooseSoftwareRasterThreads();
+
 struct Context {
     SDL_Window* window = nullptr;
     void* glContext = nullptr;  // SDL_GLContext
