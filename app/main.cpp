@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,13 +12,21 @@
 #include "app/window_play.h"
 #include "app/windowed.h"
 #include "game/core/game_manager.h"
+#include "game/core/open_level.h"
 #include "game/level/controller_game_mode.h"
 #include "game/level/controller_levels.h"
 #include "game/level/quenrith.h"
 #include "game/localisation/system_language.h"
 #include "game/play/headless_play.h"
+#include "game/play/level_check.h"
+#include "game/play/level_solver.h"
 #include "platform/content.h"
 #include "platform/scene.h"
+#include "platform/ui.h"
+
+#if QUEN_HAVE_SDL
+#include "platform/backend/sdl/text.h"
+#endif
 
 namespace {
 
@@ -31,10 +40,23 @@ void RegisterScenes() {
 
 int CheckContent() {
     Engine engine;
+#if QUEN_HAVE_SDL
+    // The layout check measures text with the font the window draws with.
+    sdl::TextRenderer font;
+    std::string fontError;
+    bool realFont = font.Open(fontError);
+    if (realFont)
+        TextMeasuring::SetMeasurer(&font);
+    else
+        std::printf("check-content: %s; text is measured with fixed advances\n", fontError.c_str());
+#endif
     int files = 0;
     std::vector<ContentProblem> problems = Content::CheckAll(&files);
     for (const ContentProblem& p : problems)
         std::printf("%s\n", p.ToString().c_str());
+#if QUEN_HAVE_SDL
+    if (realFont) TextMeasuring::SetMeasurer(nullptr);
+#endif
     if (!problems.empty()) {
         std::printf("check-content: %zu problem(s) in %d file(s)\n", problems.size(), files);
         return 1;
@@ -61,10 +83,7 @@ int RunHeadless(const app::Options& o) {
 // level set going once it stands (no briefing screen starts it on this path).
 void OpenLevel(int idLevel) {
     RegisterScenes();
-    game::GameManager* gm = game::GameManager::Instance();
-    gm->SetLevel(idLevel, false);
-    gm->SetStateGame(game::StateGameEnum::Menu);
-    SceneManager::LoadScene("game");
+    game::OpenLevel(idLevel, game::LevelEntry::Direct);
 }
 
 void StartOpenedLevel(bool& started) {
@@ -108,6 +127,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quenrith: content folder '%s' not found\n", content.c_str());
         return 2;
     }
+    // Checking tools play levels; whatever the game saves meanwhile goes to a scratch
+    // folder, never to the player's own, unless a data folder is named.
+    const bool checking = (o.checkLevels || o.checkContent || o.level >= 0 || o.solve >= 0) && o.dataDir.empty();
+    std::optional<app::ScratchDataFolder> scratch;
+    if (checking) {
+        scratch.emplace();
+        data = scratch->path();
+        if (data.empty()) {
+            std::fprintf(stderr, "quenrith: cannot make a scratch data folder\n");
+            return 2;
+        }
+    }
     std::filesystem::create_directories(data, ec);
     if (ec) {
         std::fprintf(stderr, "quenrith: cannot create the data folder '%s': %s\n", data.c_str(),
@@ -117,11 +148,27 @@ int main(int argc, char** argv) {
     Application::SetContentPath(std::filesystem::absolute(content).string());
     Application::SetPersistentDataPath(std::filesystem::absolute(data).string());
     if (!Application::isDebugBuild()) Logger::SetEnabled(false);
+    // Warnings and errors of a game the player plays are kept for a bug report, even when
+    // the console is silent; the checking tools keep none.
+    const bool tool = o.checkLevels || o.checkContent || o.level >= 0 || o.solve >= 0;
+    if (!tool) Logger::SetFile(Application::persistentDataPath() + "/quenrith.log");
     if (!o.lang.empty()) game::SetSystemLanguageOverride(o.lang);
 
     if (o.checkContent) return CheckContent();
-    if (o.checkLevels) return game::CheckLevelsCommand();
-    if (o.level >= 0) return game::RunLevelCommand(o.level, o.solution, o.fps);
+    if (o.checkLevels) {
+        game::CheckLevelsOptions options;
+        options.jobs = o.jobs;
+        return game::CheckLevelsCommand(options);
+    }
+    if (o.level >= 0) return game::RunLevelCommand(o.level, o.solution, o.fps, o.verbose);
+    if (o.solve >= 0) {
+        game::SolveRequest request;
+        request.idLevel = o.solve;
+        request.maxSwitches = o.maxSwitches;
+        request.step = static_cast<float>(o.step);
+        request.jobs = o.jobs;
+        return game::SolveCommand(request, o.writeSolution);
+    }
     if (!o.solution.empty()) {
         std::fprintf(stderr, "quenrith: --solution needs --level ID\n");
         return 2;

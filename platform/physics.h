@@ -26,6 +26,8 @@ namespace engine {
 
 class PhysicsWorld;
 class Rigidbody;
+class StateReader;
+class StateWriter;
 struct RaycastHit;
 
 // ============================================================================
@@ -241,6 +243,10 @@ public:
 
     // One physics step now: apply waiting moves, find overlaps, send trigger events.
     void Step();
+    // Ends every overlap now with its exit events (in the step's order), so the
+    // pairs that still overlap enter again at the next step, as when the scene
+    // started: for a scene put back to its start. Refused inside a trigger handler.
+    void EndAllOverlaps();
 
     // Nearest collider hit within maxDistance (triggers included); colliders the ray starts inside are
     // missed.
@@ -252,6 +258,13 @@ public:
 
     // Whether the pair is in a reported overlap (its enter sent, no exit yet).
     bool IsOverlapping(const Collider& a, const Collider& b) const;
+
+    // The reported overlaps and the moves waiting for the next step, for a scene
+    // snapshot taken between frames. LoadState puts them back once the colliders are
+    // registered as they were (enabled on active objects): pairs that overlapped then
+    // send no new enter. A pair whose collider is gone leaves the reader failed.
+    void SaveState(StateWriter& w) const;
+    void LoadState(StateReader& r);
     size_t overlapCount() const { return overlaps_.size(); }
     size_t colliderCount() const { return all_.size(); }
     size_t bodyCount() const { return bodies_.size(); }
@@ -324,6 +337,7 @@ private:
     void SweepSelf(const std::vector<Proxy>& a);
     void TestPair(const Proxy& a, const Proxy& b);
     void DiffAndDispatch();
+    void DispatchEvents();
     void Deliver(Collider* self, Collider* other, bool enter);
 
     std::vector<Proxy> lists_[kListCount];

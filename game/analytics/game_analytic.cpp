@@ -14,4 +14,11 @@ void GameAnalytic::StartLvl(int idLevel) {
     engine::Debug::LogFormat("analytics: start_lvl {}", idLevel);
 }
 
+void GameAnalytic::Ads(const std::string& typeAds, int lvl) {
+    engine::Debug::LogFormat("analytics: ads_reward {} {}", typeAds, lvl);
+}
+void GameAnalytic::Fail(int lvl, int energy) {
+    engine::Debug::LogFormat("analytics: fail {} {}", lvl, energy);
+}
+
 }  // namespace game

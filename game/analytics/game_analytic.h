@@ -11,6 +11,10 @@ public:
     static bool InitProductClient(const std::string& apiKey, bool logging);
     static void StartApk();
     static void StartLvl(int idLevel);
+    // A rewarded video is requested: "double", "skip", "addEnergy" or "test", at a level.
+    static void Ads(const std::string& typeAds, int lvl);
+    // The failure popup is shown at a level with the player's energy.
+    static void Fail(int lvl, int energy);
 };
 
 }  // namespace game

@@ -1,59 +1,88 @@
 #include "game/level/level.h"
 
+#include <unordered_map>
+
 #include "game/core/game_manager.h"
 #include "game/level/controller_game_mode.h"
 #include "game/level/controller_levels.h"
 #include "game/level/level_screens_seam.h"
+#include "game/level/play_state.h"
 #include "game/level/quenrith.h"
 #include "game/objects/death_panel_object_game.h"
+#include "game/objects/static_object_game.h"
 #include "game/screens/level_screens.h"
 #include "game/screens/screen_requests.h"
 #include "game/store/admob_controller.h"
 #include "platform/rendering.h"
+#include "platform/snapshot.h"
 
 namespace game {
 
 using namespace engine;
+
+namespace {
+// "Car/Body" for an object below `root`; "#..." references are written from the root.
+std::string PathBelow(const GameObject& root, const GameObject& go) {
+    std::string path;
+    for (const GameObject* g = &go; g && g != &root; g = g->parent())
+        path = path.empty() ? g->name() : g->name() + "/" + path;
+    return path;
+}
+}  // namespace
 
 ENGINE_REGISTER(Level) {
     t.Field("cameraPosition", &Level::cameraPosition);
     t.Field("deathPanel", &Level::deathPanel);
     t.Field("basicObjectGames", &Level::basicObjectGames);
     t.Check([](const Level& l, CheckContext& ctx) {
+        // Hash maps keep the checks linear in what the level lists and places.
+        std::unordered_map<const BasicObjectGame*, size_t> listedAt;
         for (size_t i = 0; i < l.basicObjectGames.size(); ++i) {
-            if (!l.basicObjectGames[i])
+            const BasicObjectGame* o = l.basicObjectGames[i].get();
+            if (!o) {
                 ctx.Problem("basicObjectGames", "entry " + std::to_string(i) + " is empty");
-            for (size_t j = 0; j < i; ++j)
-                if (l.basicObjectGames[i] && l.basicObjectGames[i] == l.basicObjectGames[j])
-                    ctx.Problem("basicObjectGames", "entries " + std::to_string(j) + " and " +
-                                                        std::to_string(i) + " name the same object");
+                continue;
+            }
+            auto [at, fresh] = listedAt.emplace(o, i);
+            if (!fresh)
+                ctx.Problem("basicObjectGames", "entries " + std::to_string(at->second) + " and " +
+                                                    std::to_string(i) + " name the same object");
+        }
+        // The level initialises and records only what it lists: an object left out would
+        // stand still and harm nobody, which can turn a level into a win by itself.
+        std::vector<BasicObjectGame*> placed;
+        l.gameObject().GetComponentsInChildren(placed, /*includeInactive=*/true);
+        for (BasicObjectGame* o : placed) {
+            if (dynamic_cast<DecorateObjectGame*>(o) || dynamic_cast<DeathPanelObjectGame*>(o)) continue;
+            if (!listedAt.count(o))
+                ctx.Problem("basicObjectGames",
+                            PathBelow(l.gameObject(), o->gameObject()) + "#" + o->GetTypeInfo().name() +
+                                " is placed in the level but not listed: it would never be "
+                                "initialised");
         }
     });
 }
 
 namespace {
 const LevelInfo* CurrentInfo() {
-    game::ControllerLevels* levels = Quenrith::Instance()->ControllerLevels();
+    game::ControllerLevels* levels = LiveLevelController();
     return levels ? levels->CurrentLevelInfo() : nullptr;
 }
-game::ControllerGameMode* GameMode() {
-    return Quenrith::Instance()->ControllerGameMode();
-}
-game::ControllerTime* TimeController() {
-    return Quenrith::Instance()->ControllerTime();
-}
 Level* CurrentLevelOfScene() {
-    game::ControllerLevels* levels = Quenrith::Instance()->ControllerLevels();
+    game::ControllerLevels* levels = LiveLevelController();
     return levels ? levels->CurrentLevel() : nullptr;
 }
 }  // namespace
 
-void Level::InitLevel() {
+void Level::PlaceCamera(Camera& camera) const {
     if (Transform* anchor = cameraPosition.get())
-        if (Camera* cam = Camera::main())
-            cam->transform().SetPositionAndRotation(anchor->position(), anchor->rotation());
+        camera.transform().SetPositionAndRotation(anchor->position(), anchor->rotation());
+}
+
+void Level::InitLevel() {
+    if (Camera* cam = Camera::main()) PlaceCamera(*cam);
     if (DeathPanelObjectGame* panel = deathPanel.get()) panel->gameObject().SetActive(false);
-    game::ControllerTime* time = TimeController();
+    game::ControllerTime* time = LiveTimeController();
     for (auto& ref : basicObjectGames) {
         BasicObjectGame* o = ref.get();
         if (!o) continue;
@@ -80,11 +109,11 @@ void Level::DisplayBriefing() {
         r.complexityLevel = info->complexityLevel;
     }
     r.start = [] {
-        if (game::ControllerLevels* levels = Quenrith::Instance()->ControllerLevels()) levels->StartLevel();
+        if (game::ControllerLevels* levels = LiveLevelController()) levels->StartLevel();
         EnableBottomBarButtons();
     };
     r.close = [] {
-        if (game::ControllerLevels* levels = Quenrith::Instance()->ControllerLevels()) levels->StartLevel();
+        if (game::ControllerLevels* levels = LiveLevelController()) levels->StartLevel();
     };
     ShowBriefingScreen(r);
 }
@@ -113,11 +142,11 @@ void Level::LevelEnd(bool isSuccessful, TypeFailEnum typeFail, BasicObjectGame* 
     lastEnd.isSuccessful = isSuccessful;
     lastEnd.typeFail = typeFail;
     lastEnd.objectName = objectGame ? objectGame->gameObject().name() : std::string();
-    game::ControllerTime* time = TimeController();
+    game::ControllerTime* time = LiveTimeController();
     lastEnd.time = time ? time->CurrentTime() : 0.0f;
     LevelEnded(lastEnd);
 
-    game::ControllerGameMode* mode = GameMode();
+    game::ControllerGameMode* mode = LiveGameModeController();
     if (isSuccessful) {
         screens::ShowWinPopup();
         if (mode) mode->SetGameMode(GameModeEnum::WinMode);
@@ -143,6 +172,22 @@ void Level::SetFail(TypeFailEnum typeFail, BasicObjectGame* objectGame) {
         ShowSkipScreen(typeFail, key);
     else
         ShowFailScreen(typeFail, key);
+}
+
+void Level::SaveState(StateWriter& w) const {
+    w.Put(lastEnd.ended);
+    w.Put(lastEnd.isSuccessful);
+    w.Put(lastEnd.typeFail);
+    w.PutString(lastEnd.objectName);
+    w.Put(lastEnd.time);
+}
+
+void Level::LoadState(StateReader& r) {
+    r.Get(lastEnd.ended);
+    r.Get(lastEnd.isSuccessful);
+    r.Get(lastEnd.typeFail);
+    r.GetString(lastEnd.objectName);
+    r.Get(lastEnd.time);
 }
 
 }  // namespace game

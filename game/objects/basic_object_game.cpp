@@ -1,10 +1,57 @@
 #include "game/objects/basic_object_game.h"
 
 #include "game/level/play_state.h"
+#include "game/time/record_info.h"
+#include "platform/snapshot.h"
 
 namespace game {
 
 using namespace engine;
+
+namespace {
+// What other objects' triggers take each kind for: they act on NameObject, so a car
+// named People would be run over by the next car instead of crashing into it.
+struct KindName {
+    const char* type;
+    NameObjectGameEnum name;
+};
+constexpr KindName kKindNames[] = {
+    {"PeopleObjectGame", NameObjectGameEnum::People},
+    {"CarObjectGame", NameObjectGameEnum::Car},
+    {"TrafficLightObjectGame", NameObjectGameEnum::TrafficLight},
+    {"HatchObjectGame", NameObjectGameEnum::Hatch},
+    {"BallObjectGame", NameObjectGameEnum::Ball},
+    {"UrnObjectGame", NameObjectGameEnum::Urn},
+    {"ElectricShieldObjectGame", NameObjectGameEnum::ElectricShield},
+    {"BrickObjectGame", NameObjectGameEnum::Brick},
+    {"TrashCanObjectGame", NameObjectGameEnum::TrashCan},
+    {"DogObjectGame", NameObjectGameEnum::Dog},
+    {"FenceObjectGame", NameObjectGameEnum::Fence},
+};
+// The names left for scenery (decorations, the death panel): none of them is acted on.
+constexpr NameObjectGameEnum kSceneryNames[] = {
+    NameObjectGameEnum::Door, NameObjectGameEnum::Pot,      NameObjectGameEnum::Build,
+    NameObjectGameEnum::Wall, NameObjectGameEnum::Sidewalk, NameObjectGameEnum::PedestrainCross,
+    NameObjectGameEnum::Road,
+};
+
+void CheckNameObject(const BasicObjectGame& o, CheckContext& ctx) {
+    const std::string& type = o.GetTypeInfo().name();
+    for (const KindName& k : kKindNames)
+        if (type == k.type) {
+            if (o.NameObject != k.name)
+                ctx.Problem("NameObject",
+                            "a " + type + " must be " + ToString(k.name) + ", is " + ToString(o.NameObject));
+            return;
+        }
+    if (type != "DecorateObjectGame" && type != "DeathPanelObjectGame") return;
+    for (NameObjectGameEnum n : kSceneryNames)
+        if (o.NameObject == n) return;
+    ctx.Problem("NameObject", ToString(o.NameObject) +
+                                  " is the name of an object kind of its own; scenery is "
+                                  "Door, Pot, Build, Wall, Sidewalk, PedestrainCross or Road");
+}
+}  // namespace
 
 ENGINE_REGISTER(BasicObjectGame) {
     t.Field("NameObject", &BasicObjectGame::NameObject);
@@ -21,7 +68,15 @@ ENGINE_REGISTER(BasicObjectGame) {
     t.Check([](const BasicObjectGame& o, CheckContext& ctx) {
         if (o.removeEnergy < 0)
             ctx.Problem("removeEnergy", "must not be negative, is " + std::to_string(o.removeEnergy));
+        CheckNameObject(o, ctx);
     });
+}
+
+engine::Event<BasicObjectGame&, TypeFailEnum>& BasicObjectGame::Harmed() {
+    struct Channel {
+        engine::Event<BasicObjectGame&, TypeFailEnum> harmed;
+    };
+    return EngineLocal<Channel>().harmed;
 }
 
 void BasicObjectGame::Init() {
@@ -57,6 +112,22 @@ void BasicObjectGame::ActivateObject() {
 }
 
 void BasicObjectGame::OnPointerClick(const PointerEventData*) {}
+
+void BasicObjectGame::SaveState(StateWriter& w, const LevelObjectList&) const {
+    w.Put(isActivatedObject);
+    w.Put(isChangeState);
+    w.Put(isForceBlockChange);
+    if (const BaseRecordInfoObjectGame* record = RecordInfoBase()) record->SaveState(w);
+}
+
+void BasicObjectGame::LoadState(StateReader& r, const LevelObjectList&) {
+    r.Get(isActivatedObject);
+    r.Get(isChangeState);
+    r.Get(isForceBlockChange);
+    // The record belongs to the object; only the object puts it back.
+    if (const BaseRecordInfoObjectGame* record = RecordInfoBase())
+        const_cast<BaseRecordInfoObjectGame*>(record)->LoadState(r);
+}
 
 // The highlight is hidden with its renderer switched off at Init; showing it switches
 // the renderer on again, or the highlight would never be seen. A highlight renderer

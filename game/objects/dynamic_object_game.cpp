@@ -5,6 +5,7 @@
 
 #include "game/level/play_state.h"
 #include "game/time/record_info.h"
+#include "platform/snapshot.h"
 
 namespace game {
 
@@ -58,6 +59,32 @@ void DynamicObjectGame::OnPointerClick(const PointerEventData*) {
 
 void DynamicObjectGame::FixedUpdate() {
     if (IsPlayingForward()) Move();
+}
+
+void DynamicObjectGame::SaveState(StateWriter& w, const LevelObjectList& objects) const {
+    BasicObjectGame::SaveState(w, objects);
+    w.Put(startPosition);
+    w.Put(endPosition);
+    w.Put(endPath);
+    w.Put(currentWaypoint);
+    w.Put(currentTimePath);
+    w.Put(currentTimerWait);
+    w.Put(currentSpeed);
+    w.Put(currentStateObject);
+    w.Put(timerWaitToStart);
+}
+
+void DynamicObjectGame::LoadState(StateReader& r, const LevelObjectList& objects) {
+    BasicObjectGame::LoadState(r, objects);
+    r.Get(startPosition);
+    r.Get(endPosition);
+    r.Get(endPath);
+    r.Get(currentWaypoint);
+    r.Get(currentTimePath);
+    r.Get(currentTimerWait);
+    r.Get(currentSpeed);
+    r.Get(currentStateObject);
+    r.Get(timerWaitToStart);
 }
 
 // ---- The path-leg step. ----
@@ -135,12 +162,17 @@ void DynamicObjectGame::SeedLegFromWaypoint() {
 // ---- The rewind pose rule. ----
 
 bool DynamicObjectGame::ApplyReversPose(RecordInfoDynamicObjectGame& record, float interpolation) {
-    if (record.InfoKeyDynamicFrames.size() < 2) {
-        record.currentPosition = record.previousPosition;
-        record.currentRotation = record.previousRotation;
+    const BasicDynamicInfoKeyframes counters = record.RewoundCounters();
+    currentWaypoint = counters.CurrentWaypoint;
+    currentTimePath = counters.CurrentTimePath;
+    currentTimerWait = counters.CurrentTimerWait;
+    currentSpeed = counters.CurrentSpeed;
+    currentStateObject = counters.StateObject;
+    if (record.AtFirstKeyframe() && !record.InfoKeyframes.empty()) {
+        record.currentPosition = record.previousPosition = record.InfoKeyframes.front().Positions;
+        record.currentRotation = record.previousRotation = record.InfoKeyframes.front().Rotations;
         transform().SetPosition(record.previousPosition);
         transform().SetLocalEulerAngles(record.previousRotation);
-        // Seeded from the waypoint held now; the recorded one is copied afterwards.
         SeedLegFromWaypoint();
         ClearEffectForRewind();
         return true;
@@ -149,14 +181,6 @@ bool DynamicObjectGame::ApplyReversPose(RecordInfoDynamicObjectGame& record, flo
     transform().SetLocalEulerAngles(
         Vector3::Lerp(record.previousRotation, record.currentRotation, interpolation));
     return false;
-}
-
-void DynamicObjectGame::CopyCountersFromRecord(const RecordInfoDynamicObjectGame& record) {
-    currentWaypoint = record.currentWaypoint;
-    currentTimePath = record.currentTimePath;
-    currentTimerWait = record.currentTimerWait;
-    currentSpeed = record.currentSpeed;
-    currentStateObject = record.stateObject;
 }
 
 void DynamicObjectGame::RollAlongPath(engine::Rigidbody* body, TypeAffectEnum& effect) {

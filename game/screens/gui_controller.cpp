@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <map>
 
+#include "game/screens/key_shortcut.h"
+#include "game/screens/widget_lookup.h"
+#include "platform/input.h"
+
 namespace game {
 
 using namespace engine;
@@ -23,6 +27,27 @@ void GUIController::Awake() {
     SetInstance(this);
     screens.clear();
     screenStack.clear();
+    // The keyboard focus stays on the top screen when it is a popup (the back key's
+    // screen), and starts on the first-focus widget of the screen drawn highest.
+    Ref<GUIController> self(this);
+    EnsureUiSystems();
+    Engine::Current().System<EventSystem>().SetFocusScopeProvider([self]() -> EventSystem::FocusScope {
+        GUIController* gui = self.get();
+        return gui ? gui->FocusScope() : EventSystem::FocusScope{};
+    });
+}
+
+EventSystem::FocusScope GUIController::FocusScope() const {
+    EventSystem::FocusScope scope;
+    GUIScreen* top = BackTarget();
+    if (top && top->ScreenLayer() >= ScreenLayer::Popup) {
+        scope.root = &top->gameObject();
+        scope.preferred = top->firstFocus.get();
+        return scope;
+    }
+    for (auto it = screens.rbegin(); it != screens.rend() && !scope.preferred; ++it)
+        if (GUIScreen* s = it->get(); s && s->IsShowed()) scope.preferred = s->firstFocus.get();
+    return scope;
 }
 
 void GUIController::Start() {
@@ -68,6 +93,12 @@ GUIScreen* GUIController::FoundScreen(const std::type_info& typeScreen) const {
     return nullptr;
 }
 
+GUIScreen* GUIController::FoundScreenByName(const std::string& typeName) const {
+    for (const Ref<GUIScreen>& r : screens)
+        if (GUIScreen* s = r.get(); s && s->GetTypeInfo().name() == typeName) return s;
+    return nullptr;
+}
+
 void GUIController::ShowScreen(GUIScreen* screen, bool hideAll) {
     if (!screen) {
         Debug::LogError("ShowScreen: no screen given (look the screen up with FoundScreen and check it)");
@@ -81,6 +112,22 @@ void GUIController::ShowScreen(GUIScreen* screen, bool hideAll) {
     }
     screen->Show();
     SortByLayer();
+}
+
+void GUIController::ShowScreenNamed(const std::string& typeName, bool hideAll) {
+    if (GUIScreen* s = FoundScreenByName(typeName))
+        ShowScreen(s, hideAll);
+    else
+        NotFound(typeName);
+}
+
+void GUIController::HideScreenNamed(const std::string& typeName) {
+    if (GUIScreen* s = FoundScreenByName(typeName)) {
+        s->Hide();
+        SortByLayer();
+    } else {
+        NotFound(typeName);
+    }
 }
 
 void GUIController::PushScreen(GUIScreen* screen, bool isPopup) {
@@ -161,6 +208,45 @@ std::vector<GUIScreen*> GUIController::Screens() const {
     for (const Ref<GUIScreen>& r : screens)
         if (GUIScreen* s = r.get()) out.push_back(s);
     return out;
+}
+
+GUIScreen* GUIController::BackTarget() const {
+    GUIScreen* top = GetTopPopupScreen();
+    if (top && top->IsShowed()) return top;
+    for (auto it = screens.rbegin(); it != screens.rend(); ++it)
+        if (GUIScreen* s = it->get(); s && s->IsShowed()) return s;
+    return nullptr;
+}
+
+void GUIController::Update() {
+    if (Input::GetKeyDown(KeyCode::Escape))
+        if (GUIScreen* top = BackTarget()) top->OnBack();
+    PressShortcuts();
+}
+
+void GUIController::PressShortcuts() {
+    bool anyKey = false;
+    for (const auto& e : Engine::Current().System<InputSystem>().keyEvents())
+        anyKey = anyKey || e.down;
+    if (!anyKey) return;
+    // Topmost screens first, so a popup's shortcut wins over the same key below it.
+    std::vector<KeyShortcut*> shortcuts;
+    for (auto it = screens.rbegin(); it != screens.rend(); ++it)
+        if (GUIScreen* s = it->get(); s && s->IsShowed()) s->gameObject().GetComponentsInChildren(shortcuts);
+    std::vector<KeyCode> used;
+    // A key that pressed the focused widget presses nothing else.
+    const EventSystem* events = Engine::Current().FindSystem<EventSystem>();
+    for (KeyShortcut* k : shortcuts) {
+        KeyCode key = k->Key();
+        if (key == KeyCode::None || !Input::GetKeyDown(key)) continue;
+        if (events && events->UsedKey(key)) continue;
+        if (std::find(used.begin(), used.end(), key) != used.end()) continue;
+        Button* button = k->GetComponent<Button>();
+        Vector2 at;
+        if (!button || !button->IsInteractable() || !TapPointOf(k->gameObject(), at)) continue;
+        used.push_back(key);
+        button->Press();
+    }
 }
 
 std::vector<GUIScreen*> GUIController::Stack() const {

@@ -1,35 +1,25 @@
 // The game's command line, run as a separate process.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
+
+#include "app/options.h"
+#include "support/process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int code = -1;
-    std::string out;
-};
+using test_support::Outcome;
 
 Outcome Quenrith(const std::string& args) {
-    std::string cmd = std::string(QUEN_BINARY_DIR) + "/app/quenrith " + args + " 2>&1";
-    Outcome r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return test_support::Run(std::string(QUEN_BINARY_DIR) + "/app/quenrith " + args);
 }
 
 fs::path TempDir(const std::string& name) {
@@ -81,4 +71,129 @@ TEST(CommandLine, TheShippedContentChecksClean) {
     Outcome r = Quenrith("--check-content");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("no problems"), std::string::npos) << r.out;
+}
+
+TEST(CommandLine, HelpNamesEveryOptionWithinEightyColumns) {
+    std::string help = app::HelpText();
+    for (const app::OptionRule& r : app::OptionRules()) {
+        std::string head =
+            "  " + r.name + (r.alias.empty() ? "" : ", " + r.alias) + (r.value.empty() ? "" : " " + r.value);
+        // A long head has its help on the next line.
+        EXPECT_TRUE(help.find("\n" + head + " ") != std::string::npos ||
+                    help.find("\n" + head + "\n") != std::string::npos)
+            << r.name;
+        EXPECT_FALSE(r.help.empty()) << r.name;
+    }
+    size_t start = 0;
+    while (start < help.size()) {
+        size_t end = help.find('\n', start);
+        if (end == std::string::npos) end = help.size();
+        EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+        start = end + 1;
+    }
+}
+
+// The README's command-line block and the option table name the same options.
+TEST(CommandLine, TheReadmeListsExactlyTheOptionsOfTheTable) {
+    std::ifstream in(fs::path(QUEN_SOURCE_CONTENT_DIR).parent_path() / "README.md");
+    ASSERT_TRUE(in) << "README.md not found";
+    std::string line;
+    bool inBlock = false, seenUsage = false;
+    std::set<std::string> listed;
+    while (std::getline(in, line)) {
+        if (line.rfind("quenrith [options]", 0) == 0) {
+            inBlock = seenUsage = true;
+            continue;
+        }
+        if (inBlock && line.rfind("```", 0) == 0) break;
+        if (!inBlock || line.rfind("  -", 0) != 0) continue;
+        std::istringstream words(line);
+        std::string word;
+        while (words >> word && word[0] == '-') {
+            if (word.back() == ',') word.pop_back();
+            listed.insert(word);
+            if (!(words >> std::ws) || words.peek() != '-') break;
+        }
+    }
+    ASSERT_TRUE(seenUsage) << "no 'quenrith [options]' block in README.md";
+    std::set<std::string> table;
+    for (const app::OptionRule& r : app::OptionRules()) {
+        table.insert(r.name);
+        if (!r.alias.empty()) table.insert(r.alias);
+    }
+    EXPECT_EQ(listed, table);
+}
+
+// The checking tools play whole levels, and the game saves as it plays: unless a data
+// folder is named, none of it lands in the player's own folder, nor is left behind in
+// the temporary folder.
+TEST(CommandLine, CheckingToolsLeaveThePlayersDataFolderAloneUnlessOneIsNamed) {
+    fs::path home = TempDir("checking");
+    // A temporary folder of its own, so that other programs' scratch folders do not count.
+    fs::path tmp = TempDir("checking_tmp");
+    fs::create_directories(home);
+    fs::create_directories(tmp);
+    const std::string solution = std::string(QUEN_SOURCE_CONTENT_DIR) + "/solutions/level_02.json";
+    for (const std::string& args :
+         {std::string("--level 2"), "--level 2 --verbose --solution " + solution,
+          std::string("--check-levels"), std::string("--check-content"), std::string("--headless")}) {
+        SCOPED_TRACE(args);
+        Outcome r = test_support::Run("TMPDIR=" + tmp.string() + " XDG_DATA_HOME=" + home.string() + " " +
+                                      std::string(QUEN_BINARY_DIR) + "/app/quenrith " + args);
+        EXPECT_TRUE(r.out.find("result: ") != std::string::npos ||
+                    r.out.find("check-levels: ") != std::string::npos ||
+                    r.out.find("check-content: ") != std::string::npos)
+            << r.out;
+        EXPECT_FALSE(fs::exists(home / "quenrith" / "MainProfile.json")) << r.out;
+        EXPECT_TRUE(fs::is_empty(tmp)) << "a scratch folder was left behind";
+    }
+    fs::remove_all(home);
+    fs::remove_all(tmp);
+}
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Every way into a level makes the profile as the game's own start does: from the
+// default profile (the first catalogue level open, a new player's energy), never from
+// the record's bare defaults, which open level 0, a level the catalogue lacks.
+TEST(CommandLine, EveryEntryIntoALevelMakesTheProfileFromTheDefaultProfile) {
+    const std::string profileOfDefault = "\"LevelFinished\":[2]";
+    for (const std::string& args :
+         {std::string("--level 2"), std::string("--check-levels"), std::string("--headless"),
+          std::string("--headless --frames 30"), std::string("--offscreen --play-level 3 --frames 20")}) {
+        SCOPED_TRACE(args);
+        fs::path dir = TempDir("entry");
+        Outcome r = Quenrith(args + " --data-dir " + dir.string());
+        ASSERT_TRUE(fs::exists(dir / "MainProfile.json")) << r.out;
+        std::string text = ReadText(dir / "MainProfile.json");
+        EXPECT_NE(text.find(profileOfDefault), std::string::npos) << text;
+        EXPECT_NE(text.find("\"Energy\":100"), std::string::npos) << text;
+        fs::remove_all(dir);
+    }
+}
+
+TEST(CommandLine, ErrorsOfAGameRunAreKeptInTheDataFoldersLogAndCheckingToolsKeepNone) {
+    fs::path dir = TempDir("logfile");
+    fs::create_directories(dir / "content");
+    const std::string data = (dir / "data").string();
+    Outcome run =
+        Quenrith("--headless --frames 2 --content " + (dir / "content").string() + " --data-dir " + data);
+    EXPECT_EQ(run.code, 0) << run.out;
+    std::ifstream in(dir / "data" / "quenrith.log");
+    std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("error: scenes/menu.json: cannot be read"), std::string::npos) << log;
+    EXPECT_EQ(log.find("info:"), std::string::npos) << log;  // warnings and errors only
+    // A second run adds to it.
+    Quenrith("--headless --frames 2 --content " + (dir / "content").string() + " --data-dir " + data);
+    std::ifstream again(dir / "data" / "quenrith.log");
+    std::string twice((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    EXPECT_GT(twice.size(), log.size());
+
+    const std::string checked = (dir / "checked").string();
+    Quenrith("--check-content --content " + (dir / "content").string() + " --data-dir " + checked);
+    EXPECT_FALSE(fs::exists(dir / "checked" / "quenrith.log"));
+    fs::remove_all(dir);
 }

@@ -3,11 +3,14 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "platform/log.h"
 #include "platform/scene.h"
+#include "platform/storage.h"
 
 namespace engine::sdl {
 
@@ -282,6 +285,31 @@ const std::map<std::string, Recipe>& Recipes() {
                                  RoundBox(p, {s * 0.5f, s * 0.5f}, s * 0.4f, s * 0.14f, 0));
               return Shape(Union(bag, handle));
           }}},
+        {"icon_infinity",
+         {256, 128, 0,
+          [](P p, float) {
+              // Two loops side by side, drawn on a sprite twice as wide as high.
+              float a = Ring(p, {80, 64}, 38, 18), b = Ring(p, {176, 64}, 38, 18);
+              return Shape(Union(a, b));
+          }}},
+        {"icon_levels",
+         {128, 128, 0,
+          [](P p, float s) {
+              float d = 1e9f;
+              for (int i = 0; i < 2; ++i)
+                  for (int j = 0; j < 2; ++j)
+                      d = Union(d, RoundBox(p, {s * (0.3f + 0.4f * i), s * (0.3f + 0.4f * j)}, s * 0.15f,
+                                            s * 0.15f, 6));
+              return Shape(d);
+          }}},
+        {"icon_skip",
+         {128, 128, 0,
+          [](P p, float s) {
+              float a = Triangle(p, {s * 0.12f, s * 0.2f}, {s * 0.12f, s * 0.8f}, {s * 0.46f, s * 0.5f});
+              float b = Triangle(p, {s * 0.44f, s * 0.2f}, {s * 0.44f, s * 0.8f}, {s * 0.78f, s * 0.5f});
+              float bar = RoundBox(p, {s * 0.84f, s * 0.5f}, s * 0.06f, s * 0.3f, 3);
+              return Shape(Union(Union(a, b), bar));
+          }}},
         {"icon_timer",
          {128, 128, 0,
           [](P p, float s) {
@@ -384,11 +412,22 @@ bool SpriteAtlas::Generate(const std::string& name, SpriteInfo& out) {
 
 bool SpriteAtlas::LoadFile(const std::string& name, SpriteInfo& out) {
     if (name.find("..") != std::string::npos) return false;
-    std::string rel =
-        name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 ? name : "sprites/" + name + ".png";
-    std::string path = Application::contentPath() + "/" + rel;
+    static const std::string kData = "data:";
+    std::string path;
+    if (name.compare(0, kData.size(), kData) == 0) {
+        // Pictures the game made itself (the levels' pictures) live in the data folder.
+        path = Application::persistentDataPath() + "/" + name.substr(kData.size());
+    } else {
+        std::string rel = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0
+                              ? name
+                              : "sprites/" + name + ".png";
+        path = Application::contentPath() + "/" + rel;
+    }
     int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    std::optional<std::string> bytes = Storage::ReadFile(path);
+    if (!bytes || bytes->size() > INT_MAX) return false;
+    unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
+                                                static_cast<int>(bytes->size()), &w, &h, &n, 4);
     if (!data) return false;
     int x = 0, y = 0;
     bool placed = Allocate(w, h, x, y);
