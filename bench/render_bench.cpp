@@ -133,19 +133,12 @@ FrameTimes RunLevel(const std::string& quality, bool gameThreads) {
     return r;
 }
 
-const FrameTimes& Frames(const std::string& quality, bool gameThreads = false) {
+const FrameTimes& Frames(const std::string& quality, bool gameThreads) {
     static std::map<std::pair<std::string, bool>, FrameTimes> runs;
     auto it = runs.find({quality, gameThreads});
     if (it == runs.end())
         it = runs.emplace(std::pair{quality, gameThreads}, RunLevel(quality, gameThreads)).first;
     return it->second;
-}
-
-void ReportFrames(benchmark::State& state, const std::string& quality, bool p95) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Frames(quality));
-    const FrameTimes& f = Frames(quality);
-    bench::ReportFigure(state, f.ok ? (p95 ? f.p95 : f.p50) : -1, "ms");
 }
 
 // Runs the game binary and returns the milliseconds until a line starting with
@@ -174,51 +167,60 @@ std::string DataDir() {
     return std::string(tmp && *tmp ? tmp : "/tmp") + "/quen_render_bench";
 }
 
-// At the level the monitor settles on from a cold start: what a player gets.
-QUEN_FIGURE("render.frame_ms_p50", [](benchmark::State& state) { ReportFrames(state, "", false); });
-QUEN_FIGURE("render.frame_ms_p95", [](benchmark::State& state) { ReportFrames(state, "", true); });
-QUEN_FIGURE("render.monitor_level", [](benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Frames(""));
-    bench::ReportFigure(state, Frames("").level, "level (0 Low, 1 Normal, 2 High)");
-});
-// The same with the game's own choice of raster threads (one more than cores).
-QUEN_FIGURE("render.frame_ms_p50.game_threads", [](benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Frames("", true));
-    bench::ReportFigure(state, Frames("", true).ok ? Frames("", true).p50 : -1, "ms");
-});
-QUEN_FIGURE("render.frame_ms_p95.game_threads", [](benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Frames("", true));
-    bench::ReportFigure(state, Frames("", true).ok ? Frames("", true).p95 : -1, "ms");
-});
-QUEN_FIGURE("render.frame_ms_p50.low", [](benchmark::State& state) { ReportFrames(state, "low", false); });
-QUEN_FIGURE("render.frame_ms_p95.low", [](benchmark::State& state) { ReportFrames(state, "low", true); });
-QUEN_FIGURE("render.frame_ms_p50.normal",
-            [](benchmark::State& state) { ReportFrames(state, "normal", false); });
-QUEN_FIGURE("render.frame_ms_p95.normal",
-            [](benchmark::State& state) { ReportFrames(state, "normal", true); });
-QUEN_FIGURE("render.frame_ms_p50.high", [](benchmark::State& state) { ReportFrames(state, "high", false); });
-QUEN_FIGURE("render.frame_ms_p95.high", [](benchmark::State& state) { ReportFrames(state, "high", true); });
+enum class Measure { P50, P95, Level, Processor };
 
-// Processor time a frame takes over all threads: what frame times come to on a
-// machine whose cores are not shared with anything else.
-QUEN_FIGURE("render.cpu_ms_per_frame.low", [](benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Frames("low"));
-    bench::ReportFigure(state, Frames("low").cpuMs, "ms");
-});
-QUEN_FIGURE("render.cpu_ms_per_frame.normal", [](benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Frames("normal"));
-    bench::ReportFigure(state, Frames("normal").cpuMs, "ms");
-});
-QUEN_FIGURE("render.cpu_ms_per_frame.high", [](benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Frames("high"));
-    bench::ReportFigure(state, Frames("high").cpuMs, "ms");
-});
+struct FrameFigure {
+    const char* name;
+    const char* quality;  // empty: as the monitor picks from a cold start
+    bool gameThreads;
+    Measure measure;
+};
+
+// The figures of the frame-time runs. Plain frame times come first: at the level
+// the monitor settles on (what a player gets), with the game's own choice of raster
+// threads (one more than cores), and at each level fixed by hand. The processor
+// time a frame takes over all threads is what frame times come to on cores shared
+// with nothing else.
+const FrameFigure kFrameFigures[] = {
+    {"render.frame_ms_p50", "", false, Measure::P50},
+    {"render.frame_ms_p95", "", false, Measure::P95},
+    {"render.monitor_level", "", false, Measure::Level},
+    {"render.frame_ms_p50.game_threads", "", true, Measure::P50},
+    {"render.frame_ms_p95.game_threads", "", true, Measure::P95},
+    {"render.frame_ms_p50.low", "low", false, Measure::P50},
+    {"render.frame_ms_p95.low", "low", false, Measure::P95},
+    {"render.frame_ms_p50.normal", "normal", false, Measure::P50},
+    {"render.frame_ms_p95.normal", "normal", false, Measure::P95},
+    {"render.frame_ms_p50.high", "high", false, Measure::P50},
+    {"render.frame_ms_p95.high", "high", false, Measure::P95},
+    {"render.cpu_ms_per_frame.low", "low", false, Measure::Processor},
+    {"render.cpu_ms_per_frame.normal", "normal", false, Measure::Processor},
+    {"render.cpu_ms_per_frame.high", "high", false, Measure::Processor},
+};
+
+[[maybe_unused]] const bool kFrameFiguresRegistered = [] {
+    for (const FrameFigure& figure : kFrameFigures)
+        benchmark::RegisterBenchmark(figure.name, [figure](benchmark::State& state) {
+            for (auto _ : state)
+                benchmark::DoNotOptimize(Frames(figure.quality, figure.gameThreads));
+            const FrameTimes& f = Frames(figure.quality, figure.gameThreads);
+            switch (figure.measure) {
+                case Measure::P50:
+                    bench::ReportFigure(state, f.ok ? f.p50 : -1, "ms");
+                    break;
+                case Measure::P95:
+                    bench::ReportFigure(state, f.ok ? f.p95 : -1, "ms");
+                    break;
+                case Measure::Level:
+                    bench::ReportFigure(state, f.level, "level (0 Low, 1 Normal, 2 High)");
+                    break;
+                case Measure::Processor:
+                    bench::ReportFigure(state, f.cpuMs, "ms");
+                    break;
+            }
+        });
+    return true;
+}();
 
 QUEN_FIGURE("startup.first_frame_ms", [](benchmark::State& state) {
     std::vector<double> runs;

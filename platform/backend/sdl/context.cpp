@@ -160,22 +160,10 @@ bool Context::Open(int w, int h, bool fullscreenOn, bool vsync, bool offscreenOn
 }
 
 void Context::ResizeOffscreen(int w, int h) {
-    width = w < 1 ? 1 : w;
-    height = h < 1 ? 1 : h;
-    if (!fbo) {
-        glGenFramebuffers(1, &fbo);
-        glGenTextures(1, &colorTex);
-        glGenRenderbuffers(1, &depthRb);
-    }
     // Pixels in the order a window's have, so offscreen frames cost what windowed ones do.
-    AllocateColorTexture(colorTex, width, height);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+    offscreenTarget.Ensure(w, h, GL_NEAREST, GL_DEPTH24_STENCIL8);
+    width = offscreenTarget.width;
+    height = offscreenTarget.height;
 }
 
 bool Context::RefreshSize() {
@@ -205,14 +193,7 @@ void Context::SetFullscreen(bool on) {
 }
 
 void Context::Close() {
-    if (eglContext || glContext) {
-        if (fbo) {
-            glDeleteFramebuffers(1, &fbo);
-            glDeleteTextures(1, &colorTex);
-            glDeleteRenderbuffers(1, &depthRb);
-            fbo = colorTex = depthRb = 0;
-        }
-    }
+    if (eglContext || glContext) offscreenTarget.Release();
     if (eglContext) {
         eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(eglDisplay, eglContext);

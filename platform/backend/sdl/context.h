@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/backend/sdl/gl.h"
+#include "platform/backend/sdl/render_target.h"
 
 struct SDL_Window;
 
@@ -27,7 +28,7 @@ struct Context {
     bool videoInitialised = false;
     int width = 0, height = 0;  // drawable pixels
     // Offscreen: the framebuffer that stands in for the window.
-    GLuint fbo = 0, colorTex = 0, depthRb = 0;
+    RenderTarget offscreenTarget;
     // Touch: the SDL finger holding each pointer id (0 = free); ids count from 0.
     static constexpr int kMaxFingers = 10;
     long long fingers[kMaxFingers] = {0};
@@ -39,7 +40,7 @@ struct Context {
     void Close();
     ~Context() { Close(); }
     // The framebuffer that frames go to (0 for the window).
-    GLuint frameTarget() const { return fbo; }
+    GLuint frameTarget() const { return offscreenTarget.fbo; }
     // Offscreen: reallocates the stand-in framebuffer.
     void ResizeOffscreen(int w, int h);
     // Re-reads the drawable size of the window; true when it changed.

@@ -30,12 +30,12 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(4, buffers);
     GLuint vaos[] = {sceneVao_, emptyVao_, particleVao_, uiVao_};
     glDeleteVertexArrays(4, vaos);
-    GLuint texs[] = {shadowTex_, shadowCache_.tex, spriteTex_, glyphTex_, captureColor_, sceneColor_};
-    glDeleteTextures(6, texs);
-    GLuint rbs[] = {captureDepth_, sceneDepth_};
-    glDeleteRenderbuffers(2, rbs);
-    GLuint fbos[] = {shadowFbo_, shadowCache_.fbo, captureFbo_, sceneFbo_};
-    glDeleteFramebuffers(4, fbos);
+    GLuint texs[] = {shadowTex_, shadowCache_.tex, spriteTex_, glyphTex_};
+    glDeleteTextures(4, texs);
+    GLuint fbos[] = {shadowFbo_, shadowCache_.fbo};
+    glDeleteFramebuffers(2, fbos);
+    captureTarget_.Release();
+    sceneTarget_.Release();
     for (auto& [key, p] : litPrograms_)
         glDeleteProgram(p.id);
     for (GLuint p :
@@ -282,7 +282,8 @@ void GlRenderer::DrawFrame(const RenderingSystem& world, int width, int height, 
     bool first = true;
     for (Camera* cam : world.CamerasByDepth()) {
         if (!cam->gameObject().activeInHierarchy()) continue;
-        DrawCamera(*cam, world, stats_.sceneWidth, stats_.sceneHeight, first, scaled ? sceneFbo_ : target);
+        DrawCamera(*cam, world, stats_.sceneWidth, stats_.sceneHeight, first,
+                   scaled ? sceneTarget_.fbo : target);
         first = false;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, target);
@@ -302,23 +303,7 @@ void GlRenderer::RenderFrame(const RenderingSystem& world) {
 }
 
 bool GlRenderer::EnsureCaptureTarget(int width, int height) {
-    if (captureFbo_ && captureW_ == width && captureH_ == height) return true;
-    if (!captureFbo_) {
-        glGenFramebuffers(1, &captureFbo_);
-        glGenTextures(1, &captureColor_);
-        glGenRenderbuffers(1, &captureDepth_);
-    }
-    AllocateColorTexture(captureColor_, width, height);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindRenderbuffer(GL_RENDERBUFFER, captureDepth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, captureFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, captureColor_, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, captureDepth_);
-    captureW_ = width;
-    captureH_ = height;
-    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    return captureTarget_.Ensure(width, height, GL_NEAREST, GL_DEPTH24_STENCIL8);
 }
 
 // Errors left by earlier calls are cleared, so that reading back reports only the capture's own.
@@ -354,14 +339,14 @@ bool GlRenderer::ReadPixels(GLuint fbo, int width, int height, PixelImage& out) 
 bool GlRenderer::RenderToImage(const Camera& camera, const RenderingSystem& world, int width, int height,
                                PixelImage& out) {
     if (!BeginCapture(width, height)) return false;
-    DrawCamera(camera, world, width, height, true, captureFbo_);
-    return ReadPixels(captureFbo_, width, height, out);
+    DrawCamera(camera, world, width, height, true, captureTarget_.fbo);
+    return ReadPixels(captureTarget_.fbo, width, height, out);
 }
 
 bool GlRenderer::CaptureFrame(const RenderingSystem& world, int width, int height, PixelImage& out) {
     if (!BeginCapture(width, height)) return false;
-    DrawFrame(world, width, height, captureFbo_);
-    return ReadPixels(captureFbo_, width, height, out);
+    DrawFrame(world, width, height, captureTarget_.fbo);
+    return ReadPixels(captureTarget_.fbo, width, height, out);
 }
 
 }  // namespace engine::sdl

@@ -23,6 +23,7 @@
 
 #include "platform/backend/sdl/gl.h"
 #include "platform/backend/sdl/meshes.h"
+#include "platform/backend/sdl/render_target.h"
 #include "platform/backend/sdl/sprites.h"
 #include "platform/rendering.h"
 #include "platform/ui.h"
@@ -216,11 +217,8 @@ private:
     GLuint particleVao_ = 0, particleVbo_ = 0;
     GLuint uiVao_ = 0, uiVbo_ = 0;
     GLuint spriteTex_ = 0, glyphTex_ = 0;
-    GLuint captureFbo_ = 0, captureColor_ = 0, captureDepth_ = 0;
-    int captureW_ = 0, captureH_ = 0;
-    GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0, upscaleProgram_ = 0;
-    int sceneW_ = 0, sceneH_ = 0;
-    bool sceneComplete_ = false;
+    RenderTarget captureTarget_, sceneTarget_;
+    GLuint upscaleProgram_ = 0;
     std::vector<float> uiVertices_;
     std::vector<float> particleVertices_;
     std::vector<DrawItem> items_;

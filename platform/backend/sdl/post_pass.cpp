@@ -114,27 +114,8 @@ bool GlRenderer::InitPostPass(std::string& error) {
 }
 
 bool GlRenderer::EnsureSceneTarget(int width, int height) {
-    if (sceneFbo_ && sceneW_ == width && sceneH_ == height) return sceneComplete_;
-    if (!sceneFbo_) {
-        glGenFramebuffers(1, &sceneFbo_);
-        glGenTextures(1, &sceneColor_);
-        glGenRenderbuffers(1, &sceneDepth_);
-    }
-    AllocateColorTexture(sceneColor_, width, height);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     // Depth alone, as floats: the scene needs no stencil.
-    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT32F, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
-    sceneW_ = width;
-    sceneH_ = height;
-    sceneComplete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    return sceneComplete_;
+    return sceneTarget_.Ensure(width, height, GL_LINEAR, GL_DEPTH_COMPONENT32F);
 }
 
 void GlRenderer::DrawUpscale(int width, int height) {
@@ -145,7 +126,7 @@ void GlRenderer::DrawUpscale(int width, int height) {
     glDepthMask(GL_FALSE);
     glUseProgram(upscaleProgram_);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, sceneColor_);
+    glBindTexture(GL_TEXTURE_2D, sceneTarget_.color);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
