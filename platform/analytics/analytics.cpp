@@ -27,6 +27,10 @@ void AppendEscaped(std::string& out, std::string_view text) {
             out += '\\';
             out += static_cast<char>(c);
             ++i;
+        } else if (c == '\n' || c == '\t' || c == '\r') {
+            out += '\\';
+            out += c == '\n' ? 'n' : c == '\t' ? 't' : 'r';
+            ++i;
         } else if (c < 0x20 || c == 0x7f) {
             out += "\\u00";
             out += hex[c >> 4];
