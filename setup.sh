@@ -12,6 +12,7 @@ packages=(
   libpugixml-dev nlohmann-json3-dev libstb-dev libfmt-dev
   fonts-dejavu-core
   xvfb xauth
+  librsvg2-bin dpkg-dev desktop-file-utils appstream groff-base
   python3
 )
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quenrith: content folder '%s' not found\n", content.c_str());
         return 2;
     }
+    // Checking tools play levels; whatever the game saves meanwhile goes to a scratch
+    // folder, never to the player's own.
+    const bool checking = o.checkLevels || o.level >= 0;
+    std::optional<app::ScratchDataFolder> scratch;
+    if (checking) {
+        scratch.emplace();
+        data = scratch->path();
+        if (data.empty()) {
+            std::fprintf(stderr, "quenrith: cannot make a scratch data folder\n");
+            return 2;
+        }
+    }
     std::filesystem::create_directories(data, ec);
     if (ec) {
         std::fprintf(stderr, "quenrith: cannot create the data folder '%s': %s\n", data.c_str(),
@@ -121,7 +134,7 @@ int main(int argc, char** argv) {
 
     if (o.checkContent) return CheckContent();
     if (o.checkLevels) return game::CheckLevelsCommand();
-    if (o.level >= 0) return game::RunLevelCommand(o.level, o.solution, o.fps);
+    if (o.level >= 0) return game::RunLevelCommand(o.level, o.solution, o.fps, o.verbose);
     if (!o.solution.empty()) {
         std::fprintf(stderr, "quenrith: --solution needs --level ID\n");
         return 2;

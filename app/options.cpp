@@ -1,8 +1,6 @@
 #include "app/options.h"
 
 #include <cstdlib>
-#include <functional>
-#include <map>
 
 namespace app {
 
@@ -17,100 +15,142 @@ bool ToLong(const std::string& s, long& out) {
     return true;
 }
 
-struct OptionRule {
-    bool takesValue;
-    std::function<bool(const std::string&, Options&)> apply;
-};
+bool LevelId(const std::string& v, int& out) {
+    long id = 0;
+    if (!ToLong(v, id) || id < 0 || id > 1000000) return false;
+    out = static_cast<int>(id);
+    return true;
+}
 
-const std::map<std::string, OptionRule>& Table() {
-    static const std::map<std::string, OptionRule> t = {
-        {"--help", {false, [](const std::string&, Options& o) { return o.help = true; }}},
-        {"-h", {false, [](const std::string&, Options& o) { return o.help = true; }}},
-        {"--version", {false, [](const std::string&, Options& o) { return o.version = true; }}},
-        {"--headless", {false, [](const std::string&, Options& o) { return o.headless = true; }}},
-        {"--frames",
-         {true, [](const std::string& v, Options& o) { return ToLong(v, o.frames) && o.frames >= 0; }}},
-        {"--data-dir",
-         {true,
-          [](const std::string& v, Options& o) {
-              o.dataDir = v;
-              return !v.empty();
-          }}},
-        {"--content",
-         {true,
-          [](const std::string& v, Options& o) {
-              o.contentDir = v;
-              return !v.empty();
-          }}},
-        {"--lang",
-         {true,
-          [](const std::string& v, Options& o) {
-              o.lang = v;
-              return v == "en" || v == "ru";
-          }}},
-        {"--check-content", {false, [](const std::string&, Options& o) { return o.checkContent = true; }}},
-        {"--check-levels", {false, [](const std::string&, Options& o) { return o.checkLevels = true; }}},
-        {"--level",
-         {true,
-          [](const std::string& v, Options& o) {
-              long id = 0;
-              if (!ToLong(v, id) || id < 0) return false;
-              o.level = static_cast<int>(id);
-              return true;
-          }}},
-        {"--solution",
-         {true,
-          [](const std::string& v, Options& o) {
-              o.solution = v;
-              return !v.empty();
-          }}},
-        {"--fps",
-         {true,
-          [](const std::string& v, Options& o) {
-              long f = 0;
-              if (!ToLong(v, f) || f < 1 || f > 1000) return false;
-              o.fps = static_cast<double>(f);
-              return true;
-          }}},
-        {"--window",
-         {true,
-          [](const std::string& v, Options& o) {
-              size_t x = v.find('x');
-              long w = 0, h = 0;
-              if (x == std::string::npos || !ToLong(v.substr(0, x), w) || !ToLong(v.substr(x + 1), h))
-                  return false;
-              if (w < 64 || h < 64 || w > 16384 || h > 16384) return false;
-              o.windowWidth = static_cast<int>(w);
-              o.windowHeight = static_cast<int>(h);
-              return true;
-          }}},
-        {"--fullscreen", {false, [](const std::string&, Options& o) { return o.fullscreen = true; }}},
-        {"--no-vsync",
-         {false,
-          [](const std::string&, Options& o) {
-              o.vsync = false;
-              return true;
-          }}},
-        {"--offscreen", {false, [](const std::string&, Options& o) { return o.offscreen = true; }}},
-        {"--play-level",
-         {true,
-          [](const std::string& v, Options& o) {
-              long id = 0;
-              if (!ToLong(v, id) || id < 0) return false;
-              o.playLevel = static_cast<int>(id);
-              return true;
-          }}},
-        {"--screenshot",
-         {true,
-          [](const std::string& v, Options& o) {
-              o.screenshot = v;
-              return !v.empty();
-          }}},
-    };
-    return t;
+const char* kAbout =
+    "Quenrith: a street-scene puzzle. Watch the scene go wrong, pause it, switch traffic lights, hatches, "
+    "dogs, fences, shields, urns and balls, rewind, and play again until nobody is hurt before the timer "
+    "runs out.";
+
+const char* kExitCodes = "Exit codes: 0 success, 1 a check failed or a level was lost, 2 bad command line.";
+
+// Words of `text` in lines of at most `width` characters.
+std::vector<std::string> Wrap(const std::string& text, size_t width) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t end = text.find(' ', i);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(i, end - i);
+        i = end + 1;
+        if (word.empty()) continue;
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+std::string Synopsis(const OptionRule& r) {
+    std::string s = r.name;
+    if (!r.alias.empty()) s += ", " + r.alias;
+    if (!r.value.empty()) s += " " + r.value;
+    return s;
+}
+
+// Roff: a backslash is an escape and a line starting with a dot or a quote is a
+// request; the minus of an option is a real minus, not a hyphen.
+std::string Roff(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\')
+            out += "\\e";
+        else if (c == '-')
+            out += "\\-";
+        else
+            out += c;
+    }
+    if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out = "\\&" + out;
+    return out;
 }
 
 }  // namespace
+
+const std::vector<OptionRule>& OptionRules() {
+    static const std::vector<OptionRule> rules = {
+        {"--help", "-h", "", "show the options and exit",
+         [](const std::string&, Options& o) { return o.help = true; }},
+        {"--version", "", "", "print the version and exit",
+         [](const std::string&, Options& o) { return o.version = true; }},
+        {"--headless", "", "", "run without a window (virtual clock, no rendering)",
+         [](const std::string&, Options& o) { return o.headless = true; }},
+        {"--frames", "", "N", "run N frames, then exit with code 0",
+         [](const std::string& v, Options& o) { return ToLong(v, o.frames) && o.frames >= 0; }},
+        {"--fps", "", "N", "frames per second of the headless clock (default 60)",
+         [](const std::string& v, Options& o) {
+             long f = 0;
+             if (!ToLong(v, f) || f < 1 || f > 1000) return false;
+             o.fps = static_cast<double>(f);
+             return true;
+         }},
+        {"--data-dir", "", "DIR",
+         "the player's data folder (default $XDG_DATA_HOME/quenrith, else ~/.local/share/quenrith)",
+         [](const std::string& v, Options& o) {
+             o.dataDir = v;
+             return !v.empty();
+         }},
+        {"--content", "", "DIR", "the game's content folder (default: the one that came with the program)",
+         [](const std::string& v, Options& o) {
+             o.contentDir = v;
+             return !v.empty();
+         }},
+        {"--lang", "", "en|ru", "text language on first start (default: the system's)",
+         [](const std::string& v, Options& o) {
+             o.lang = v;
+             return v == "en" || v == "ru";
+         }},
+        {"--level", "", "ID", "play level ID headless without help; prints the result",
+         [](const std::string& v, Options& o) { return LevelId(v, o.level); }},
+        {"--solution", "", "FILE", "with --level: play it with this solution file",
+         [](const std::string& v, Options& o) {
+             o.solution = v;
+             return !v.empty();
+         }},
+        {"--verbose", "", "", "with --level: print the timeline of what happened",
+         [](const std::string&, Options& o) { return o.verbose = true; }},
+        {"--check-levels", "", "", "check every level of the catalogue and print a table",
+         [](const std::string&, Options& o) { return o.checkLevels = true; }},
+        {"--check-content", "", "", "load every content file and print every problem found",
+         [](const std::string&, Options& o) { return o.checkContent = true; }},
+        {"--window", "", "WxH", "window size (default 1280x720)",
+         [](const std::string& v, Options& o) {
+             size_t x = v.find('x');
+             long w = 0, h = 0;
+             if (x == std::string::npos || !ToLong(v.substr(0, x), w) || !ToLong(v.substr(x + 1), h))
+                 return false;
+             if (w < 64 || h < 64 || w > 16384 || h > 16384) return false;
+             o.windowWidth = static_cast<int>(w);
+             o.windowHeight = static_cast<int>(h);
+             return true;
+         }},
+        {"--fullscreen", "", "", "start in full screen (F11 toggles)",
+         [](const std::string&, Options& o) { return o.fullscreen = true; }},
+        {"--no-vsync", "", "", "do not wait for the display's refresh",
+         [](const std::string&, Options& o) {
+             o.vsync = false;
+             return true;
+         }},
+        {"--offscreen", "", "", "render without a display (EGL), for screenshots",
+         [](const std::string&, Options& o) { return o.offscreen = true; }},
+        {"--screenshot", "", "FILE", "with --frames N: write a PNG of the last frame",
+         [](const std::string& v, Options& o) {
+             o.screenshot = v;
+             return !v.empty();
+         }},
+        {"--play-level", "", "ID", "open level ID in the window at once, past the menu",
+         [](const std::string& v, Options& o) { return LevelId(v, o.playLevel); }},
+    };
+    return rules;
+}
 
 ParseResult Parse(const std::vector<std::string>& args, Options& out) {
     for (size_t i = 0; i < args.size(); ++i) {
@@ -122,52 +162,90 @@ ParseResult Parse(const std::vector<std::string>& args, Options& out) {
             name = name.substr(0, eq);
             inlineValue = true;
         }
-        auto it = Table().find(name);
-        if (it == Table().end()) return {false, "quenrith: unknown option '" + args[i] + "' (see --help)"};
-        const OptionRule& rule = it->second;
-        if (rule.takesValue && !inlineValue) {
+        const OptionRule* rule = nullptr;
+        for (const OptionRule& r : OptionRules())
+            if (name == r.name || (!r.alias.empty() && name == r.alias)) rule = &r;
+        if (!rule) return {false, "quenrith: unknown option '" + args[i] + "' (see --help)"};
+        const bool takesValue = !rule->value.empty();
+        if (takesValue && !inlineValue) {
             if (i + 1 >= args.size()) return {false, "quenrith: option '" + name + "' needs a value"};
             value = args[++i];
-        } else if (!rule.takesValue && inlineValue) {
+        } else if (!takesValue && inlineValue) {
             return {false, "quenrith: option '" + name + "' takes no value"};
         }
-        if (!rule.apply(value, out))
+        if (!rule->apply(value, out))
             return {false, "quenrith: bad value '" + value + "' for option '" + name + "'"};
     }
     return {};
 }
 
 std::string HelpText() {
-    return R"(Usage: quenrith [options]
+    constexpr size_t kColumn = 23, kWidth = 79;
+    std::string out = "Usage: quenrith [options]\n\n";
+    for (const std::string& line : Wrap(kAbout, kWidth))
+        out += line + "\n";
+    out += "\nOptions:\n";
+    for (const OptionRule& r : OptionRules()) {
+        std::string head = "  " + Synopsis(r);
+        std::vector<std::string> lines = Wrap(r.help, kWidth - kColumn);
+        if (head.size() + 1 > kColumn) {
+            out += head + "\n";
+            head.clear();
+        }
+        for (const std::string& line : lines) {
+            head.resize(kColumn, ' ');
+            out += head + line + "\n";
+            head.clear();
+        }
+    }
+    out += "\n";
+    for (const std::string& line : Wrap(kExitCodes, kWidth))
+        out += line + "\n";
+    return out;
+}
 
-Quenrith: a street-scene puzzle. Watch the scene go wrong, pause it, switch
-traffic lights, hatches, dogs, fences, shields, urns and balls, rewind, and
-play again until nobody is hurt before the timer runs out.
-
-Options:
-  --help, -h           show this text and exit
-  --version            print the version and exit
-  --headless           run without a window (virtual clock, no rendering)
-  --frames N           run N frames, then exit with code 0
-  --fps N              frames per second of the headless clock (default 60)
-  --data-dir DIR       the player's data folder (default $XDG_DATA_HOME/quenrith,
-                       else ~/.local/share/quenrith)
-  --content DIR        the game's content folder (default: the installed one,
-                       else the source tree's content/)
-  --lang en|ru         text language on first start (default: the system's)
-  --level ID           play level ID headless without help; prints the result
-  --solution FILE      with --level: play it with this solution file
-  --check-levels       check every level of the catalogue and print a table
-  --check-content      load every content file and print every problem found
-  --window WxH         window size (default 1280x720)
-  --fullscreen         start in full screen (F11 toggles)
-  --no-vsync           do not wait for the display's refresh
-  --offscreen          render without a display (EGL), for screenshots
-  --screenshot FILE    with --frames N: write a PNG of the last frame
-  --play-level ID      open level ID in the window at once, past the menu
-
-Exit codes: 0 success, 1 a check failed or a level was lost, 2 bad command line.
-)";
+std::string ManPage() {
+    std::string out;
+    out += ".TH QUENRITH 6 \"\" \"quenrith " QUEN_VERSION "\" \"Games\"\n.nh\n";
+    out += ".SH NAME\nquenrith \\- a street\\-scene puzzle game\n";
+    out += ".SH SYNOPSIS\n.B quenrith\n[\\fIoptions\\fR]\n";
+    out += ".SH DESCRIPTION\n" + Roff(kAbout) + "\n";
+    out += ".PP\nWithout options the game opens a window; with no display it plays a headless demo.\n";
+    out += ".SH OPTIONS\n";
+    for (const OptionRule& r : OptionRules()) {
+        out += ".TP\n\\fB" + Roff(r.name) + "\\fR";
+        if (!r.alias.empty()) out += ", \\fB" + Roff(r.alias) + "\\fR";
+        if (!r.value.empty()) out += " \\fI" + Roff(r.value) + "\\fR";
+        out += "\n" + Roff(r.help) + "\n";
+    }
+    out += ".SH CONTROLS\n";
+    const char* controls[][2] = {
+        {"Mouse or touch", "tap an object to see its two states; tap a button to press it"},
+        {"Mouse wheel, pinch", "zoom a little closer to the street, and back"},
+        {"Space", "start the level, pause it and resume it"},
+        {"Backspace", "rewind to the start"},
+        {"Return", "go on to the next level"},
+        {"Escape", "back"},
+        {"F11", "full screen on and off"},
+        {"Game pad",
+         "the left stick moves a cursor and A taps where it points; the D-pad moves between "
+         "buttons and A presses the chosen one; B is back; Start pauses and resumes"},
+    };
+    for (const auto& c : controls)
+        out += ".TP\n.B " + Roff(c[0]) + "\n" + Roff(c[1]) + "\n";
+    out += ".SH FILES\n";
+    out += ".TP\n.I $XDG_DATA_HOME/quenrith\n" +
+           Roff(
+               "the player's profile, settings and notification schedule (~/.local/share/quenrith when "
+               "XDG_DATA_HOME is not set)") +
+           "\n";
+    out += ".TP\n.I /usr/share/quenrith\n" +
+           Roff("the game's content; a copy installed elsewhere finds it at " QUEN_CONTENT_FROM_BINDIR
+                " from the folder of the program") +
+           "\n";
+    out += ".SH ENVIRONMENT\n.TP\n.B XDG_DATA_HOME\n" + Roff("where the player's data folder is made") + "\n";
+    out += ".SH EXIT STATUS\n" + Roff(kExitCodes) + "\n";
+    return out;
 }
 
 }  // namespace app

@@ -17,14 +17,28 @@ std::string DefaultDataDir() {
     return (fs::temp_directory_path() / "quenrith").string();
 }
 
+std::string ContentDirBeside(const std::string& executable) {
+    return (fs::path(executable).parent_path() / QUEN_CONTENT_FROM_BINDIR).lexically_normal().string();
+}
+
 std::string DefaultContentDir() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        fs::path installed = exe.parent_path().parent_path() / "share" / "quenrith" / "content";
-        if (fs::is_directory(installed / "scenes", ec)) return installed.string();
-    }
-    return QUEN_SOURCE_CONTENT_DIR;
+    if (ec) return ContentDirBeside("./quenrith");
+    return ContentDirBeside(exe.string());
+}
+
+ScratchDataFolder::ScratchDataFolder() {
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "quenrith-check-XXXXXX").string();
+    if (ec) pattern = "/tmp/quenrith-check-XXXXXX";
+    // mkdtemp makes the folder for this process only (mode 0700), with a name no one else holds.
+    if (::mkdtemp(pattern.data())) path_ = pattern;
+}
+
+ScratchDataFolder::~ScratchDataFolder() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
 }
 
 }  // namespace app

@@ -99,9 +99,9 @@ struct ShapeSettings {
 // `center` in local space.
 //
 // Trigger events go to every enabled component of the object the collider
-// sits on, and, when its body sits on another (parent) object, to that
-// object's components too; the argument is the other collider, whose
-// gameObject() is the object it sits on.
+// sits on, and only there: a collider on a child of a body is heard by the
+// child's components, not by the body's object. The argument is the other
+// collider, whose gameObject() is the object it sits on.
 //
 // Disabling the collider, its object or destroying it ends its overlaps
 // without exit events, as in the engine the game was made for; enabling it
@@ -302,7 +302,6 @@ private:
         bool enter;
         Ref<Collider> a, b;
         std::uint32_t genA, genB;
-        Ref<Rigidbody> bodyA, bodyB;
     };
 
     void Register(Collider* c);
@@ -325,7 +324,7 @@ private:
     void SweepSelf(const std::vector<Proxy>& a);
     void TestPair(const Proxy& a, const Proxy& b);
     void DiffAndDispatch();
-    void Deliver(Collider* self, const Ref<Rigidbody>& body, Collider* other, bool enter);
+    void Deliver(Collider* self, Collider* other, bool enter);
 
     std::vector<Proxy> lists_[kListCount];
     bool staticDirty_[kListCount] = {false, false, false, false};

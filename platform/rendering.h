@@ -35,8 +35,9 @@ class Renderer;
 // MATERIALS
 // ============================================================================
 
-// How the windowed renderer shades a material.
-ENGINE_ENUM(ShaderKind, Lit, Unlit, Transparent)
+// How the windowed renderer shades a material. Paving is lit, with square slabs
+// two units wide laid in world space (a ground plane's joints).
+ENGINE_ENUM(ShaderKind, Lit, Unlit, Transparent, Paving)
 
 // Colour properties of a material by name ("_Color", "_EmissionColor"), in the
 // order they were first set.

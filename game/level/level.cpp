@@ -6,6 +6,7 @@
 #include "game/level/level_screens_seam.h"
 #include "game/level/quenrith.h"
 #include "game/objects/death_panel_object_game.h"
+#include "game/objects/static_object_game.h"
 #include "game/screens/level_screens.h"
 #include "game/screens/screen_requests.h"
 #include "game/store/admob_controller.h"
@@ -14,6 +15,16 @@
 namespace game {
 
 using namespace engine;
+
+namespace {
+// "Car/Body" for an object below `root`; "#..." references are written from the root.
+std::string PathBelow(const GameObject& root, const GameObject& go) {
+    std::string path;
+    for (const GameObject* g = &go; g && g != &root; g = g->parent())
+        path = path.empty() ? g->name() : g->name() + "/" + path;
+    return path;
+}
+}  // namespace
 
 ENGINE_REGISTER(Level) {
     t.Field("cameraPosition", &Level::cameraPosition);
@@ -27,6 +38,21 @@ ENGINE_REGISTER(Level) {
                 if (l.basicObjectGames[i] && l.basicObjectGames[i] == l.basicObjectGames[j])
                     ctx.Problem("basicObjectGames", "entries " + std::to_string(j) + " and " +
                                                         std::to_string(i) + " name the same object");
+        }
+        // The level initialises and records only what it lists: an object left out would
+        // stand still and harm nobody, which can turn a level into a win by itself.
+        std::vector<BasicObjectGame*> placed;
+        l.gameObject().GetComponentsInChildren(placed, /*includeInactive=*/true);
+        for (BasicObjectGame* o : placed) {
+            if (dynamic_cast<DecorateObjectGame*>(o) || dynamic_cast<DeathPanelObjectGame*>(o)) continue;
+            bool listed = false;
+            for (const auto& ref : l.basicObjectGames)
+                listed = listed || ref.get() == o;
+            if (!listed)
+                ctx.Problem("basicObjectGames",
+                            PathBelow(l.gameObject(), o->gameObject()) + "#" + o->GetTypeInfo().name() +
+                                " is placed in the level but not listed: it would never be "
+                                "initialised");
         }
     });
 }

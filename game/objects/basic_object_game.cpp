@@ -6,6 +6,51 @@ namespace game {
 
 using namespace engine;
 
+namespace {
+// What other objects' triggers take each kind for: they act on NameObject, so a car
+// named People would be run over by the next car instead of crashing into it.
+struct KindName {
+    const char* type;
+    NameObjectGameEnum name;
+};
+constexpr KindName kKindNames[] = {
+    {"PeopleObjectGame", NameObjectGameEnum::People},
+    {"CarObjectGame", NameObjectGameEnum::Car},
+    {"TrafficLightObjectGame", NameObjectGameEnum::TrafficLight},
+    {"HatchObjectGame", NameObjectGameEnum::Hatch},
+    {"BallObjectGame", NameObjectGameEnum::Ball},
+    {"UrnObjectGame", NameObjectGameEnum::Urn},
+    {"ElectricShieldObjectGame", NameObjectGameEnum::ElectricShield},
+    {"BrickObjectGame", NameObjectGameEnum::Brick},
+    {"TrashCanObjectGame", NameObjectGameEnum::TrashCan},
+    {"DogObjectGame", NameObjectGameEnum::Dog},
+    {"FenceObjectGame", NameObjectGameEnum::Fence},
+};
+// The names left for scenery (decorations, the death panel): none of them is acted on.
+constexpr NameObjectGameEnum kSceneryNames[] = {
+    NameObjectGameEnum::Door, NameObjectGameEnum::Pot,      NameObjectGameEnum::Build,
+    NameObjectGameEnum::Wall, NameObjectGameEnum::Sidewalk, NameObjectGameEnum::PedestrainCross,
+    NameObjectGameEnum::Road,
+};
+
+void CheckNameObject(const BasicObjectGame& o, CheckContext& ctx) {
+    const std::string& type = o.GetTypeInfo().name();
+    for (const KindName& k : kKindNames)
+        if (type == k.type) {
+            if (o.NameObject != k.name)
+                ctx.Problem("NameObject",
+                            "a " + type + " must be " + ToString(k.name) + ", is " + ToString(o.NameObject));
+            return;
+        }
+    if (type != "DecorateObjectGame" && type != "DeathPanelObjectGame") return;
+    for (NameObjectGameEnum n : kSceneryNames)
+        if (o.NameObject == n) return;
+    ctx.Problem("NameObject", ToString(o.NameObject) +
+                                  " is the name of an object kind of its own; scenery is "
+                                  "Door, Pot, Build, Wall, Sidewalk, PedestrainCross or Road");
+}
+}  // namespace
+
 ENGINE_REGISTER(BasicObjectGame) {
     t.Field("NameObject", &BasicObjectGame::NameObject);
     t.Field("keyNameObject", &BasicObjectGame::keyNameObject);
@@ -21,6 +66,7 @@ ENGINE_REGISTER(BasicObjectGame) {
     t.Check([](const BasicObjectGame& o, CheckContext& ctx) {
         if (o.removeEnergy < 0)
             ctx.Problem("removeEnergy", "must not be negative, is " + std::to_string(o.removeEnergy));
+        CheckNameObject(o, ctx);
     });
 }
 

@@ -4,13 +4,15 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <map>
 
 #include "game/core/game_manager.h"
 #include "game/level/controller_game_mode.h"
 #include "game/level/controller_levels.h"
 #include "game/level/level_screens_seam.h"
 #include "game/level/quenrith.h"
+#include "game/objects/affect_state_object.h"
+#include "game/objects/death_panel_object_game.h"
 #include "game/objects/dynamic_object_game.h"
 #include "game/objects/state_popup_seam.h"
 #include "game/objects/static_object_game.h"
@@ -22,16 +24,6 @@ namespace game {
 
 using namespace engine;
 
-ENGINE_REGISTER_RECORD(SolutionSwitch) {
-    t.Field("object", &SolutionSwitch::object);
-    t.Field("state", &SolutionSwitch::state);
-}
-
-ENGINE_REGISTER_RECORD(SolutionStep) {
-    t.Field("time", &SolutionStep::time);
-    t.Field("switches", &SolutionStep::switches);
-}
-
 namespace {
 bool StateIdOf(const std::string& name, bool dynamicObject, int& id) {
     return dynamicObject ? EnumInfoOf<DynamicStateObjectEnum>().ValueOf(name, id)
@@ -39,39 +31,13 @@ bool StateIdOf(const std::string& name, bool dynamicObject, int& id) {
 }
 }  // namespace
 
-ENGINE_REGISTER_RECORD(LevelSolution) {
-    t.Field("idLevel", &LevelSolution::idLevel);
-    t.Field("steps", &LevelSolution::steps);
-    t.Check([](const LevelSolution& s, CheckContext& ctx) {
-        float last = 0;
-        for (size_t i = 0; i < s.steps.size(); ++i) {
-            const SolutionStep& step = s.steps[i];
-            std::string where = "steps[" + std::to_string(i) + "]";
-            if (!(step.time >= last))
-                ctx.Problem(where + ".time", "must not be earlier than the step before");
-            last = step.time;
-            if (step.switches.empty())
-                ctx.Problem(where + ".switches", "a pause switches at least one object");
-            for (size_t j = 0; j < step.switches.size(); ++j) {
-                const SolutionSwitch& sw = step.switches[j];
-                int id = 0;
-                if (sw.object.empty())
-                    ctx.Problem(where + ".switches[" + std::to_string(j) + "].object", "empty");
-                if (!StateIdOf(sw.state, true, id) && !StateIdOf(sw.state, false, id))
-                    ctx.Problem(where + ".switches[" + std::to_string(j) + "].state",
-                                "unknown state \"" + sw.state + "\" (Close, Open, Idle or Move)");
-            }
-        }
-    });
-}
-
 std::string SolutionNameFor(int idLevel) {
-    return "solutions/level_" + std::to_string(idLevel) + ".json";
+    return fmt::format("solutions/level_{:02}.json", idLevel);
 }
 
 std::string HeadlessPlayResult::Line() const {
     if (!loaded) return "result: error " + error;
-    if (win) return "result: win";
+    if (win) return fmt::format("result: win at {:.2f}s", seconds);
     return fmt::format("result: fail {} {} at {:.2f}s", ToString(typeFail),
                        objectName.empty() ? "-" : objectName, seconds);
 }
@@ -148,18 +114,77 @@ float LargestRewindError(SaveDataTimeLineObject& recorder, bool& allAtFirst) {
 
 }  // namespace
 
+// What a watcher sees change from frame to frame, for the verbose timeline: the game
+// mode, every listed object's state, effect and speed, the death panel and the popups.
+class PlayTimeline {
+public:
+    PlayTimeline(bool on, ControllerTime& time) : on_(on), time_(time) {}
+    bool on() const { return on_; }
+    void Note(const std::string& what) {
+        if (!on_) return;
+        // The level timer stands still once a run has ended; what follows is stamped with
+        // the time since.
+        if (endedAt_ >= 0)
+            lines_.push_back(fmt::format("{:6.2f} s  (+{:.2f} s) {}", time_.CurrentTime(),
+                                         Time::time() - endedAt_, what));
+        else
+            lines_.push_back(fmt::format("{:6.2f} s  {}", time_.CurrentTime(), what));
+    }
+    // A run ended now (true) or a new one begins (false).
+    void Ended(bool ended) { endedAt_ = ended ? Time::time() : -1.0f; }
+    // Compares everything watched with the last look and notes what changed.
+    void Look(Level& level, ControllerGameMode& mode) {
+        if (!on_) return;
+        Watch("mode", ToString(mode.CurrentGameMode()));
+        for (auto& ref : level.basicObjectGames) {
+            BasicObjectGame* o = ref.get();
+            if (!o) continue;
+            const std::string& name = o->gameObject().name();
+            if (auto* d = dynamic_cast<DynamicObjectGame*>(o)) {
+                Watch(name, ToString(d->CurrentStateObject()));
+                Watch(name + ": speed", fmt::format("{:.2f} m/s", d->CurrentSpeed()));
+            } else if (auto* st = dynamic_cast<StaticObjectGame*>(o)) {
+                Watch(name, ToString(st->CurrentStateObject()));
+            }
+            if (auto* a = dynamic_cast<IAffectStateObject*>(o))
+                Watch(name + ": effect", ToString(a->CurrentEffect()));
+        }
+        if (DeathPanelObjectGame* panel = level.deathPanel.get())
+            Watch("death panel",
+                  panel->gameObject().activeSelf() ? (panel->IsRevers() ? "leaving" : "dropped") : "away");
+    }
+    std::vector<std::string> Take() { return std::move(lines_); }
+
+private:
+    void Watch(const std::string& what, const std::string& value) {
+        auto it = seen_.find(what);
+        if (it != seen_.end() && it->second == value) return;
+        bool first = it == seen_.end();
+        seen_[what] = value;
+        if (!first) Note(what + " " + value);
+    }
+    bool on_;
+    ControllerTime& time_;
+    std::map<std::string, std::string> seen_;
+    std::vector<std::string> lines_;
+    float endedAt_ = -1;
+};
+
 HeadlessPlayResult PlayLevelHeadless(const HeadlessPlayRequest& request) {
     HeadlessPlayResult result;
     const double dt = 1.0 / (request.fps > 0 ? request.fps : 60.0);
     Engine engine;
     engine.System<PhysicsWorld>();
-    // The screens of a level are not there headless: the briefing's start is ours.
+    // The screens of a level are not there headless: the briefing's start is ours, and
+    // the fail popup is only noted.
     QuietLevelScreens quiet;
+    bool failPopup = false;
     Quenrith* root = OpenLevelScene(engine, request.scene, request.idLevel, dt);
     ControllerLevels* levels = root ? root->ControllerLevels() : nullptr;
     Level* level = levels ? levels->CurrentLevel() : nullptr;
     ControllerTime* time = root ? root->ControllerTime() : nullptr;
-    if (!root || !levels || !time || !root->ControllerGameMode()) {
+    ControllerGameMode* mode = root ? root->ControllerGameMode() : nullptr;
+    if (!root || !levels || !time || !mode) {
         result.error = request.scene + " has no game root with its level, time and mode controllers";
         return result;
     }
@@ -172,26 +197,118 @@ HeadlessPlayResult PlayLevelHeadless(const HeadlessPlayRequest& request) {
     result.loaded = true;
     result.duration = levels->CurrentLevelInfo() ? levels->CurrentLevelInfo()->timeLevel : 0;
 
-    int energy = request.energy;
-    size_t nextStep = 0;
+    PlayTimeline timeline(request.verbose, *time);
+    auto popup = [&](const std::string& what) {
+        failPopup = true;
+        timeline.Note(what);
+    };
+    LevelScreens().showFail = [&](TypeFailEnum typeFail, const std::string& key) {
+        popup("fail popup: " + ToString(typeFail) + " " + key);
+    };
+    LevelScreens().showSkip = [&](TypeFailEnum typeFail, const std::string& key) {
+        popup("skip-level popup: " + ToString(typeFail) + " " + key);
+    };
+    // Every forward run ends once; a reset starts the next.
+    Level::EndInfo end;
+    level->LevelEnded.Add([&](const Level::EndInfo& e) {
+        end = e;
+        timeline.Note(e.isSuccessful ? "the timer runs out: win popup"
+                                     : ToString(e.typeFail) + ": " + e.objectName);
+        timeline.Ended(true);
+    });
+
+    int energy = request.energy >= 0 ? request.energy : (request.solution ? request.solution->energy : 100);
     const std::vector<SolutionStep> noSteps;
     const std::vector<SolutionStep>& steps = request.solution ? request.solution->steps : noSteps;
-    levels->StartLevel();
-    // The timer ends every level; the cap only guards against a level that never starts.
-    const long maxFrames = static_cast<long>((result.duration + 10.0) / dt) + 10;
-    for (long frame = 0; frame < maxFrames && !level->LastEnd().ended; ++frame) {
-        if (nextStep < steps.size() && time->CurrentTime() >= steps[nextStep].time) {
-            root->ControllerGameMode()->SetGameMode(GameModeEnum::TacticalMode);
-            for (const SolutionSwitch& sw : steps[nextStep].switches) {
-                std::string problem = MakeSolutionSwitch(*level, sw, energy, result.energySpent);
-                if (!problem.empty() && result.solutionError.empty()) result.solutionError = problem;
-            }
-            ++nextStep;
-            levels->StartLevel();
-        }
+    auto problem = [&](const std::string& what) {
+        if (result.solutionError.empty()) result.solutionError = what;
+    };
+    auto frame = [&] {
         engine.Frame(dt);
+        timeline.Look(*level, *mode);
+    };
+    // The rewind button's or the reset's rewind, frame by frame until the timer shows 0.
+    auto rewindToStart = [&]() {
+        bool finished = false;
+        time->RewindTimeToStart([&] { finished = true; });
+        long keyframes = time->Recorder() ? static_cast<long>(time->Recorder()->TimeLine().size()) : 0;
+        long cap = (keyframes + 2) * ((time->Recorder() ? time->Recorder()->Keyframe() : 5) + 1) + 10;
+        for (long i = 0; i < cap && !finished; ++i)
+            frame();
+        if (!finished) problem("the rewind did not reach the start");
+        return finished;
+    };
+    auto switches = [&](const SolutionStep& step) {
+        for (const SolutionSwitch& sw : step.switches) {
+            int before = result.energySpent;
+            std::string why = MakeSolutionSwitch(*level, sw, energy, result.energySpent);
+            if (!why.empty()) {
+                problem(why);
+                timeline.Note("switch refused: " + why);
+            } else {
+                timeline.Note(fmt::format("switch {} {} ({} energy)", sw.object, sw.state,
+                                          result.energySpent - before));
+            }
+        }
+    };
+
+    auto resume = [&] {
+        levels->StartLevel();
+        timeline.Look(*level, *mode);
+    };
+    timeline.Look(*level, *mode);
+    resume();
+    result.runs = 1;
+    // The timer ends every run; the cap only guards against a level that never ends.
+    const long framesPerRun = static_cast<long>((result.duration + 10.0) / dt) + 10;
+    long framesLeft = framesPerRun;
+    size_t next = 0;
+    while (framesLeft-- > 0) {
+        if (next < steps.size()) {
+            const SolutionStep& step = steps[next];
+            if (step.afterFail && end.ended && !end.isSuccessful) {
+                // The player reads the fail popup, then rewinds with its button.
+                for (int i = 0; i < static_cast<int>(3.0 / dt) && !failPopup; ++i)
+                    frame();
+                timeline.Note("reset to the start");
+                if (!rewindToStart()) break;
+                end = {};
+                timeline.Ended(false);
+                failPopup = false;
+                mode->SetGameMode(GameModeEnum::TacticalMode);
+                timeline.Look(*level, *mode);
+                switches(step);
+                ++next;
+                framesLeft = framesPerRun;
+                ++result.runs;
+                resume();
+                continue;
+            }
+            if (!step.afterFail && !end.ended && time->CurrentTime() >= step.time) {
+                mode->SetGameMode(GameModeEnum::TacticalMode);
+                timeline.Look(*level, *mode);
+                switches(step);
+                ++next;
+                if (step.rewind) {
+                    timeline.Note("rewind to the start");
+                    if (!rewindToStart()) break;
+                    framesLeft = framesPerRun;
+                    ++result.runs;
+                }
+                resume();
+                continue;
+            }
+        }
+        if (end.ended) break;
+        frame();
     }
-    const Level::EndInfo& end = level->LastEnd();
+    // The timeline goes on to the fail popup.
+    if (timeline.on() && end.ended && !end.isSuccessful)
+        for (int i = 0; i < static_cast<int>(3.0 / dt) && !failPopup; ++i)
+            frame();
+    if (next < steps.size())
+        result.unreached =
+            fmt::format("step {} ({}) was never reached: the run ended first", next + 1, DescribeStep(steps[next]));
     result.ended = end.ended;
     result.win = end.ended && end.isSuccessful;
     result.typeFail = end.typeFail;
@@ -210,44 +327,11 @@ HeadlessPlayResult PlayLevelHeadless(const HeadlessPlayRequest& request) {
         result.rewindError = LargestRewindError(*time->Recorder(), allAtFirst);
         result.rewound = finished && allAtFirst && time->CurrentTime() == 0.0f;
     }
+    result.timeline = timeline.Take();
     return result;
 }
 
 namespace {
-
-std::shared_ptr<LevelSolution> ReadSolutionFile(const std::string& file, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = file + ": cannot be read";
-        return nullptr;
-    }
-    Json doc = Json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        error = file + ": not valid JSON";
-        return nullptr;
-    }
-    if (doc.contains("type") && doc["type"] != "LevelSolution") {
-        error = file + ": expected a LevelSolution";
-        return nullptr;
-    }
-    doc.erase("type");
-    auto solution = std::make_shared<LevelSolution>();
-    std::vector<ContentProblem> problems;
-    ReadContext ctx;
-    ctx.file = file;
-    ctx.problems = &problems;
-    FieldCodec<LevelSolution>::Read(*solution, doc, ctx);
-    CheckContext check;
-    check.file = file;
-    check.problems = &problems;
-    LevelSolution::StaticType().RunChecks(solution.get(), check);
-    if (!problems.empty()) {
-        for (const ContentProblem& p : problems)
-            error += (error.empty() ? "" : "\n") + p.ToString();
-        return nullptr;
-    }
-    return solution;
-}
 
 std::shared_ptr<const LevelSolution> LoadSolutionOf(int idLevel, std::string& error) {
     std::vector<ContentProblem> problems;
@@ -263,10 +347,11 @@ std::shared_ptr<const LevelSolution> LoadSolutionOf(int idLevel, std::string& er
 
 }  // namespace
 
-int RunLevelCommand(int idLevel, const std::string& solutionFile, double fps) {
+int RunLevelCommand(int idLevel, const std::string& solutionFile, double fps, bool verbose) {
     HeadlessPlayRequest request;
     request.idLevel = idLevel;
     request.fps = fps;
+    request.verbose = verbose;
     if (!solutionFile.empty()) {
         std::string error;
         request.solution = ReadSolutionFile(solutionFile, error);
@@ -280,8 +365,11 @@ int RunLevelCommand(int idLevel, const std::string& solutionFile, double fps) {
         std::printf("%s\n", r.Line().c_str());
         return 2;
     }
+    for (const std::string& line : r.timeline)
+        std::printf("%s\n", line.c_str());
     std::printf("level %d: %.1f s at %g fps, energy spent %d\n", idLevel, r.duration, fps, r.energySpent);
     if (!r.solutionError.empty()) std::printf("solution: %s\n", r.solutionError.c_str());
+    if (!r.unreached.empty()) std::printf("solution: %s\n", r.unreached.c_str());
     std::printf("%s\n", r.Line().c_str());
     return r.win ? 0 : 1;
 }
@@ -327,8 +415,8 @@ int CheckLevelsCommand() {
                 r.fps = rates[i];
                 HeadlessPlayResult res = PlayLevelHeadless(r);
                 if (rates[i] == 60) with = res;
-                at[i] = res.win && res.solutionError.empty() ? "win" : "FAIL";
-                ok = ok && res.win && res.solutionError.empty();
+                at[i] = res.win && res.solutionError.empty() && res.unreached.empty() ? "win" : "FAIL";
+                ok = ok && res.win && res.solutionError.empty() && res.unreached.empty();
             }
         } else {
             ok = false;

@@ -1,18 +1,8 @@
 // The player's path without a window: loads the game scene for a level, plays
-// it forward without help or with a solution (pause at a video time, switch
-// named objects to named states through their own tap and state change,
-// paying energy from a running total, then resume), and reports how it ended.
+// it forward without help or with a solution (level_solution.h: pauses, switches
+// made through each object's own tap and state change and paid for from a running
+// total, rewinds, resets after a failure, resumes), and reports how it ended.
 // The level checker plays every level of the catalogue this way.
-//
-// Solution file (an asset record in the content folder, by convention
-// solutions/level_<id>.json):
-//   { "type": "LevelSolution", "idLevel": 4,
-//     "steps": [ { "time": 1.5, "switches": [ { "object": "Hatch_1", "state": "Open" } ] },
-//                { "time": 6.0, "switches": [ { "object": "Light", "state": "Close" } ] } ] }
-// "time" is the level timer in seconds at which play pauses; "object" is the scene
-// name of an object listed in the level's basicObjectGames; "state" is a state name
-// (Close/Open for two-state objects, Idle/Move for moving ones) among the object's
-// infoState entries.
 #pragma once
 
 #include <memory>
@@ -20,6 +10,7 @@
 #include <vector>
 
 #include "game/core/enums.h"
+#include "game/play/level_solution.h"
 #include "platform/reflect.h"
 
 namespace engine {
@@ -31,36 +22,21 @@ namespace game {
 class Level;
 class Quenrith;
 
-struct SolutionSwitch {
-    ENGINE_RECORD(SolutionSwitch);
-    std::string object;
-    std::string state;
-};
-
-struct SolutionStep {
-    ENGINE_RECORD(SolutionStep);
-    float time = 0;  // level timer, seconds
-    std::vector<SolutionSwitch> switches;
-};
-
-struct LevelSolution {
-    ENGINE_RECORD(LevelSolution);
-    int idLevel = -1;
-    std::vector<SolutionStep> steps;
-};
-
 struct HeadlessPlayRequest {
     int idLevel = 0;
     // Null: the level plays without help.
     std::shared_ptr<const LevelSolution> solution;
     double fps = 60;
-    // The running energy total the switches are paid from (a new player's energy).
-    int energy = 100;
+    // The running energy total the switches are paid from; below 0, the solution's own
+    // start energy (a new player's 100 without a solution).
+    int energy = -1;
     // The game scene's content file.
     std::string scene = "scenes/game.json";
     // After a failure, rewind to the start and measure how far each recorded object is
     // from its first keyframe.
     bool rewindAfterFail = false;
+    // Keep the timeline of what happened (HeadlessPlayResult::timeline).
+    bool verbose = false;
 };
 
 struct HeadlessPlayResult {
@@ -75,8 +51,12 @@ struct HeadlessPlayResult {
     int energySpent = 0;
     bool rewound = false;       // a rewind after the failure reached the first keyframe
     float rewindError = 0;      // largest distance of a recorded object from its first keyframe
-    std::string solutionError;  // a switch that could not be made
-    // "result: win" or "result: fail <TypeFailEnum> <object name> at <seconds>s".
+    std::string solutionError;  // the first switch (or rewind) that could not be made
+    std::string unreached;      // the first step play never reached, with the steps after it
+    int runs = 0;               // forward runs from the start (a reset or a rewind starts one)
+    // With `verbose`: "  3.42 s  Van: effect Pause" lines, in the order things happened.
+    std::vector<std::string> timeline;
+    // "result: win at <seconds>s" or "result: fail <TypeFailEnum> <object name> at <seconds>s".
     std::string Line() const;
 };
 
@@ -92,9 +72,10 @@ Quenrith* OpenLevelScene(engine::Engine& engine, const std::string& scene, int i
 // Returns why the switch could not be made; empty when it was made or not needed.
 std::string MakeSolutionSwitch(Level& level, const SolutionSwitch& sw, int& energy, int& spent);
 
-// `--level ID [--solution FILE] [--fps N]`: plays, prints the result line last, and returns
-// 0 for a win, 1 for a failure, 2 when the level or the solution cannot be used.
-int RunLevelCommand(int idLevel, const std::string& solutionFile, double fps);
+// `--level ID [--solution FILE] [--fps N] [--verbose]`: plays, prints the timeline with
+// `verbose`, then the result line last, and returns 0 for a win, 1 for a failure, 2 when
+// the level or the solution cannot be used.
+int RunLevelCommand(int idLevel, const std::string& solutionFile, double fps, bool verbose = false);
 
 // `--check-levels`: one row per catalogue level; returns 1 when any row fails.
 int CheckLevelsCommand();

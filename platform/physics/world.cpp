@@ -446,13 +446,7 @@ void PhysicsWorld::TestPair(const Proxy& a, const Proxy& b) {
 void PhysicsWorld::DiffAndDispatch() {
     events_.clear();
     auto makeEvent = [](bool enter, const Pair& p) {
-        return Event{enter,
-                     Ref<Collider>(p.a),
-                     Ref<Collider>(p.b),
-                     p.a->generation_,
-                     p.b->generation_,
-                     Ref<Rigidbody>(p.a->body_),
-                     Ref<Rigidbody>(p.b->body_)};
+        return Event{enter, Ref<Collider>(p.a), Ref<Collider>(p.b), p.a->generation_, p.b->generation_};
     };
     // Exits first, then enters; both in pair order.
     size_t i = 0, j = 0;
@@ -496,27 +490,26 @@ void PhysicsWorld::DiffAndDispatch() {
         // Dropped when either side was disabled, destroyed or re-enabled by an earlier handler.
         if (a->world_ != this || b->world_ != this || a->generation_ != ev.genA || b->generation_ != ev.genB)
             continue;
-        Deliver(a, ev.bodyA, b, ev.enter);
+        Deliver(a, b, ev.enter);
         // An event that has begun reaches both sides, unless a side is gone.
         a = ev.a.get();
         b = ev.b.get();
-        if (a && b) Deliver(b, ev.bodyB, a, ev.enter);
+        if (a && b) Deliver(b, a, ev.enter);
     }
     dispatching_ = false;
     events_.clear();
 }
 
-void PhysicsWorld::Deliver(Collider* self, const Ref<Rigidbody>& body, Collider* other, bool enter) {
+// Only the collider's own object hears it, not the body's object when the
+// collider sits on a child: a child volume (a car's queueing zone) has a handler
+// of its own and must not count as the body's own volume.
+void PhysicsWorld::Deliver(Collider* self, Collider* other, bool enter) {
     receivers_.clear();
-    auto collect = [this](GameObject& g) {
-        for (size_t i = 0; i < g.componentCount(); ++i) {
-            Component* c = g.componentAt(i);
-            if (c->alive()) receivers_.push_back(Receiver{c, c->token()});
-        }
-    };
     GameObject& own = self->gameObject();
-    collect(own);
-    if (Rigidbody* rb = body.get(); rb && &rb->gameObject() != &own) collect(rb->gameObject());
+    for (size_t i = 0; i < own.componentCount(); ++i) {
+        Component* c = own.componentAt(i);
+        if (c->alive()) receivers_.push_back(Receiver{c, c->token()});
+    }
     const std::shared_ptr<LifeToken> otherAlive = other->token();
     // Receivers are listed first, with their liveness, because handlers may add or
     // destroy components and objects. Only Deliver uses the list, and it cannot be

@@ -1,35 +1,25 @@
 // The game's command line, run as a separate process.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
+
+#include "app/options.h"
+#include "support/process.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int code = -1;
-    std::string out;
-};
+using test_support::Outcome;
 
 Outcome Quenrith(const std::string& args) {
-    std::string cmd = std::string(QUEN_BINARY_DIR) + "/app/quenrith " + args + " 2>&1";
-    Outcome r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.out.append(buf.data(), n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return test_support::Run(std::string(QUEN_BINARY_DIR) + "/app/quenrith " + args);
 }
 
 fs::path TempDir(const std::string& name) {
@@ -76,4 +66,77 @@ TEST(CommandLine, TheShippedContentChecksClean) {
     Outcome r = Quenrith("--check-content");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("no problems"), std::string::npos) << r.out;
+}
+
+TEST(CommandLine, HelpNamesEveryOptionWithinEightyColumns) {
+    std::string help = app::HelpText();
+    for (const app::OptionRule& r : app::OptionRules()) {
+        std::string head =
+            "  " + r.name + (r.alias.empty() ? "" : ", " + r.alias) + (r.value.empty() ? "" : " " + r.value);
+        EXPECT_NE(help.find("\n" + head + " "), std::string::npos) << r.name;
+        EXPECT_FALSE(r.help.empty()) << r.name;
+    }
+    size_t start = 0;
+    while (start < help.size()) {
+        size_t end = help.find('\n', start);
+        if (end == std::string::npos) end = help.size();
+        EXPECT_LE(end - start, 79u) << help.substr(start, end - start);
+        start = end + 1;
+    }
+}
+
+// The README's command-line block and the option table name the same options.
+TEST(CommandLine, TheReadmeListsExactlyTheOptionsOfTheTable) {
+    std::ifstream in(fs::path(QUEN_SOURCE_CONTENT_DIR).parent_path() / "README.md");
+    ASSERT_TRUE(in) << "README.md not found";
+    std::string line;
+    bool inBlock = false, seenUsage = false;
+    std::set<std::string> listed;
+    while (std::getline(in, line)) {
+        if (line.rfind("quenrith [options]", 0) == 0) {
+            inBlock = seenUsage = true;
+            continue;
+        }
+        if (inBlock && line.rfind("```", 0) == 0) break;
+        if (!inBlock || line.rfind("  -", 0) != 0) continue;
+        std::istringstream words(line);
+        std::string word;
+        while (words >> word && word[0] == '-') {
+            if (word.back() == ',') word.pop_back();
+            listed.insert(word);
+            if (!(words >> std::ws) || words.peek() != '-') break;
+        }
+    }
+    ASSERT_TRUE(seenUsage) << "no 'quenrith [options]' block in README.md";
+    std::set<std::string> table;
+    for (const app::OptionRule& r : app::OptionRules()) {
+        table.insert(r.name);
+        if (!r.alias.empty()) table.insert(r.alias);
+    }
+    EXPECT_EQ(listed, table);
+}
+
+// The checking tools play whole levels, and the game saves as it plays; none of it may
+// land in the player's data folder, nor be left behind in the temporary folder.
+TEST(CommandLine, CheckingToolsLeaveThePlayersDataFolderAlone) {
+    fs::path dir = TempDir("checking");
+    fs::create_directories(dir);
+    auto scratchFolders = [] {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+            if (e.path().filename().string().rfind("quenrith-check-", 0) == 0) ++n;
+        return n;
+    };
+    const int before = scratchFolders();
+    const std::string solution = std::string(QUEN_SOURCE_CONTENT_DIR) + "/solutions/level_02.json";
+    for (const std::string& args : {std::string("--level 2"), "--level 2 --verbose --solution " + solution}) {
+        SCOPED_TRACE(args);
+        Outcome r = Quenrith(args + " --data-dir " + dir.string());
+        EXPECT_NE(r.out.find("result: "), std::string::npos) << r.out;
+        EXPECT_TRUE(fs::is_empty(dir)) << r.out;
+    }
+    fs::remove_all(dir);
+    Outcome r = Quenrith("--level 2 --data-dir " + dir.string());
+    EXPECT_FALSE(fs::exists(dir)) << r.out;
+    EXPECT_EQ(scratchFolders(), before);
 }

@@ -61,7 +61,8 @@ const char* kYard = R"({"name": "Yard",
    "children": [{"name": "Head", "components": [{"type": "Animator"}]}]},
   {"name": "Shield", "components": [
     {"type": "BoxCollider", "isTrigger": true}, {"type": "ParticleSystem"},
-    {"type": "ElectricShieldObjectGame", "NameObject": "ElectricShield", "effectParticle": "Shield#ParticleSystem"}]}
+    {"type": "ElectricShieldObjectGame", "NameObject": "ElectricShield", "effectParticle": "Shield#ParticleSystem"}]},
+  {"name": "Zebra", "components": [{"type": "DecorateObjectGame", "NameObject": "PedestrainCross", "TypeObject": "Decorate"}]}
  ]})";
 
 const char* kLevelFile = "levels/yard.json";
@@ -160,6 +161,11 @@ TEST_F(LevelContentTest, MalformedObjectsAreRefusedWithTheLoadersMessage) {
     auto light = comp("Light", "TrafficLightObjectGame");
     auto shield = comp("Shield", "ElectricShieldObjectGame");
     const Json oneState = Json::parse(R"([{"State": "Close", "keyName": "s_close"}])");
+    auto unlist = [](Json& level, const char* entry) {
+        Json& list = level["components"][0]["basicObjectGames"];
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i] == entry) list.erase(i);
+    };
     Case cases[] = {
         // Moving objects need a leg to walk.
         {"pedestrian with one path point",
@@ -208,6 +214,30 @@ TEST_F(LevelContentTest, MalformedObjectsAreRefusedWithTheLoadersMessage) {
          "TrashCanObjectGame", "rigidbody", "a trash can needs a rigidbody"},
         {"brick without its hit volume", [&](Json& l) { brick(l).erase("colliderDeath"); }, "Yard/Brick",
          "BrickObjectGame", "colliderDeath", "a brick needs its hit volume"},
+        // The level lists everything it must initialise.
+        {"car left out of the level's list", [&](Json& l) { unlist(l, "Car#CarObjectGame"); }, "Yard",
+         "Level", "basicObjectGames",
+         "Car#CarObjectGame is placed in the level but not listed: it would never be initialised"},
+        {"hatch left out of the level's list", [&](Json& l) { unlist(l, "Hatch#HatchObjectGame"); }, "Yard",
+         "Level", "basicObjectGames",
+         "Hatch#HatchObjectGame is placed in the level but not listed: it would never be initialised"},
+        {"urn left out inside another object",
+         [&](Json& l) {
+             Child(l, "Hatch")["children"] = Json::parse(R"([{"name": "Urn", "components": [
+                 {"type": "BoxCollider", "isTrigger": true}, {"type": "UrnObjectGame", "NameObject": "Urn"}]}])");
+         },
+         "Yard", "Level", "basicObjectGames",
+         "Hatch/Urn#UrnObjectGame is placed in the level but not listed: it would never be initialised"},
+        // Other objects act on what an object says it is.
+        {"car that says it is a pedestrian", [&](Json& l) { car(l)["NameObject"] = "People"; }, "Yard/Car",
+         "CarObjectGame", "NameObject", "a CarObjectGame must be Car, is People"},
+        {"hatch that says it is a car", [&](Json& l) { hatch(l)["NameObject"] = "Car"; }, "Yard/Hatch",
+         "HatchObjectGame", "NameObject", "a HatchObjectGame must be Hatch, is Car"},
+        {"decoration that says it is a car",
+         [&](Json& l) { ComponentOf(Child(l, "Zebra"), "DecorateObjectGame")["NameObject"] = "Car"; },
+         "Yard/Zebra", "DecorateObjectGame", "NameObject",
+         "Car is the name of an object kind of its own; scenery is Door, Pot, Build, Wall, Sidewalk, "
+         "PedestrainCross or Road"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -263,4 +293,18 @@ TEST_F(LevelContentTest, CheckingAllContentReportsTheSameProblem) {
     ASSERT_EQ(problems.size(), 1u) << problems[0].ToString();
     EXPECT_EQ(problems[0].ToString(),
               "levels/yard.json: Yard/Walker.PeopleObjectGame.pathMove: needs at least 2 points, has 1");
+}
+
+// Removing a car from the list used to make a level that wins by itself; the check names it.
+TEST_F(LevelContentTest, CheckingAllContentReportsAnObjectMissingFromTheList) {
+    Json level = Json::parse(kYard);
+    Json& list = level["components"][0]["basicObjectGames"];
+    list.erase(1);  // Car#CarObjectGame
+    Write(kLevelFile, level);
+    std::vector<ContentProblem> problems = Content::CheckAll();
+    ASSERT_EQ(problems.size(), 1u) << problems[0].ToString();
+    EXPECT_EQ(
+        problems[0].ToString(),
+        "levels/yard.json: Yard.Level.basicObjectGames: Car#CarObjectGame is placed in the level but not "
+        "listed: it would never be initialised");
 }

@@ -16,6 +16,7 @@
 #include "game/objects/switchable_obstacles.h"
 #include "game/objects/traffic_light_object_game.h"
 #include "game/objects/trash_can_object_game.h"
+#include "game/play/headless_play.h"
 #include "levels/shipped_content.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
@@ -91,8 +92,16 @@ TEST_F(ShippedCatalogue, TenOrdinaryLevelsFromIdTwoGrowingInDifficulty) {
         hardest = static_cast<int>(l.complexityLevel);
         seen.insert(l.complexityLevel);
         EXPECT_GT(l.rewardEnergy, 0);
-        EXPECT_EQ(l.keyNameLevel, fmt::format("level_{:02}_name", l.idLevel + 1));
-        EXPECT_EQ(l.keyDesctirpyionLevel, fmt::format("level_{:02}_brief", l.idLevel + 1));
+        // One number for the level file, its template, its texts and its solution.
+        ASSERT_TRUE(l.LevelPrefab);
+        EXPECT_EQ(l.LevelPrefab->path(), fmt::format("levels/level_{:02}.json", l.idLevel));
+        EXPECT_EQ(l.LevelPrefab->rootName(), fmt::format("Level_{:02}", l.idLevel));
+        EXPECT_EQ(game::SolutionNameFor(l.idLevel), fmt::format("solutions/level_{:02}.json", l.idLevel));
+        auto solution = levels::ReferenceSolution(l.idLevel);
+        ASSERT_TRUE(solution);
+        EXPECT_EQ(solution->idLevel, l.idLevel);
+        EXPECT_EQ(l.keyNameLevel, fmt::format("level_{:02}_name", l.idLevel));
+        EXPECT_EQ(l.keyDesctirpyionLevel, fmt::format("level_{:02}_brief", l.idLevel));
         EXPECT_EQ(l.keyStartLevel, "Next");
         EXPECT_EQ(l.videoModeAudioClip, "level_loop");
     }

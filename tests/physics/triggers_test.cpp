@@ -257,7 +257,7 @@ struct Car {
     GameObject* back;
 };
 
-TEST_F(TriggerTest, BodyWithChildCollidersReportsPerColliderAndTheBodyHearsThemAll) {
+TEST_F(TriggerTest, BodyWithChildCollidersReportsPerColliderAndEachIsHeardOnlyByItsOwnObject) {
     GameObject* zone = Object("Zone", {0, 0, 0});
     Box(zone, {1, 1, 1}, true);
     Listen(zone);
@@ -279,8 +279,8 @@ TEST_F(TriggerTest, BodyWithChildCollidersReportsPerColliderAndTheBodyHearsThemA
 
     Steps(24);  // the car drives from x=-6 through the zone to x=+6.5
     Lines got = TakeLog();
-    // Per collider: one enter and one exit, heard by the zone, by the collider's
-    // own object, and by the body's object when the collider sits on a child.
+    // Per collider: one enter and one exit, heard by the zone and by the collider's
+    // own object only; the body's object hears its own box, not its children's.
     auto count = [&](const std::string& line) { return std::count(got.begin(), got.end(), line); };
     EXPECT_EQ(count("Zone: enter Front"), 1);
     EXPECT_EQ(count("Zone: enter Car"), 1);
@@ -290,31 +290,31 @@ TEST_F(TriggerTest, BodyWithChildCollidersReportsPerColliderAndTheBodyHearsThemA
     EXPECT_EQ(count("Zone: exit Back"), 1);
     EXPECT_EQ(count("Front: enter Zone"), 1);
     EXPECT_EQ(count("Back: enter Zone"), 1);
-    EXPECT_EQ(count("Car: enter Zone"), 3);  // its own box, Front and Back
-    EXPECT_EQ(count("Car: exit Zone"), 3);
+    EXPECT_EQ(count("Car: enter Zone"), 1);
+    EXPECT_EQ(count("Car: exit Zone"), 1);
     EXPECT_EQ(count("Front: exit Zone"), 1);
     EXPECT_EQ(count("Back: exit Zone"), 1);
-    EXPECT_EQ(got.size(), 16u);
+    EXPECT_EQ(got.size(), 12u);
     // The front zone arrives first and the back zone leaves last.
     EXPECT_EQ(got.front(), "Zone: enter Front");
-    EXPECT_EQ(got.back(), "Car: exit Zone");
-    EXPECT_EQ(got[got.size() - 2], "Back: exit Zone");
+    EXPECT_EQ(got.back(), "Back: exit Zone");
 }
 
-TEST_F(TriggerTest, ChildColliderEventGoesToItsObjectThenToTheBodysObject) {
+TEST_F(TriggerTest, ChildColliderEventGoesToItsObjectAndNotToTheBodysObject) {
     GameObject* zone = Object("Zone");
     Box(zone, {4, 4, 4}, true);
     GameObject* car = Object("Car");
     Body(car);
     GameObject* sensor = Object("Sensor", {}, car);
     Sphere(sensor, 0.5f, true);
-    Listen(car);
+    EventLog* body = Listen(car);
     Listen(sensor);
     EventLog* own = Listen(zone);
     Steps(1);
     // The other collider's object is the object it sits on, not the body's.
-    EXPECT_EQ(TakeLog(), (Lines{"Zone: enter Sensor", "Sensor: enter Zone", "Car: enter Zone"}));
+    EXPECT_EQ(TakeLog(), (Lines{"Zone: enter Sensor", "Sensor: enter Zone"}));
     EXPECT_EQ(own->enters, 1);
+    EXPECT_EQ(body->enters, 0);
 }
 
 TEST_F(TriggerTest, OtherColliderLeadsToItsObjectsComponents) {

@@ -37,7 +37,7 @@ TEST_F(SceneRender, AMaterialColourShowsWhereTheCameraProjectsTheObject) {
     FindObjectOfType<MeshRenderer>()->material()->set_color({0.85f, 0.1f, 0.1f, 1});
     img = Shot();
     EXPECT_TRUE(LooksLike(PatchAt(img, p), {0.85f, 0.1f, 0.1f, 1}, &why)) << why;
-    // Disabled renderers are not drawn: the ground shows instead.
+    // Disabled renderers are not drawn: the background shows instead.
     FindObjectOfType<MeshRenderer>()->set_enabled(false);
     img = Shot();
     EXPECT_FALSE(LooksLike(PatchAt(img, p), {0.85f, 0.1f, 0.1f, 1}));
@@ -206,6 +206,9 @@ TEST_F(SceneRender, AMirroredObjectShowsItsOutsideAsTheUnmirroredOneDoes) {
 TEST_F(SceneRender, ObjectsOfOneMaterialKindAreDrawnTogether) {
     AddCamera({0, 12, -12}, {0, 0, 0});
     AddSun(LightShadows::Soft);
+    AddMesh("Floor", PrimitiveMesh::Plane, {0, -0.02f, 0}, {8, 1, 8}, {0.56f, 0.56f, 0.53f, 1})
+        ->sharedMaterial()
+        ->set_shader(ShaderKind::Paving);
     for (int i = 0; i < 40; ++i) {
         const float hue = static_cast<float>(i) / 40.0f;
         AddMesh("Box" + std::to_string(i), i % 2 ? PrimitiveMesh::Box : PrimitiveMesh::Sphere,
@@ -213,8 +216,8 @@ TEST_F(SceneRender, ObjectsOfOneMaterialKindAreDrawnTogether) {
                 {1, 1, 1}, {hue, 1 - hue, 0.5f, 1});
     }
     Shot();
-    EXPECT_EQ(stats().visible, 40);
-    EXPECT_EQ(stats().drawCalls, 2);       // the objects and the ground
+    EXPECT_EQ(stats().visible, 41);
+    EXPECT_EQ(stats().drawCalls, 2);       // the lit objects and the paved floor
     EXPECT_EQ(stats().depthDrawCalls, 2);  // the depth pre-pass and the shadow map
     // The shader variants are built once: another frame builds none.
     const int programs = stats().programs;
@@ -307,13 +310,43 @@ TEST_F(SceneRender, TheTextureLimitHalvesTexturesAndTheTextureIsDrawn) {
     std::filesystem::remove_all(dir);
 }
 
-TEST_F(SceneRender, SkyAboveTheHorizonAndPavedGroundBelow) {
+TEST_F(SceneRender, SkyAboveTheHorizonAndNothingElseTheContentDoesNotHold) {
     AddCamera({0, 1.7f, 0}, {0, 1.7f, 10});
     PixelImage img = Shot();
-    Color sky = PixelAt(img, 240, 300), ground = PixelAt(img, 240, 10);
-    EXPECT_GT(sky.b, sky.r + 0.1f);
-    EXPECT_LT(std::fabs(ground.r - ground.b), 0.1f);  // grey paving, not sky
-    EXPECT_LT(ground.b, sky.b);
+    EXPECT_EQ(stats().meshes, 0);
+    Color high = PixelAt(img, 240, 300), low = PixelAt(img, 240, 10);
+    EXPECT_GT(high.b, high.r + 0.1f);
+    // Below the horizon the haze of the sky, not a ground of the renderer's own.
+    EXPECT_GT(low.b, low.r + 0.05f);
+}
+
+TEST_F(SceneRender, APavingMaterialLaysSlabsTwoUnitsWideWithDarkerJoints) {
+    AddCamera({0, 6, -0.01f}, {0, 0, 0});
+    AddSun(LightShadows::None, {90, 0, 0});
+    const Color grey{0.56f, 0.56f, 0.53f, 1};
+    MeshRenderer* floor = AddMesh("Floor", PrimitiveMesh::Plane, {0, 0, 0}, {4, 1, 4}, grey);
+    floor->sharedMaterial()->set_shader(ShaderKind::Paving);
+    PixelImage img = Shot();
+    // Single pixels: a joint is a few pixels wide from here.
+    auto brightness = [&](Vector3 at) {
+        Vector2 p = Projected(at);
+        Color c = PixelAt(img, static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
+        return c.r + c.g + c.b;
+    };
+    struct Row {
+        const char* what;
+        Vector3 slab, joint;
+    };
+    for (const Row& row : {Row{"along x", {1, 0, 1}, {2, 0, 1}}, Row{"along z", {-3, 0, -1}, {-3, 0, -2}},
+                           Row{"at the origin", {1, 0, -1}, {0, 0, -1}}}) {
+        std::string why;
+        EXPECT_TRUE(LooksLike(PatchAt(img, Projected(row.slab)), grey, &why)) << row.what << ": " << why;
+        EXPECT_LT(brightness(row.joint), brightness(row.slab) * 0.93f) << row.what;
+    }
+    // The same plane lit plainly has no joints.
+    floor->sharedMaterial()->set_shader(ShaderKind::Lit);
+    img = Shot();
+    EXPECT_NEAR(brightness({2, 0, 1}), brightness({1, 0, 1}), 0.02f);
 }
 
 TEST_F(SceneRender, ParticlesOfABurstAreDrawn) {

@@ -9,6 +9,7 @@
 #include "platform/math.h"
 #include "platform/rendering.h"
 #include "platform/scene.h"
+#include "support/process.h"
 
 namespace windowed_test {
 
@@ -29,14 +30,10 @@ private:
     bool hadDisplay_ = false;
 };
 
-bool HasProgram(const std::string& name);
+using test_support::HasProgram;
+using test_support::Outcome;
+using test_support::Run;
 
-struct Outcome {
-    int code = -1;
-    std::string out;
-};
-// Runs a shell command line: its stdout, and its stderr too unless told otherwise.
-Outcome Run(const std::string& commandLine, bool withStderr = true);
 // The game binary's path.
 std::string GameBinary();
 // The test content: tests/data/windowed.

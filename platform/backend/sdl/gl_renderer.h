@@ -1,4 +1,4 @@
-// The OpenGL 3.3 renderer (internal): the scene of every camera (sky, ground,
+// The OpenGL 3.3 renderer (internal): the scene of every camera (sky,
 // primitive meshes with their materials, one directional light and the quality
 // level's point lights, shadows from a shadow map, particles), then the user
 // interface in one batched pass over it.
@@ -10,8 +10,9 @@
 // opaque objects; then each visible pixel is shaded once, by a shader variant
 // built for its surface, the shadow mode and the number of point lights.
 //
-// Sections of gl_renderer.cpp: shaders | set-up | textures | scene | shadows |
-// particles | frames and pictures. The UI pass is in ui_pass.cpp.
+// Files: gl_renderer.cpp (set-up, textures, a camera's frame in order, frames and
+// pictures), shadow_pass.cpp, scene_pass.cpp, post_pass.cpp (sky, particles),
+// ui_pass.cpp; each pass builds its own shaders in its Init...Pass.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,11 @@
 #include "platform/ui.h"
 
 namespace engine::sdl {
+
+// The look of the outdoors: the sky's colours and the haze towards the horizon.
+inline const Vector3 kHorizon{0.80f, 0.87f, 0.94f};
+inline const Vector3 kZenith{0.33f, 0.56f, 0.88f};
+constexpr float kFogDensity = 0.0035f;
 
 struct Context;
 class TextRenderer;
@@ -88,7 +94,7 @@ private:
     };
     // How a surface is shaded; each is its own shader variant, so a pixel runs
     // only the code its surface needs.
-    enum class Surface : std::uint8_t { Lit, Unlit, Transparent, Ground };
+    enum class Surface : std::uint8_t { Lit, Unlit, Transparent, Paving };
     // One object of the frame.
     struct Record {
         Surface surface;
@@ -119,7 +125,7 @@ private:
     struct GroupKey {
         int mesh;
         GLuint texture;
-        bool transparent;
+        Surface surface;
         bool mirrored;
         bool operator==(const GroupKey&) const = default;
     };
@@ -139,6 +145,11 @@ private:
         float pointPos[32] = {0}, pointColor[32] = {0};
     };
 
+    bool InitScenePass(std::string& error);
+    bool InitShadowPass(std::string& error);
+    bool InitPostPass(std::string& error);
+    bool InitUiPass(std::string& error);
+
     void DrawCamera(const Camera& camera, const RenderingSystem& world, int width, int height, bool clear,
                     GLuint target);
     // Every active camera by depth, then the user interface, into `target`.
@@ -153,7 +164,13 @@ private:
     void AssembleFrame(const Matrix4x4& viewProj, float pixelsPerUnit, float shadowTexel);
     // Appends a record's indices (its vertices first, when not yet there).
     void Emit(Record& r);
+    // The sun's view and projection around the casters' world box, the map's size
+    // for the shadow mode and its texel in world units.
+    Matrix4x4 FitShadowMap(Vector3 sunDir, Vector3 casterMin, Vector3 casterMax, int shadowMode, int& size,
+                           float& texel) const;
     void DrawShadowMap(const Matrix4x4& lightViewProj, int size);
+    // The pre-pass, the batches with the sky before the first transparent one.
+    void DrawScene(const FrameUniforms& u);
     void DrawDepthPrepass(const Matrix4x4& viewProj);
     // The variant for a surface under this frame's lights and shadows; null when it does not build.
     const LitProgram* UseLitProgram(Surface surface, bool textured, const FrameUniforms& u);
@@ -178,7 +195,6 @@ private:
     MeshData meshes_[6][2];  // full and coarse
     GLuint sceneVao_ = 0, sceneVbo_ = 0, sceneIbo_ = 0;
     GLuint emptyVao_ = 0;
-    GLuint whiteTexture_ = 0;
     std::map<std::string, Texture> textures_;
     int textureLimit_ = 0;
     GLuint shadowFbo_ = 0, shadowTex_ = 0;

@@ -4,12 +4,63 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/backend/sdl/gl_program.h"
 #include "platform/backend/sdl/gl_renderer.h"
 #include "platform/backend/sdl/text.h"
 
 namespace engine::sdl {
 
 namespace {
+
+const char* kUiVs = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec4 aFill;
+layout(location = 5) in vec4 aClip;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vLocal;
+flat out vec4 vFill;
+flat out vec4 vClip;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vLocal = aLocal;
+    vFill = aFill;
+    vClip = aClip;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vLocal;
+flat in vec4 vFill;   // source (0 sprite, 1 glyph), fill amount, fill start angle, direction
+flat in vec4 vClip;   // x min, y min, x max, y max in window pixels
+uniform sampler2D uSprites;
+uniform sampler2D uGlyphs;
+out vec4 fragColor;
+void main() {
+    if (gl_FragCoord.x < vClip.x || gl_FragCoord.y < vClip.y || gl_FragCoord.x > vClip.z || gl_FragCoord.y > vClip.w)
+        discard;
+    vec4 c = vColor;
+    if (vFill.x < 0.5) c *= texture(uSprites, vUv);
+    else c.a *= texture(uGlyphs, vUv).r;
+    if (vFill.y < 1.0) {
+        vec2 v = vLocal - 0.5;
+        float a = atan(v.y, v.x);
+        float d = (vFill.w > 0.0 ? vFill.z - a : a - vFill.z);
+        d = mod(d, 6.2831853);
+        if (d > vFill.y * 6.2831853) discard;
+    }
+    if (c.a <= 0.0) discard;
+    fragColor = c;
+}
+)";
 
 struct QuadStyle {
     Color color;
@@ -35,6 +86,49 @@ void PushQuad(std::vector<float>& out, const QuadStyle& s, At at, float a0, floa
 }
 
 }  // namespace
+
+bool GlRenderer::InitUiPass(std::string& error) {
+    uiProgram_ = Link(kUiVs, kUiFs, error);
+    if (!uiProgram_) return false;
+    uiScreen_ = U(uiProgram_, "uScreen");
+    glGenVertexArrays(1, &uiVao_);
+    glGenBuffers(1, &uiVbo_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    const GLsizei ustride = 18 * sizeof(float);
+    const int sizes[6] = {2, 2, 4, 2, 4, 4};
+    int offset = 0;
+    for (int a = 0; a < 6; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, ustride,
+                              reinterpret_cast<void*>(static_cast<size_t>(offset) * sizeof(float)));
+        offset += sizes[a];
+    }
+    glBindVertexArray(0);
+
+    glGenTextures(1, &spriteTex_);
+    glBindTexture(GL_TEXTURE_2D, spriteTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SpriteAtlas::kSize, SpriteAtlas::kSize, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenTextures(1, &glyphTex_);
+    glBindTexture(GL_TEXTURE_2D, glyphTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, TextRenderer::kAtlasSize, TextRenderer::kAtlasSize, 0, GL_RED,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    glUseProgram(uiProgram_);
+    glUniform1i(U(uiProgram_, "uSprites"), 0);
+    glUniform1i(U(uiProgram_, "uGlyphs"), 1);
+    glUseProgram(0);
+    return true;
+}
 
 void GlRenderer::DrawUi(int width, int height) {
     if (!Engine::HasCurrent()) return;

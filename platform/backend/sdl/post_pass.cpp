@@ -1,0 +1,147 @@
+// What is drawn over the lit scene: the sky where no opaque surface is, and the
+// particles of the frame, camera-facing and blended.
+#include "platform/backend/sdl/gl_program.h"
+#include "platform/backend/sdl/gl_renderer.h"
+
+namespace engine::sdl {
+
+namespace {
+
+const char* kSkyVs = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);  // on the far plane: only where nothing was drawn
+}
+)";
+
+const char* kSkyFs = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uSunDir;
+uniform vec3 uHorizon;
+uniform vec3 uZenith;
+out vec4 fragColor;
+void main() {
+    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    float up = clamp(dir.y, 0.0, 1.0);
+    vec3 c = mix(uHorizon, uZenith, pow(up, 0.6));
+    float sun = max(dot(dir, -uSunDir), 0.0);
+    c += vec3(1.0, 0.9, 0.7) * (pow(sun, 400.0) * 0.8 + pow(sun, 12.0) * 0.12);
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* kParticleVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kParticleFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    float r = length(vUv * 2.0 - 1.0);
+    float a = vColor.a * (1.0 - smoothstep(0.55, 1.0, r));
+    if (a <= 0.0) discard;
+    fragColor = vec4(vColor.rgb, a);
+}
+)";
+
+}  // namespace
+
+bool GlRenderer::InitPostPass(std::string& error) {
+    skyProgram_ = Link(kSkyVs, kSkyFs, error);
+    particleProgram_ = skyProgram_ ? Link(kParticleVs, kParticleFs, error) : 0;
+    if (!particleProgram_) return false;
+    skyInvViewProj_ = U(skyProgram_, "uInvViewProj");
+    skySunDir_ = U(skyProgram_, "uSunDir");
+    skyHorizon_ = U(skyProgram_, "uHorizon");
+    skyZenith_ = U(skyProgram_, "uZenith");
+    particleViewProj_ = U(particleProgram_, "uViewProj");
+    glGenVertexArrays(1, &emptyVao_);
+    glGenVertexArrays(1, &particleVao_);
+    glGenBuffers(1, &particleVbo_);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    const GLsizei pstride = 9 * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, pstride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, pstride, reinterpret_cast<void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, pstride, reinterpret_cast<void*>(5 * sizeof(float)));
+    glBindVertexArray(0);
+    return true;
+}
+
+void GlRenderer::DrawSky(const Matrix4x4& invViewProj, Vector3 sunDir) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glUseProgram(skyProgram_);
+    SetMatrix(skyInvViewProj_, invViewProj);
+    SetVec3(skySunDir_, sunDir);
+    SetVec3(skyHorizon_, kHorizon);
+    SetVec3(skyZenith_, kZenith);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDepthFunc(GL_LESS);
+}
+
+void GlRenderer::DrawParticles(const RenderingSystem& world, const Camera& camera,
+                               const Matrix4x4& viewProj) {
+    particleVertices_.clear();
+    const Quaternion rot = camera.transform().rotation();
+    const Vector3 right = rot * Vector3::right(), up = rot * Vector3::up();
+    int count = 0;
+    for (const ParticleSystem* ps : world.particleSystems()) {
+        if (!ps->gameObject().activeInHierarchy()) continue;
+        Color tint = ps->material ? ps->material->color() : Color::white();
+        for (const Particle& p : ps->particles()) {
+            float h = p.size * 0.5f;
+            if (h <= 0) continue;
+            Color c = p.color * tint;
+            const float corner[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+            for (const auto& k : corner) {
+                Vector3 v = p.position + right * (k[0] * h) + up * (k[1] * h);
+                particleVertices_.insert(particleVertices_.end(), {v.x, v.y, v.z, k[0] * 0.5f + 0.5f,
+                                                                   k[1] * 0.5f + 0.5f, c.r, c.g, c.b, c.a});
+            }
+            ++count;
+        }
+    }
+    stats_.particles = count;
+    if (!count) return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(particleProgram_);
+    SetMatrix(particleViewProj_, viewProj);
+    glBindVertexArray(particleVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleVertices_.size() * sizeof(float)),
+                 particleVertices_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, count * 6);
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+}  // namespace engine::sdl
