@@ -13,7 +13,7 @@ Ref<FirebaseFBAnalytics> FirebaseFBAnalytics::instance;
 
 void FirebaseFBAnalytics::Awake() {
     if (instance && instance.get() != this) {
-        DestroyImmediate(&gameObject());
+        Destroy(&gameObject());
         return;
     }
     DontDestroyOnLoad(&transform().root()->gameObject());
@@ -21,6 +21,7 @@ void FirebaseFBAnalytics::Awake() {
 }
 
 void FirebaseFBAnalytics::Start() {
+    if (instance.get() != this) return;
     AnalyticsService& service = AnalyticsService::Get();
     SocialAppSdk& social = service.social();
     if (social.IsInitialized()) {

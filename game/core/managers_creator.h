@@ -15,6 +15,7 @@ namespace game {
 
 struct QualityConfig;
 struct DefaultProfile;
+struct PurchaseConfig;
 
 class ManagersCreator : public engine::Component {
     ENGINE_COMPONENT(ManagersCreator, engine::Component)
@@ -34,6 +35,8 @@ public:
     std::shared_ptr<DefaultProfile> defaultProfile;
     bool isFakeShop = true;
     std::string pushText = "Push_Text";
+    // Handed to the shop.
+    std::shared_ptr<PurchaseConfig> purchaseConfig;
 };
 
 // The language code the text source chose at its start ("EN", "RU", ...).

@@ -14,6 +14,8 @@
 #include <deque>
 #include <thread>
 
+#include <fmt/format.h>
+
 #include "platform/advertising.h"
 #include "platform/log.h"
 #include "platform/storage.h"

@@ -255,14 +255,51 @@ void AnalyticsService::Run() {
     }
 }
 
-// Lines of one file are appended in one write each, in the order they were logged.
+// The lines of a batch are gathered per file and appended with one write each,
+// in the order they were logged; a file is rotated before a line would take it
+// past the limit.
 void AnalyticsService::Write(std::vector<Item>& batch, const std::string& folder) {
+    struct Pending {
+        const char* file;
+        std::string path;
+        std::string text;
+        std::int64_t size = -1;  // of the file on the disk, once looked at
+        int lines = 0;
+    };
+    std::vector<Pending> files;
     std::int64_t written = 0, lost = 0;
     std::error_code ec;
     const bool haveFolder = !folder.empty() && (std::filesystem::is_directory(folder, ec) ||
                                                 std::filesystem::create_directories(folder, ec));
+    auto append = [&](Pending& p) {
+        if (p.text.empty()) return;
+        int fd = ::open(p.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        bool ok = fd >= 0;
+        const char* data = p.text.data();
+        size_t left = p.text.size();
+        while (ok && left > 0) {
+            ssize_t n = ::write(fd, data, left);
+            if (n < 0 && errno == EINTR) continue;
+            ok = n > 0;
+            if (ok) {
+                data += n;
+                left -= static_cast<size_t>(n);
+            }
+        }
+        if (fd >= 0) ::close(fd);
+        (ok ? written : lost) += p.lines;
+        if (ok) p.size += static_cast<std::int64_t>(p.text.size());
+        p.text.clear();
+        p.lines = 0;
+    };
+    auto flushAll = [&] {
+        for (Pending& p : files)
+            append(p);
+    };
     for (Item& item : batch) {
         if (item.work) {
+            // Work may log in its turn; what came before it is on the disk first.
+            flushAll();
             item.work();
             continue;
         }
@@ -270,30 +307,27 @@ void AnalyticsService::Write(std::vector<Item>& batch, const std::string& folder
             ++lost;
             continue;
         }
-        const std::string path = folder + "/" + item.file;
-        item.line += '\n';
-        struct stat st {};
-        if (::stat(path.c_str(), &st) == 0 && st.st_size > 0 &&
-            st.st_size + static_cast<std::int64_t>(item.line.size()) > AnalyticsFiles::RotateBytes)
-            std::rename(path.c_str(), (path + ".1").c_str());
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        bool ok = fd >= 0;
-        if (ok) {
-            const char* p = item.line.data();
-            size_t left = item.line.size();
-            while (ok && left > 0) {
-                ssize_t n = ::write(fd, p, left);
-                if (n < 0 && errno == EINTR) continue;
-                ok = n > 0;
-                if (ok) {
-                    p += n;
-                    left -= static_cast<size_t>(n);
-                }
-            }
-            ::close(fd);
+        Pending* p = nullptr;
+        for (Pending& f : files)
+            if (f.file == item.file) p = &f;
+        if (!p) {
+            files.push_back(Pending{item.file, folder + "/" + item.file, std::string(), -1, 0});
+            p = &files.back();
+            struct stat st {};
+            p->size = ::stat(p->path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : 0;
         }
-        ok ? ++written : ++lost;
+        const std::int64_t lineSize = static_cast<std::int64_t>(item.line.size()) + 1;
+        if (p->size + static_cast<std::int64_t>(p->text.size()) + lineSize > AnalyticsFiles::RotateBytes &&
+            p->size + static_cast<std::int64_t>(p->text.size()) > 0) {
+            append(*p);
+            std::rename(p->path.c_str(), (p->path + ".1").c_str());
+            p->size = 0;
+        }
+        p->text += item.line;
+        p->text += '\n';
+        ++p->lines;
     }
+    flushAll();
     std::lock_guard<std::mutex> lock(mutex_);
     written_ += written;
     lost_ += lost;
