@@ -21,6 +21,11 @@
 #include "platform/content.h"
 #include "platform/purchasing.h"
 #include "platform/scene.h"
+#include "platform/ui.h"
+
+#if QUEN_HAVE_SDL
+#include "platform/backend/sdl/text.h"
+#endif
 
 namespace {
 
@@ -34,10 +39,23 @@ void RegisterScenes() {
 
 int CheckContent() {
     Engine engine;
+#if QUEN_HAVE_SDL
+    // The layout check measures text with the font the window draws with.
+    sdl::TextRenderer font;
+    std::string fontError;
+    bool realFont = font.Open(fontError);
+    if (realFont)
+        TextMeasuring::SetMeasurer(&font);
+    else
+        std::printf("check-content: %s; text is measured with fixed advances\n", fontError.c_str());
+#endif
     int files = 0;
     std::vector<ContentProblem> problems = Content::CheckAll(&files);
     for (const ContentProblem& p : problems)
         std::printf("%s\n", p.ToString().c_str());
+#if QUEN_HAVE_SDL
+    if (realFont) TextMeasuring::SetMeasurer(nullptr);
+#endif
     if (!problems.empty()) {
         std::printf("check-content: %zu problem(s) in %d file(s)\n", problems.size(), files);
         return 1;

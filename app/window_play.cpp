@@ -41,21 +41,17 @@ const Color kCaption{1, 1, 1, 1};
 }  // namespace
 
 WindowPlay::WindowPlay() {
-    previousPopup_ = game::SetStatePopupHandler([this](const game::StatePopupRequest& r) { ShowStates(r); });
-    previousScreens_ = game::LevelScreens();
-    game::LevelScreens().showBriefing = [this](const game::BriefingRequest& r) { ShowBriefing(r); };
-    game::LevelScreens().showFail = [this](game::TypeFailEnum t, const std::string& key) {
-        ShowFail(t, key);
-    };
-    game::LevelScreens().showSkip = [this](game::TypeFailEnum t, const std::string& key) {
-        ShowFail(t, key);
-    };
+    hooks_.push_back(game::StatePopup().Install([this](const game::StatePopupRequest& r) { ShowStates(r); }));
+    game::LevelScreenHooks& screens = game::LevelScreens();
+    hooks_.push_back(
+        screens.showBriefing.Install([this](const game::BriefingRequest& r) { ShowBriefing(r); }));
+    hooks_.push_back(
+        screens.showFail.Install([this](game::TypeFailEnum t, const std::string& key) { ShowFail(t, key); }));
+    hooks_.push_back(
+        screens.showSkip.Install([this](game::TypeFailEnum t, const std::string& key) { ShowFail(t, key); }));
 }
 
-WindowPlay::~WindowPlay() {
-    game::SetStatePopupHandler(previousPopup_);
-    game::LevelScreens() = previousScreens_;
-}
+WindowPlay::~WindowPlay() = default;
 
 std::string WindowPlay::Text(const std::string& key) const {
     return game::DLocalizationManager::Instance()->GetLocalText(key);
@@ -113,12 +109,8 @@ void WindowPlay::Build() {
     canvas_ = Ref<GameObject>(root);
     Transform* t = &root->transform();
 
-    GameObject* top = GameObject::CreateWith<RectTransform>("TopBar", t);
-    Rect(top)->SetLayout({0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 120});
-    top->AddComponent<Image>()->color = kPanel;
-    title_ = Ref<TextMeshProUGUI>(Label("Title", &top->transform(), {0, 0.5f}, {500, 0}, {900, 100}, 52));
-    status_ = Ref<TextMeshProUGUI>(Label("Status", &top->transform(), {1, 0.5f}, {-420, 0}, {760, 100}, 44));
-    status_->alignment = TextAlignmentOptions::Right;
+    // The level's title and the energy are on the top bar screen; the overlay keeps the clock.
+    status_ = Ref<TextMeshProUGUI>(Label("Status", t, {0, 0}, {220, 90}, {400, 100}, 44));
 
     GameObject* brief = GameObject::CreateWith<RectTransform>("Briefing", t);
     Rect(brief)->SetLayout({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {1500, 520});
@@ -152,7 +144,6 @@ void WindowPlay::Build() {
 
 void WindowPlay::ShowBriefing(const game::BriefingRequest& request) {
     if (!canvas_) Build();
-    title_->text = Text(request.keyNameLevel);
     story_->text = Text(request.keyDesctirpyionLevel);
     start_ = request.start;
     SetCaption(startButton_.get(), Text(request.keyStartLevel.empty() ? "Next" : request.keyStartLevel));
@@ -322,9 +313,7 @@ void WindowPlay::Refresh() {
     bool briefing = static_cast<bool>(start_);
     briefing_->SetActive(briefing);
     float time = q->ControllerTime()->CurrentTime(), length = q->ControllerTime()->TimeLevel();
-    const auto& energy = game::DataManager::Instance()->EnergyInfo();
-    status_->text =
-        fmt::format("{:.1f} / {:.0f} s     {} / {}", time, length, energy.Energy, energy.MaxEnergy);
+    status_->text = fmt::format("{:.1f} / {:.0f} s", time, length);
     bool playing = m == GameModeEnum::VideoMode || m == GameModeEnum::TacticalMode;
     pauseButton_->gameObject().SetActive(!briefing && playing && !rewinding_);
     SetCaption(pauseButton_.get(), Text(m == GameModeEnum::VideoMode ? "hud_pause" : "hud_play"));

@@ -1,5 +1,5 @@
-// Playing a level in the window: a plain overlay with the level's name and
-// story, its timer and the player's energy, buttons to start, pause, resume,
+// Playing a level in the window: a plain overlay with the level's story and
+// its timer (the title and the energy are on the top bar), buttons to start, pause, resume,
 // rewind and go on, and the two states of a tapped object. It answers the
 // requests levels and objects make of their screens, so a level can be played
 // from start to win with the mouse (Space pauses and resumes, Backspace rewinds,
@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "game/core/enums.h"
 #include "game/level/level_screens_seam.h"
@@ -54,7 +55,7 @@ private:
     void SetCaption(engine::Button* button, const std::string& text);
 
     engine::Ref<engine::GameObject> canvas_;
-    engine::Ref<engine::TextMeshProUGUI> title_, story_, status_, message_, hint_;
+    engine::Ref<engine::TextMeshProUGUI> story_, status_, message_, hint_;
     engine::Ref<engine::Button> startButton_, pauseButton_, rewindButton_, nextButton_;
     engine::Ref<engine::GameObject> statesPanel_, briefing_;
     std::function<void()> start_;
@@ -64,8 +65,7 @@ private:
     bool rewinding_ = false;
     bool rewarded_ = false;
     std::string failText_;
-    game::StatePopupHandler previousPopup_;
-    game::LevelScreenHandlers previousScreens_;
+    std::vector<game::HookToken> hooks_;
 };
 
 }  // namespace app

@@ -41,6 +41,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -386,10 +387,18 @@ public:
     // Makes the state with this short-name (or full-path) hash current at once,
     // ending any cross-fade; its time starts at `normalizedTime`, or at 0 when
     // not given. Playing the state that is already current keeps its time unless
-    // `normalizedTime` is given. An unknown hash is reported once and ignored.
+    // `normalizedTime` is given. Parts that other clips animate and the new state
+    // does not go back to their rest pose (as they stood when the animator first
+    // took hold of them), so no pose of the state left behind lingers. An unknown
+    // hash is reported once and ignored.
     void Play(int stateHash, int layer = -1, float normalizedTime = std::numeric_limits<float>::quiet_NaN());
     void Play(std::string_view stateName, int layer = -1,
               float normalizedTime = std::numeric_limits<float>::quiet_NaN());
+
+    // Puts the animator back as it started: every parameter at its default (no
+    // trigger set), the default state from time 0 without a cross-fade, and every
+    // animated part in its rest pose. `speed` is left alone.
+    void ResetToStart();
 
     // One step of `deltaSeconds` of game time (before `speed`): what the animator
     // system runs every frame with Time::deltaTime(). Tools may call it directly.
@@ -408,6 +417,11 @@ private:
                        const char* op) const;
     void Step(float clock);
     void ApplyPose();
+    // The current values of target i (4 floats); writes the channels in `mask` of target i.
+    void ReadTarget(size_t i, float* out) const;
+    void WriteTarget(size_t i, std::uint8_t mask, const float* values);
+    // The rest pose for every animated channel that the clip of `state` leaves alone (-1: all).
+    void WriteRest(int state);
     void DispatchEvents();
     void QueueEvent(int state, bool enter, float normalizedTime) const;
     AnimatorStateInfo InfoOf(int state, float time) const;

@@ -241,6 +241,10 @@ public:
 
     // One physics step now: apply waiting moves, find overlaps, send trigger events.
     void Step();
+    // Ends every overlap now with its exit events (in the step's order), so the
+    // pairs that still overlap enter again at the next step, as when the scene
+    // started: for a scene put back to its start. Refused inside a trigger handler.
+    void EndAllOverlaps();
 
     // Nearest collider hit within maxDistance (triggers included); colliders the ray starts inside are
     // missed.
@@ -324,6 +328,7 @@ private:
     void SweepSelf(const std::vector<Proxy>& a);
     void TestPair(const Proxy& a, const Proxy& b);
     void DiffAndDispatch();
+    void DispatchEvents();
     void Deliver(Collider* self, Collider* other, bool enter);
 
     std::vector<Proxy> lists_[kListCount];

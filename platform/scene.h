@@ -531,7 +531,8 @@ struct RealSeconds {
 struct Until {
     template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Until>>>
     explicit Until(F& predicate)
-        : target(&predicate), test([](const void* p) { return static_cast<bool>((*static_cast<const F*>(p))()); }) {}
+        : target(&predicate),
+          test([](const void* p) { return static_cast<bool>((*static_cast<const F*>(p))()); }) {}
     template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Until>>>
     explicit Until(const F&& predicate) = delete;
     const void* target;
@@ -742,6 +743,53 @@ public:
     virtual void OnComponentDestroyed(Component* c) { (void)c; }
 };
 
+// State a module would otherwise keep process-wide (caches, stored preferences,
+// singleton slots, event channels), one T per engine: made on first use,
+// destroyed with the engine (newest first), so two engines never share it.
+class EngineLocals {
+public:
+    EngineLocals() = default;
+    EngineLocals(const EngineLocals&) = delete;
+    EngineLocals& operator=(const EngineLocals&) = delete;
+    ~EngineLocals() { Clear(); }
+
+    template <class T>
+    T& Get() {
+        const std::size_t slot = SlotOf<T>();
+        if (slot >= items_.size()) items_.resize(slot + 1);
+        if (!items_[slot]) {
+            items_[slot] = std::make_shared<T>();
+            order_.push_back(slot);
+        }
+        return *static_cast<T*>(items_[slot].get());
+    }
+    template <class T>
+    T* Find() const {
+        const std::size_t slot = SlotOf<T>();
+        return slot < items_.size() ? static_cast<T*>(items_[slot].get()) : nullptr;
+    }
+    // Destroys every T, newest first.
+    void Clear();
+
+private:
+    static std::size_t NextSlot();
+    template <class T>
+    static std::size_t SlotOf() {
+        static const std::size_t slot = NextSlot();
+        return slot;
+    }
+    std::vector<std::shared_ptr<void>> items_;
+    std::vector<std::size_t> order_;
+};
+
+// The current engine's locals; with no current engine, one process-wide set (for
+// code that runs before or without an engine).
+EngineLocals& CurrentLocals();
+template <class T>
+T& EngineLocal() {
+    return CurrentLocals().Get<T>();
+}
+
 struct EngineConfig {
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 1.0f / 3.0f;
@@ -791,6 +839,8 @@ public:
     size_t liveComponentCount() const;
     size_t routineCount() const;
 
+    EngineLocals& locals() { return locals_; }
+
     // ---- Internal interface used by the rest of the engine. ----
     struct Impl;
     Impl& impl() { return *impl_; }
@@ -799,6 +849,7 @@ private:
     void SortSystems();
     template <class F>
     void EachSystem(F&& fn);
+    EngineLocals locals_;
     std::unique_ptr<Impl> impl_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     bool quitRequested_ = false;

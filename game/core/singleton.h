@@ -1,6 +1,7 @@
 // The base of every component the game keeps exactly one live instance of
 // (managers and controllers). `Instance` finds, adopts or creates it on first
-// use; `IsAwake` asks without creating anything.
+// use; `IsAwake` asks without creating anything; `TryInstance` adopts a live
+// one but creates nothing, for look-ups where the object may be gone.
 //
 // Lookup while the slot is empty: adopt a live component of the type (more
 // than one is an error); else an active object named after the type, or after
@@ -31,20 +32,22 @@ public:
     static const engine::TypeInfo& StaticType() { return engine::Component::StaticType(); }
 
     // Raised with (true, type) whenever an instance is enabled, (false, type) when disabled.
-    static engine::Event<bool, const engine::TypeInfo&>& onActivated() {
-        static engine::Event<bool, const engine::TypeInfo&> e;
-        return e;
-    }
+    static engine::Event<bool, const engine::TypeInfo&>& onActivated() { return Statics().onActivated; }
     // Raised right after onActivated with the same flag.
-    static engine::Event<bool>& OnActivated() {
-        static engine::Event<bool> e;
-        return e;
-    }
+    static engine::Event<bool>& OnActivated() { return Statics().OnActivated; }
 
     static T* Instance() {
         if (T* live = Slot().get()) return live;
         Slot() = engine::Ref<T>(Lookup());
         return Slot().get();
+    }
+    // The live instance, adopted from the loaded scenes when the slot is empty; null
+    // when none lives. Never creates an object or a component.
+    static T* TryInstance() {
+        if (T* live = Slot().get()) return live;
+        T* found = Adopt();
+        if (found) Slot() = engine::Ref<T>(found);
+        return found;
     }
     static void SetInstance(T* instance) { Slot() = engine::Ref<T>(instance); }
     static bool IsAwake() { return static_cast<bool>(Slot()); }
@@ -81,19 +84,28 @@ protected:
     }
 
 private:
-    static engine::Ref<T>& Slot() {
-        static engine::Ref<T> slot;
-        return slot;
+    // Each engine keeps its own slot and notifications, so two engines never share an instance.
+    struct PerEngine {
+        engine::Ref<T> slot;
+        engine::Event<bool, const engine::TypeInfo&> onActivated;
+        engine::Event<bool> OnActivated;
+    };
+    static PerEngine& Statics() { return engine::EngineLocal<PerEngine>(); }
+    static engine::Ref<T>& Slot() { return Statics().slot; }
+
+    // A live component of the type in the loaded scenes; more than one is an error.
+    static T* Adopt() {
+        T* found = engine::FindObjectOfType<T>();
+        if (!found) return nullptr;
+        size_t count = engine::FindObjectsOfType<T>().size();
+        if (count > 1)
+            throw std::runtime_error("Too many (" + std::to_string(count) +
+                                     ") prefab singletons of type: " + T::StaticType().name());
+        return found;
     }
 
     static T* Lookup() {
-        if (T* found = engine::FindObjectOfType<T>()) {
-            size_t count = engine::FindObjectsOfType<T>().size();
-            if (count > 1)
-                throw std::runtime_error("Too many (" + std::to_string(count) +
-                                         ") prefab singletons of type: " + T::StaticType().name());
-            return found;
-        }
+        if (T* found = Adopt()) return found;
         const std::string& name = T::StaticType().name();
         engine::GameObject* go = engine::GameObject::Find(name);
         if (!go) go = engine::GameObject::Find(name + "(Clone)");

@@ -27,10 +27,14 @@ Level* CurrentLevel() {
 void ControllerGameMode::Awake() {
     stateSubscription =
         GameManager::Instance()->ChangeCurrentStateGame.Add([this](StateGameEnum s) { ChangeStateGame(s); });
+    // A pedestrian's or a car's death fails the level.
+    harmSubscription = BasicObjectGame::Harmed().Add(
+        [this](BasicObjectGame& harmed, TypeFailEnum typeFail) { FinishGame(false, typeFail, &harmed); });
 }
 
 void ControllerGameMode::OnDestroy() {
     if (GameManager::IsAwake()) GameManager::Instance()->ChangeCurrentStateGame.Remove(stateSubscription);
+    BasicObjectGame::Harmed().Remove(harmSubscription);
 }
 
 void ControllerGameMode::SetGameMode(GameModeEnum setGameMode) {

@@ -33,6 +33,7 @@ private:
     int indexVideoSound = -1;
     float valueVideoMusic = 0.2f;
     int stateSubscription = 0;
+    int harmSubscription = 0;
 };
 
 }  // namespace game

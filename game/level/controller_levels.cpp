@@ -2,7 +2,8 @@
 
 #include "game/core/game_manager.h"
 #include "game/level/controller_game_mode.h"
-#include "game/level/quenrith.h"
+#include "game/level/play_state.h"
+#include "game/time/controller_time.h"
 
 namespace game {
 
@@ -106,15 +107,13 @@ bool ControllerLevels::SetLevel(int idLevel) {
         return false;
     }
     currentLevel->InitLevel();
-    if (game::ControllerTime* time = Quenrith::Instance()->ControllerTime())
-        time->SetTimerLevel(currentLevelInfo->timeLevel);
+    if (game::ControllerTime* time = LiveTimeController()) time->SetTimerLevel(currentLevelInfo->timeLevel);
     currentLevel->DisplayInfoLevel();
     return true;
 }
 
 void ControllerLevels::StartLevel() {
-    if (game::ControllerGameMode* mode = Quenrith::Instance()->ControllerGameMode())
-        mode->SetGameMode(GameModeEnum::VideoMode);
+    if (game::ControllerGameMode* mode = LiveGameModeController()) mode->SetGameMode(GameModeEnum::VideoMode);
 }
 
 void ControllerLevels::ShowBriefing() {

@@ -4,6 +4,7 @@
 #include "game/level/controller_game_mode.h"
 #include "game/level/controller_levels.h"
 #include "game/level/level_screens_seam.h"
+#include "game/level/play_state.h"
 #include "game/level/quenrith.h"
 #include "game/objects/death_panel_object_game.h"
 #include "game/objects/static_object_game.h"
@@ -59,17 +60,11 @@ ENGINE_REGISTER(Level) {
 
 namespace {
 const LevelInfo* CurrentInfo() {
-    game::ControllerLevels* levels = Quenrith::Instance()->ControllerLevels();
+    game::ControllerLevels* levels = LiveLevelController();
     return levels ? levels->CurrentLevelInfo() : nullptr;
 }
-game::ControllerGameMode* GameMode() {
-    return Quenrith::Instance()->ControllerGameMode();
-}
-game::ControllerTime* TimeController() {
-    return Quenrith::Instance()->ControllerTime();
-}
 Level* CurrentLevelOfScene() {
-    game::ControllerLevels* levels = Quenrith::Instance()->ControllerLevels();
+    game::ControllerLevels* levels = LiveLevelController();
     return levels ? levels->CurrentLevel() : nullptr;
 }
 }  // namespace
@@ -79,7 +74,7 @@ void Level::InitLevel() {
         if (Camera* cam = Camera::main())
             cam->transform().SetPositionAndRotation(anchor->position(), anchor->rotation());
     if (DeathPanelObjectGame* panel = deathPanel.get()) panel->gameObject().SetActive(false);
-    game::ControllerTime* time = TimeController();
+    game::ControllerTime* time = LiveTimeController();
     for (auto& ref : basicObjectGames) {
         BasicObjectGame* o = ref.get();
         if (!o) continue;
@@ -106,11 +101,11 @@ void Level::DisplayBriefing() {
         r.complexityLevel = info->complexityLevel;
     }
     r.start = [] {
-        if (game::ControllerLevels* levels = Quenrith::Instance()->ControllerLevels()) levels->StartLevel();
+        if (game::ControllerLevels* levels = LiveLevelController()) levels->StartLevel();
         EnableBottomBarButtons();
     };
     r.close = [] {
-        if (game::ControllerLevels* levels = Quenrith::Instance()->ControllerLevels()) levels->StartLevel();
+        if (game::ControllerLevels* levels = LiveLevelController()) levels->StartLevel();
     };
     ShowBriefingScreen(r);
 }
@@ -139,11 +134,11 @@ void Level::LevelEnd(bool isSuccessful, TypeFailEnum typeFail, BasicObjectGame* 
     lastEnd.isSuccessful = isSuccessful;
     lastEnd.typeFail = typeFail;
     lastEnd.objectName = objectGame ? objectGame->gameObject().name() : std::string();
-    game::ControllerTime* time = TimeController();
+    game::ControllerTime* time = LiveTimeController();
     lastEnd.time = time ? time->CurrentTime() : 0.0f;
     LevelEnded(lastEnd);
 
-    game::ControllerGameMode* mode = GameMode();
+    game::ControllerGameMode* mode = LiveGameModeController();
     if (isSuccessful) {
         screens::ShowWinPopup();
         if (mode) mode->SetGameMode(GameModeEnum::WinMode);

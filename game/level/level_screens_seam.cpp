@@ -5,41 +5,42 @@
 
 namespace game {
 
-LevelScreenHandlers& LevelScreens() {
-    static LevelScreenHandlers h;
+LevelScreenHooks& LevelScreens() {
+    static LevelScreenHooks h{
+        Hook<void(const BriefingRequest&)>{[](const BriefingRequest& request) {
+            engine::Debug::Log("screen: ScreenBriefing " + request.keyNameLevel);
+        }},
+        Hook<void(TypeFailEnum, const std::string&)>{[](TypeFailEnum typeFail, const std::string& key) {
+            engine::Debug::Log("screen: ScreenPopupFail " + engine::ToString(typeFail) + " " + key);
+        }},
+        Hook<void(TypeFailEnum, const std::string&)>{[](TypeFailEnum typeFail, const std::string& key) {
+            engine::Debug::Log("screen: ScreenSkipLevel " + engine::ToString(typeFail) + " " + key);
+        }},
+        Hook<void()>{[] { engine::Debug::Log("screen: ScreenBottomBar buttons usable"); }},
+    };
     return h;
 }
 
 void ShowBriefingScreen(const BriefingRequest& request) {
-    if (LevelScreens().showBriefing) return LevelScreens().showBriefing(request);
-    engine::Debug::Log("screen: ScreenBriefing " + request.keyNameLevel);
+    LevelScreens().showBriefing(request);
 }
 
 void ShowFailScreen(TypeFailEnum typeFail, const std::string& keyNameObject) {
-    if (LevelScreens().showFail) return LevelScreens().showFail(typeFail, keyNameObject);
-    engine::Debug::Log("screen: ScreenPopupFail " + engine::ToString(typeFail) + " " + keyNameObject);
+    LevelScreens().showFail(typeFail, keyNameObject);
 }
 
 void ShowSkipScreen(TypeFailEnum typeFail, const std::string& keyNameObject) {
-    if (LevelScreens().showSkip) return LevelScreens().showSkip(typeFail, keyNameObject);
-    engine::Debug::Log("screen: ScreenSkipLevel " + engine::ToString(typeFail) + " " + keyNameObject);
+    LevelScreens().showSkip(typeFail, keyNameObject);
 }
 
 void EnableBottomBarButtons() {
-    if (LevelScreens().enableBarButtons) return LevelScreens().enableBarButtons();
-    engine::Debug::Log("screen: ScreenBottomBar buttons usable");
+    LevelScreens().enableBarButtons();
 }
 
-QuietLevelScreens::QuietLevelScreens() : saved_(LevelScreens()) {
-    LevelScreens() = LevelScreenHandlers{};
-    LevelScreens().showBriefing = [](const BriefingRequest&) {};
-    LevelScreens().showFail = [](TypeFailEnum, const std::string&) {};
-    LevelScreens().showSkip = [](TypeFailEnum, const std::string&) {};
-    LevelScreens().enableBarButtons = [] {};
-}
-
-QuietLevelScreens::~QuietLevelScreens() {
-    LevelScreens() = saved_;
-}
+QuietLevelScreens::QuietLevelScreens()
+    : briefing_(LevelScreens().showBriefing.Install([](const BriefingRequest&) {})),
+      fail_(LevelScreens().showFail.Install([](TypeFailEnum, const std::string&) {})),
+      skip_(LevelScreens().showSkip.Install([](TypeFailEnum, const std::string&) {})),
+      bar_(LevelScreens().enableBarButtons.Install([] {})) {}
 
 }  // namespace game

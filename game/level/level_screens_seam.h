@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/core/enums.h"
+#include "game/core/hook.h"
 
 namespace game {
 
@@ -25,16 +26,16 @@ struct BriefingRequest {
     std::function<void()> close;
 };
 
-struct LevelScreenHandlers {
-    std::function<void(const BriefingRequest&)> showBriefing;
-    std::function<void(TypeFailEnum typeFail, const std::string& keyNameObject)> showFail;
-    std::function<void(TypeFailEnum typeFail, const std::string& keyNameObject)> showSkip;
+struct LevelScreenHooks {
+    Hook<void(const BriefingRequest&)> showBriefing;
+    Hook<void(TypeFailEnum typeFail, const std::string& keyNameObject)> showFail;
+    Hook<void(TypeFailEnum typeFail, const std::string& keyNameObject)> showSkip;
     // The bottom bar's pause and reset buttons become usable.
-    std::function<void()> enableBarButtons;
+    Hook<void()> enableBarButtons;
 };
 
-// The installed handlers; empty members fall back to a log line.
-LevelScreenHandlers& LevelScreens();
+// Where the screens install their handlers; with none installed, each request is a log line.
+LevelScreenHooks& LevelScreens();
 
 void ShowBriefingScreen(const BriefingRequest& request);
 void ShowFailScreen(TypeFailEnum typeFail, const std::string& keyNameObject);
@@ -46,12 +47,9 @@ void EnableBottomBarButtons();
 class QuietLevelScreens {
 public:
     QuietLevelScreens();
-    ~QuietLevelScreens();
-    QuietLevelScreens(const QuietLevelScreens&) = delete;
-    QuietLevelScreens& operator=(const QuietLevelScreens&) = delete;
 
 private:
-    LevelScreenHandlers saved_;
+    HookToken briefing_, fail_, skip_, bar_;
 };
 
 }  // namespace game

@@ -1,7 +1,9 @@
 #include "game/level/quenrith.h"
 
 #include "game/level/controller_game_mode.h"
+#include "game/screens/gui_controller.h"
 #include "game/screens/level_screens.h"
+#include "game/screens/screen_top_bar.h"
 #include "game/tips/situational_tips_controller.h"
 #include "platform/content.h"
 
@@ -32,16 +34,15 @@ void Quenrith::StartGame() {
         gameModeController->InitMusic();
     }
     if (auto* s = FindObjectOfType<ScreenGame>()) s->shown = true;
-    if (auto* s = FindObjectOfType<ScreenTopBar>()) {
-        s->shown = true;
-        s->Init();
-    }
+    GUIController* gui = GUIController::Instance();
+    gui->ShowScreen<ScreenTopBar>(false);
+    if (auto* s = gui->FoundScreen<ScreenTopBar>()) s->Init();
     if (auto* s = FindObjectOfType<ScreenBottomBar>()) s->shown = true;
 }
 
 void Quenrith::ShowBriefing() {
     if (auto* s = FindObjectOfType<ScreenGame>()) s->HidePanel();
-    if (auto* s = FindObjectOfType<ScreenTopBar>()) s->ShowTitle();
+    if (auto* s = GUIController::Instance()->FoundScreen<ScreenTopBar>()) s->ShowTitle();
     if (levelController && levelController->CurrentLevel())
         levelController->CurrentLevel()->DisplayBriefing();
 }

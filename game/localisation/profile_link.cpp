@@ -8,12 +8,12 @@
 namespace game {
 
 void LinkTextSourceToProfile() {
-    profile_seams::ChangeLanguage = [](const std::string& code) {
-        DLocalizationManager::Instance()->ChangeLanguage(code);
-    };
-    profile_seams::GetText = [](const std::string& key) {
-        return DLocalizationManager::Instance()->GetLocalText(key);
-    };
+    // Linked for the rest of the run; linking again replaces the earlier link.
+    static HookToken changeLanguage, getText;
+    changeLanguage = profile_seams::ChangeLanguage.Install(
+        [](const std::string& code) { DLocalizationManager::Instance()->ChangeLanguage(code); });
+    getText = profile_seams::GetText.Install(
+        [](const std::string& key) { return DLocalizationManager::Instance()->GetLocalText(key); });
 }
 
 }  // namespace game

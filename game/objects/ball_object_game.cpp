@@ -15,14 +15,9 @@ ENGINE_REGISTER(BallObjectGame) {
 }
 
 void BallObjectGame::Init() {
-    DynamicObjectGame::Init();
-    currentEffect = TypeAffectEnum::None;
-    SeedLegFromWaypoint();
+    InitMover();
     if (Animator* a = animator.get()) a->SetFloat("isRevers", 1);
-    if (IsNeedSaveData() && !recordInfo) {
-        recordInfo = std::make_unique<RecordInfoDynamicObjectGameWithAnim>(this, animator.get());
-        recordInfo->Record();
-    }
+    CreateRecordOnce(animator.get());
 }
 
 void BallObjectGame::Move() {
@@ -66,20 +61,15 @@ void BallObjectGame::OnTriggerEnter(Collider& other) {
     if (o && o->GetName() == NameObjectGameEnum::People) o->AffectState(TypeAffectEnum::Stop);
 }
 
-void BallObjectGame::Record() {
-    if (recordInfo) recordInfo->Record();
-}
-
-void BallObjectGame::Restore() {
-    if (recordInfo) recordInfo->RestorePositions();
-}
-
-void BallObjectGame::Revers(float interpolation) {
-    if (!recordInfo) return;
+void BallObjectGame::ReversExtras(bool atStart) {
     Animator* a = animator.get();
-    if (ApplyReversPose(*recordInfo, interpolation) && a) a->SetBool("isDestroy", false);
-    if (a && recordInfo->CurrentAnimatorKey != 0) a->Play(recordInfo->CurrentAnimatorKey);
-    CopyCountersFromRecord(*recordInfo);
+    if (!a) return;
+    // At the start the animator is as Init left it: nothing of the roll or the burst remains.
+    if (atStart) {
+        a->ResetToStart();
+        a->SetFloat("isRevers", 1);
+    }
+    if (int key = recordInfo->RewoundAnimatorKey()) a->Play(key);
 }
 
 }  // namespace game

@@ -70,6 +70,13 @@ ENGINE_REGISTER(BasicObjectGame) {
     });
 }
 
+engine::Event<BasicObjectGame&, TypeFailEnum>& BasicObjectGame::Harmed() {
+    struct Channel {
+        engine::Event<BasicObjectGame&, TypeFailEnum> harmed;
+    };
+    return EngineLocal<Channel>().harmed;
+}
+
 void BasicObjectGame::Init() {
     HideHighlight(activateTransform);
     SetShown(activateSprite, false);

@@ -64,6 +64,11 @@ public:
     // While true a tap on a static object opens nothing (the tutorial sets it).
     bool isForceBlockChange = false;
 
+    // Raised when an object comes to harm in a way that fails the level (a pedestrian's
+    // or a car's death), with the kind of failure; the game mode ends the level. One
+    // channel per engine: objects tell it and never reach for the game root themselves.
+    static engine::Event<BasicObjectGame&, TypeFailEnum>& Harmed();
+
 protected:
     // Refreshes the highlight and the markers.
     virtual void ActivateObject();

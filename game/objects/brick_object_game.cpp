@@ -21,14 +21,9 @@ ENGINE_REGISTER(BrickObjectGame) {
 }
 
 void BrickObjectGame::Init() {
-    DynamicObjectGame::Init();
-    currentEffect = TypeAffectEnum::None;
-    SeedLegFromWaypoint();
+    InitMover();
     if (Collider* c = colliderDeath.get()) c->set_enabled(true);
-    if (IsNeedSaveData() && !recordInfo) {
-        recordInfo = std::make_unique<RecordInfoDynamicObjectGame>(this);
-        recordInfo->Record();
-    }
+    CreateRecordOnce();
 }
 
 void BrickObjectGame::Move() {
@@ -70,21 +65,11 @@ void BrickObjectGame::OnTriggerEnter(Collider& other) {
     if (ParticleSystem* p = effectHitParticle.get()) p->Play();
 }
 
-void BrickObjectGame::Record() {
-    if (recordInfo) recordInfo->Record();
-}
-
-void BrickObjectGame::Restore() {
-    if (recordInfo) recordInfo->RestorePositions();
-}
-
-void BrickObjectGame::Revers(float interpolation) {
-    if (!recordInfo) return;
-    if (ApplyReversPose(*recordInfo, interpolation)) {
-        if (Collider* c = colliderDeath.get()) c->set_enabled(true);
-        if (Animator* a = animator.get()) a->SetBool("isDeath", false);
-    }
-    CopyCountersFromRecord(*recordInfo);
+void BrickObjectGame::ReversExtras(bool atStart) {
+    if (!atStart) return;
+    if (Collider* c = colliderDeath.get()) c->set_enabled(true);
+    // Back up, unfallen: "isDeath" and "isMove" false as at Init, the rest pose.
+    if (Animator* a = animator.get()) a->ResetToStart();
 }
 
 }  // namespace game

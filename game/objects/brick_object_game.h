@@ -6,26 +6,17 @@
 #include <memory>
 #include <string>
 
-#include "game/objects/dynamic_object_game.h"
-#include "game/time/record_info.h"
+#include "game/objects/recorded_mover.h"
 #include "platform/animation.h"
 
 namespace game {
 
-class BrickObjectGame : public DynamicObjectGame {
+class BrickObjectGame : public RecordedMover<RecordInfoDynamicObjectGame> {
     ENGINE_COMPONENT(BrickObjectGame, DynamicObjectGame)
 public:
     void Init() override;
-    void Record() override;
-    void Restore() override;
-    void Revers(float interpolation) override;
-
     TypeAffectEnum CurrentEffect() const { return currentEffect; }
-
     void OnTriggerEnter(engine::Collider& other) override;
-
-    const RecordInfoDynamicObjectGame* RecordInfo() const { return recordInfo.get(); }
-    const BaseRecordInfoObjectGame* RecordInfoBase() const override { return recordInfo.get(); }
 
     // ---- Editor-set. ----
     engine::Ref<engine::Rigidbody> rigidbody;
@@ -37,11 +28,7 @@ public:
 
 protected:
     void Move() override;
-    void ClearEffectForRewind() override { currentEffect = TypeAffectEnum::None; }
-
-private:
-    TypeAffectEnum currentEffect = TypeAffectEnum::None;
-    std::unique_ptr<RecordInfoDynamicObjectGame> recordInfo;
+    void ReversExtras(bool atStart) override;
 };
 
 }  // namespace game

@@ -1,8 +1,6 @@
 #include "game/objects/car_object_game.h"
 
 #include "game/core/audio.h"
-#include "game/level/controller_game_mode.h"
-#include "game/level/quenrith.h"
 
 namespace game {
 
@@ -55,15 +53,10 @@ void BumpCar::OnTriggerExit(Collider& other) {
 // ---- The car. ----
 
 void CarObjectGame::Init() {
-    DynamicObjectGame::Init();
-    currentEffect = TypeAffectEnum::None;
-    SeedLegFromWaypoint();
+    InitMover();
     for (auto& b : bumps)
         if (BumpCar* bump = b.get()) bump->carObjectGame = Ref<CarObjectGame>(this);
-    if (IsNeedSaveData() && !recordInfo) {
-        recordInfo = std::make_unique<RecordInfoDynamicObjectGame>(this);
-        recordInfo->Record();
-    }
+    CreateRecordOnce();
 }
 
 void CarObjectGame::Move() {
@@ -89,22 +82,7 @@ void CarObjectGame::AffectState(TypeAffectEnum typeAffect) {
 void CarObjectGame::Death() {
     currentStateObject = DynamicStateObjectEnum::Death;
     PlayClip(hitCarAudioClip);
-    if (game::ControllerGameMode* mode = Quenrith::Instance()->ControllerGameMode())
-        mode->FinishGame(false, TypeFailEnum::CarDamage, this);
-}
-
-void CarObjectGame::Record() {
-    if (recordInfo) recordInfo->Record();
-}
-
-void CarObjectGame::Restore() {
-    if (recordInfo) recordInfo->RestorePositions();
-}
-
-void CarObjectGame::Revers(float interpolation) {
-    if (!recordInfo) return;
-    ApplyReversPose(*recordInfo, interpolation);
-    CopyCountersFromRecord(*recordInfo);
+    Harmed()(*this, TypeFailEnum::CarDamage);
 }
 
 }  // namespace game

@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/objects/affect_state_object.h"
-#include "game/objects/dynamic_object_game.h"
-#include "game/time/record_info.h"
+#include "game/objects/recorded_mover.h"
 #include "platform/rendering.h"
 
 namespace game {
@@ -36,23 +34,12 @@ public:
     engine::Ref<CarObjectGame> carObjectGame;
 };
 
-class CarObjectGame : public DynamicObjectGame, public IAffectStateObject {
+class CarObjectGame : public AffectedMover<RecordInfoDynamicObjectGame> {
     ENGINE_COMPONENT(CarObjectGame, DynamicObjectGame)
 public:
     void Init() override;
-    void Record() override;
-    void Restore() override;
-    void Revers(float interpolation) override;
-
-    TypeAffectEnum CurrentEffect() const override { return currentEffect; }
-    void SetCurrentEffect(TypeAffectEnum e) override { currentEffect = e; }
     void AffectState(TypeAffectEnum typeAffect) override;
-    NameObjectGameEnum GetName() const override { return NameObject; }
-
     void OnTriggerEnter(engine::Collider& other) override;
-
-    const RecordInfoDynamicObjectGame* RecordInfo() const { return recordInfo.get(); }
-    const BaseRecordInfoObjectGame* RecordInfoBase() const override { return recordInfo.get(); }
 
     // ---- Editor-set. ----
     engine::Ref<engine::Rigidbody> rigidbody;
@@ -63,14 +50,10 @@ public:
 
 protected:
     void Move() override;
-    void ClearEffectForRewind() override { currentEffect = TypeAffectEnum::None; }
 
 private:
     friend class BumpCar;
     void Death();
-
-    TypeAffectEnum currentEffect = TypeAffectEnum::None;
-    std::unique_ptr<RecordInfoDynamicObjectGame> recordInfo;
 };
 
 }  // namespace game

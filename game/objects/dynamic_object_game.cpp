@@ -135,12 +135,17 @@ void DynamicObjectGame::SeedLegFromWaypoint() {
 // ---- The rewind pose rule. ----
 
 bool DynamicObjectGame::ApplyReversPose(RecordInfoDynamicObjectGame& record, float interpolation) {
-    if (record.InfoKeyDynamicFrames.size() < 2) {
-        record.currentPosition = record.previousPosition;
-        record.currentRotation = record.previousRotation;
+    const BasicDynamicInfoKeyframes counters = record.RewoundCounters();
+    currentWaypoint = counters.CurrentWaypoint;
+    currentTimePath = counters.CurrentTimePath;
+    currentTimerWait = counters.CurrentTimerWait;
+    currentSpeed = counters.CurrentSpeed;
+    currentStateObject = counters.StateObject;
+    if (record.AtFirstKeyframe() && !record.InfoKeyframes.empty()) {
+        record.currentPosition = record.previousPosition = record.InfoKeyframes.front().Positions;
+        record.currentRotation = record.previousRotation = record.InfoKeyframes.front().Rotations;
         transform().SetPosition(record.previousPosition);
         transform().SetLocalEulerAngles(record.previousRotation);
-        // Seeded from the waypoint held now; the recorded one is copied afterwards.
         SeedLegFromWaypoint();
         ClearEffectForRewind();
         return true;
@@ -149,14 +154,6 @@ bool DynamicObjectGame::ApplyReversPose(RecordInfoDynamicObjectGame& record, flo
     transform().SetLocalEulerAngles(
         Vector3::Lerp(record.previousRotation, record.currentRotation, interpolation));
     return false;
-}
-
-void DynamicObjectGame::CopyCountersFromRecord(const RecordInfoDynamicObjectGame& record) {
-    currentWaypoint = record.currentWaypoint;
-    currentTimePath = record.currentTimePath;
-    currentTimerWait = record.currentTimerWait;
-    currentSpeed = record.currentSpeed;
-    currentStateObject = record.stateObject;
 }
 
 void DynamicObjectGame::RollAlongPath(engine::Rigidbody* body, TypeAffectEnum& effect) {

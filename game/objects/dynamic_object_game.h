@@ -87,13 +87,11 @@ protected:
     // true when the effect was one of them.
     bool TakeTrafficEffect(TypeAffectEnum typeAffect, TypeAffectEnum& effect);
 
-    // The pose of the rewind rule: at the first keyframe (fewer than two dynamic
-    // keyframes left) the oldest pose, a leg seeded from the waypoint held now and
-    // the effect cleared; otherwise the blend of the two newest keyframes. Returns
-    // whether the record is at its first keyframe. The kind adds its extras, then
-    // calls CopyCountersFromRecord.
+    // The rewind rule: the blend of the two newest keyframes with the popped keyframe's
+    // counters; at the first keyframe (one left) the object exactly as that keyframe
+    // took it (pose and counters), its leg seeded from the restored waypoint and no
+    // effect. Returns whether the record is at its first keyframe; the kind adds its extras.
     bool ApplyReversPose(RecordInfoDynamicObjectGame& record, float interpolation);
-    void CopyCountersFromRecord(const RecordInfoDynamicObjectGame& record);
     // Clears the effect in force, for kinds that have one.
     virtual void ClearEffectForRewind() {}
 

@@ -7,9 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/objects/affect_state_object.h"
-#include "game/objects/dynamic_object_game.h"
-#include "game/time/record_info.h"
+#include "game/objects/recorded_mover.h"
 #include "platform/animation.h"
 
 namespace game {
@@ -21,26 +19,17 @@ struct ColorPeople {
     engine::Color NeedColor = engine::Color::white();
 };
 
-class PeopleObjectGame : public DynamicObjectGame, public IAffectStateObject {
+class PeopleObjectGame : public AffectedMover<RecordInfoDynamicObjectGameWithAnim> {
     ENGINE_COMPONENT(PeopleObjectGame, DynamicObjectGame)
 public:
     void Init() override;
-    void Record() override;
-    void Restore() override;
-    void Revers(float interpolation) override;
     void PauseObject() override;
     void ResumeObject() override;
-
-    TypeAffectEnum CurrentEffect() const override { return currentEffect; }
-    void SetCurrentEffect(TypeAffectEnum e) override { currentEffect = e; }
     void AffectState(TypeAffectEnum typeAffect) override;
-    NameObjectGameEnum GetName() const override { return NameObject; }
     // Turns back: the same as AffectState(ChangeMove).
     void ChangeMove();
 
     bool IsReversMove() const { return isReversMove; }
-    const RecordInfoDynamicObjectGameWithAnim* RecordInfo() const { return recordInfo.get(); }
-    const BaseRecordInfoObjectGame* RecordInfoBase() const override { return recordInfo.get(); }
 
     // ---- Editor-set. ----
     engine::Ref<engine::Rigidbody> rigidbody;
@@ -52,15 +41,13 @@ public:
 
 protected:
     void Move() override;
-    void ClearEffectForRewind() override { currentEffect = TypeAffectEnum::None; }
+    void ReversExtras(bool atStart) override;
 
 private:
     void Death(bool isFall);
     void SetSpeed(float speed);
     void Recolour();
 
-    TypeAffectEnum currentEffect = TypeAffectEnum::None;
-    std::unique_ptr<RecordInfoDynamicObjectGameWithAnim> recordInfo;
     int reversSpeed = 1;
     bool isReversMove = false;
 };

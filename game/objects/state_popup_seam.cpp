@@ -4,27 +4,16 @@
 
 namespace game {
 
-namespace {
-StatePopupHandler& Handler() {
-    static StatePopupHandler h;
-    return h;
-}
-}  // namespace
-
-StatePopupHandler SetStatePopupHandler(StatePopupHandler handler) {
-    StatePopupHandler old = std::move(Handler());
-    Handler() = std::move(handler);
-    return old;
+StatePopupHook& StatePopup() {
+    static StatePopupHook hook{[](const StatePopupRequest& request) {
+        engine::Debug::LogWarning("state popup requested for " + request.keyNameObject +
+                                  " but no popup is installed");
+    }};
+    return hook;
 }
 
 void OpenStatePopup(const StatePopupRequest& request) {
-    if (Handler()) {
-        StatePopupHandler h = Handler();  // the handler may replace itself
-        h(request);
-        return;
-    }
-    engine::Debug::LogWarning("state popup requested for " + request.keyNameObject +
-                              " but no popup is installed");
+    StatePopup()(request);
 }
 
 }  // namespace game

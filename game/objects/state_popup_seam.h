@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/hook.h"
 #include "platform/math.h"
 
 namespace game {
@@ -32,11 +33,11 @@ struct StatePopupRequest {
     int removeEnergy = 0;
 };
 
-using StatePopupHandler = std::function<void(const StatePopupRequest&)>;
+using StatePopupHook = Hook<void(const StatePopupRequest&)>;
 
-// Installs the handler and returns the one it replaces (empty: none).
-StatePopupHandler SetStatePopupHandler(StatePopupHandler handler);
-// Opens the popup through the installed handler; without one, logs and does nothing.
+// Where the popup is installed; with none installed a request is logged and dropped.
+StatePopupHook& StatePopup();
+// Opens the popup through the installed handler.
 void OpenStatePopup(const StatePopupRequest& request);
 
 }  // namespace game

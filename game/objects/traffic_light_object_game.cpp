@@ -151,13 +151,19 @@ void TrafficLightObjectGame::Restore() {
 
 void TrafficLightObjectGame::Revers(float) {
     if (!recordInfo) return;
-    if (recordInfo->InfoKeyStaticFrames.size() > 1) {
-        currentTimer = recordInfo->currentTimer;
+    const BasicStaticInfoKeyframes kept = recordInfo->RewoundState();
+    if (!recordInfo->AtFirstKeyframe()) {
+        currentTimer = kept.Timer;
         return;
     }
-    currentStateObject = recordInfo->stateObject;
-    ChangeState(static_cast<int>(recordInfo->stateObject));
-    currentTimer = 0;
+    // Back to the start as Init left it: no car counted inside (the zones report the
+    // cars again once their overlaps start afresh), the heads lit from their first
+    // state as when the level was made, and the first keyframe's colour.
+    enterObjects.clear();
+    for (TrafficLightInfo& head : trafficLights)
+        if (Animator* a = head.animator.get()) a->ResetToStart();
+    ChangeState(static_cast<int>(kept.StateObject));
+    currentTimer = kept.Timer;
 }
 
 }  // namespace game

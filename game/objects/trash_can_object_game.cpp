@@ -22,13 +22,8 @@ void PlayClip(const std::string& clip) {
 }  // namespace
 
 void TrashCanObjectGame::Init() {
-    DynamicObjectGame::Init();
-    currentEffect = TypeAffectEnum::None;
-    SeedLegFromWaypoint();
-    if (IsNeedSaveData() && !recordInfo) {
-        recordInfo = std::make_unique<RecordInfoDynamicObjectGame>(this);
-        recordInfo->Record();
-    }
+    InitMover();
+    CreateRecordOnce();
 }
 
 void TrashCanObjectGame::Move() {
@@ -51,20 +46,6 @@ void TrashCanObjectGame::AffectState(TypeAffectEnum typeAffect) {
         currentStateObject = DynamicStateObjectEnum::Death;
         PlayClip(hitAudioClip);
     }
-}
-
-void TrashCanObjectGame::Record() {
-    if (recordInfo) recordInfo->Record();
-}
-
-void TrashCanObjectGame::Restore() {
-    if (recordInfo) recordInfo->RestorePositions();
-}
-
-void TrashCanObjectGame::Revers(float interpolation) {
-    if (!recordInfo) return;
-    ApplyReversPose(*recordInfo, interpolation);
-    CopyCountersFromRecord(*recordInfo);
 }
 
 }  // namespace game

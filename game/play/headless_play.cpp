@@ -16,6 +16,7 @@
 #include "game/objects/dynamic_object_game.h"
 #include "game/objects/state_popup_seam.h"
 #include "game/objects/static_object_game.h"
+#include "game/play/level_state.h"
 #include "game/time/record_info.h"
 #include "platform/content.h"
 #include "platform/physics.h"
@@ -72,12 +73,13 @@ std::string MakeSolutionSwitch(Level& level, const SolutionSwitch& sw, int& ener
         return "\"" + sw.state + "\" is not a state of " + sw.object;
     StatePopupRequest popup;
     bool opened = false;
-    StatePopupHandler previous = SetStatePopupHandler([&](const StatePopupRequest& r) {
-        popup = r;
-        opened = true;
-    });
-    o->OnPointerClick(nullptr);
-    SetStatePopupHandler(std::move(previous));
+    {
+        HookToken catching = StatePopup().Install([&](const StatePopupRequest& r) {
+            popup = r;
+            opened = true;
+        });
+        o->OnPointerClick(nullptr);
+    }
     if (!opened) return sw.object + " cannot be selected";
     bool offered = false;
     for (const StatePopupState& s : popup.states)
@@ -125,8 +127,8 @@ public:
         // The level timer stands still once a run has ended; what follows is stamped with
         // the time since.
         if (endedAt_ >= 0)
-            lines_.push_back(fmt::format("{:6.2f} s  (+{:.2f} s) {}", time_.CurrentTime(),
-                                         Time::time() - endedAt_, what));
+            lines_.push_back(
+                fmt::format("{:6.2f} s  (+{:.2f} s) {}", time_.CurrentTime(), Time::time() - endedAt_, what));
         else
             lines_.push_back(fmt::format("{:6.2f} s  {}", time_.CurrentTime(), what));
     }
@@ -197,17 +199,22 @@ HeadlessPlayResult PlayLevelHeadless(const HeadlessPlayRequest& request) {
     result.loaded = true;
     result.duration = levels->CurrentLevelInfo() ? levels->CurrentLevelInfo()->timeLevel : 0;
 
+    // A second with the level standing, as the briefing shows it: the first physics step
+    // finds what overlaps from the start and the animators settle into their states.
+    for (int i = 0, settle = static_cast<int>(std::lround(1.0 / dt)); i < settle; ++i)
+        engine.Frame(dt);
+    const LevelState atStart = CaptureLevelState(*level, time);
     PlayTimeline timeline(request.verbose, *time);
     auto popup = [&](const std::string& what) {
         failPopup = true;
         timeline.Note(what);
     };
-    LevelScreens().showFail = [&](TypeFailEnum typeFail, const std::string& key) {
+    HookToken failShown = LevelScreens().showFail.Install([&](TypeFailEnum typeFail, const std::string& key) {
         popup("fail popup: " + ToString(typeFail) + " " + key);
-    };
-    LevelScreens().showSkip = [&](TypeFailEnum typeFail, const std::string& key) {
+    });
+    HookToken skipShown = LevelScreens().showSkip.Install([&](TypeFailEnum typeFail, const std::string& key) {
         popup("skip-level popup: " + ToString(typeFail) + " " + key);
-    };
+    });
     // Every forward run ends once; a reset starts the next.
     Level::EndInfo end;
     level->LevelEnded.Add([&](const Level::EndInfo& e) {
@@ -307,8 +314,8 @@ HeadlessPlayResult PlayLevelHeadless(const HeadlessPlayRequest& request) {
         for (int i = 0; i < static_cast<int>(3.0 / dt) && !failPopup; ++i)
             frame();
     if (next < steps.size())
-        result.unreached =
-            fmt::format("step {} ({}) was never reached: the run ended first", next + 1, DescribeStep(steps[next]));
+        result.unreached = fmt::format("step {} ({}) was never reached: the run ended first", next + 1,
+                                       DescribeStep(steps[next]));
     result.ended = end.ended;
     result.win = end.ended && end.isSuccessful;
     result.typeFail = end.typeFail;
@@ -325,7 +332,9 @@ HeadlessPlayResult PlayLevelHeadless(const HeadlessPlayRequest& request) {
             engine.Frame(dt);
         bool allAtFirst = false;
         result.rewindError = LargestRewindError(*time->Recorder(), allAtFirst);
-        result.rewound = finished && allAtFirst && time->CurrentTime() == 0.0f;
+        result.rewindDifference = FirstDifference(atStart, CaptureLevelState(*level, time));
+        result.rewound =
+            finished && allAtFirst && time->CurrentTime() == 0.0f && result.rewindDifference.empty();
     }
     result.timeline = timeline.Take();
     return result;
@@ -428,6 +437,8 @@ int CheckLevelsCommand() {
         if (!with.solutionError.empty()) withText += " (" + with.solutionError + ")";
         std::string rewind = alone.rewound ? fmt::format("ok ({:.5f})", alone.rewindError)
                                            : fmt::format("FAIL ({:.5f})", alone.rewindError);
+        if (!alone.rewindDifference.empty())
+            std::printf("level %d rewind: %s\n", info.idLevel, alone.rewindDifference.c_str());
         std::printf("%-5d %-9s %-40s %-6s %-40s %-20s %-6s %-6s %-6s %s\n", info.idLevel,
                     fmt::format("{:.1f}s", info.timeLevel).c_str(), aloneText.c_str(),
                     solution ? std::to_string(with.energySpent).c_str() : "-", withText.c_str(),

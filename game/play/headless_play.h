@@ -32,8 +32,8 @@ struct HeadlessPlayRequest {
     int energy = -1;
     // The game scene's content file.
     std::string scene = "scenes/game.json";
-    // After a failure, rewind to the start and measure how far each recorded object is
-    // from its first keyframe.
+    // After a failure, rewind to the start and compare the whole level (every recorded
+    // field, every animator) with how it stood when the first run began.
     bool rewindAfterFail = false;
     // Keep the timeline of what happened (HeadlessPlayResult::timeline).
     bool verbose = false;
@@ -49,11 +49,12 @@ struct HeadlessPlayResult {
     float seconds = 0;   // the level timer at the end
     float duration = 0;  // the level's timeLevel
     int energySpent = 0;
-    bool rewound = false;       // a rewind after the failure reached the first keyframe
-    float rewindError = 0;      // largest distance of a recorded object from its first keyframe
-    std::string solutionError;  // the first switch (or rewind) that could not be made
-    std::string unreached;      // the first step play never reached, with the steps after it
-    int runs = 0;               // forward runs from the start (a reset or a rewind starts one)
+    bool rewound = false;          // a rewind after the failure put the level back exactly as it started
+    float rewindError = 0;         // largest distance of a recorded object from its first keyframe
+    std::string rewindDifference;  // the first value that differs from the start after the rewind
+    std::string solutionError;     // the first switch (or rewind) that could not be made
+    std::string unreached;         // the first step play never reached, with the steps after it
+    int runs = 0;                  // forward runs from the start (a reset or a rewind starts one)
     // With `verbose`: "  3.42 s  Van: effect Pause" lines, in the order things happened.
     std::vector<std::string> timeline;
     // "result: win at <seconds>s" or "result: fail <TypeFailEnum> <object name> at <seconds>s".

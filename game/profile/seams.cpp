@@ -4,36 +4,22 @@
 
 namespace game::profile_seams {
 
-namespace {
-
-void DefaultChangeLanguage(const std::string& code) {
-    applied.languageCode = code;
-}
-std::string DefaultGetText(const std::string& key) {
-    return key;
-}
-void DefaultRemoveAds() {
-    ++applied.removeAdsCalls;
-}
-void DefaultReportLanguageChange(const std::string& oldLanguage, const std::string& newLanguage) {
-    engine::Debug::Log("analytics: language " + oldLanguage + " -> " + newLanguage);
-}
-
-}  // namespace
-
 Applied applied;
-std::function<void(const std::string&)> ChangeLanguage = DefaultChangeLanguage;
-std::function<std::string(const std::string&)> GetText = DefaultGetText;
-std::function<void()> RemoveAds = DefaultRemoveAds;
-std::function<void(const std::string&, const std::string&)> ReportLanguageChange =
-    DefaultReportLanguageChange;
+
+Hook<void(const std::string&)> ChangeLanguage{[](const std::string& code) { applied.languageCode = code; }};
+Hook<std::string(const std::string&)> GetText{[](const std::string& key) { return key; }};
+Hook<void()> RemoveAds{[] { ++applied.removeAdsCalls; }};
+Hook<void(const std::string&, const std::string&)> ReportLanguageChange{
+    [](const std::string& oldLanguage, const std::string& newLanguage) {
+        engine::Debug::Log("analytics: language " + oldLanguage + " -> " + newLanguage);
+    }};
 
 void ResetToDefaults() {
     applied = Applied{};
-    ChangeLanguage = DefaultChangeLanguage;
-    GetText = DefaultGetText;
-    RemoveAds = DefaultRemoveAds;
-    ReportLanguageChange = DefaultReportLanguageChange;
+    ChangeLanguage.Clear();
+    GetText.Clear();
+    RemoveAds.Clear();
+    ReportLanguageChange.Clear();
 }
 
 }  // namespace game::profile_seams

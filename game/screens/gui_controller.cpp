@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <map>
 
+#include "game/screens/key_shortcut.h"
+#include "game/screens/widget_lookup.h"
+#include "platform/input.h"
+
 namespace game {
 
 using namespace engine;
@@ -68,6 +72,12 @@ GUIScreen* GUIController::FoundScreen(const std::type_info& typeScreen) const {
     return nullptr;
 }
 
+GUIScreen* GUIController::FoundScreenByName(const std::string& typeName) const {
+    for (const Ref<GUIScreen>& r : screens)
+        if (GUIScreen* s = r.get(); s && s->GetTypeInfo().name() == typeName) return s;
+    return nullptr;
+}
+
 void GUIController::ShowScreen(GUIScreen* screen, bool hideAll) {
     if (!screen) {
         Debug::LogError("ShowScreen: no screen given (look the screen up with FoundScreen and check it)");
@@ -81,6 +91,22 @@ void GUIController::ShowScreen(GUIScreen* screen, bool hideAll) {
     }
     screen->Show();
     SortByLayer();
+}
+
+void GUIController::ShowScreenNamed(const std::string& typeName, bool hideAll) {
+    if (GUIScreen* s = FoundScreenByName(typeName))
+        ShowScreen(s, hideAll);
+    else
+        NotFound(typeName);
+}
+
+void GUIController::HideScreenNamed(const std::string& typeName) {
+    if (GUIScreen* s = FoundScreenByName(typeName)) {
+        s->Hide();
+        SortByLayer();
+    } else {
+        NotFound(typeName);
+    }
 }
 
 void GUIController::PushScreen(GUIScreen* screen, bool isPopup) {
@@ -161,6 +187,42 @@ std::vector<GUIScreen*> GUIController::Screens() const {
     for (const Ref<GUIScreen>& r : screens)
         if (GUIScreen* s = r.get()) out.push_back(s);
     return out;
+}
+
+GUIScreen* GUIController::BackTarget() const {
+    GUIScreen* top = GetTopPopupScreen();
+    if (top && top->IsShowed()) return top;
+    for (auto it = screens.rbegin(); it != screens.rend(); ++it)
+        if (GUIScreen* s = it->get(); s && s->IsShowed()) return s;
+    return nullptr;
+}
+
+void GUIController::Update() {
+    if (Input::GetKeyDown(KeyCode::Escape))
+        if (GUIScreen* top = BackTarget()) top->OnBack();
+    PressShortcuts();
+}
+
+void GUIController::PressShortcuts() {
+    bool anyKey = false;
+    for (const auto& e : Engine::Current().System<InputSystem>().keyEvents())
+        anyKey = anyKey || e.down;
+    if (!anyKey) return;
+    // Topmost screens first, so a popup's shortcut wins over the same key below it.
+    std::vector<KeyShortcut*> shortcuts;
+    for (auto it = screens.rbegin(); it != screens.rend(); ++it)
+        if (GUIScreen* s = it->get(); s && s->IsShowed()) s->gameObject().GetComponentsInChildren(shortcuts);
+    std::vector<KeyCode> used;
+    for (KeyShortcut* k : shortcuts) {
+        KeyCode key = k->Key();
+        if (key == KeyCode::None || !Input::GetKeyDown(key)) continue;
+        if (std::find(used.begin(), used.end(), key) != used.end()) continue;
+        Button* button = k->GetComponent<Button>();
+        Vector2 at;
+        if (!button || !button->IsInteractable() || !TapPointOf(k->gameObject(), at)) continue;
+        used.push_back(key);
+        button->Press();
+    }
 }
 
 std::vector<GUIScreen*> GUIController::Stack() const {

@@ -1,6 +1,8 @@
 // The screen manager of a scene: creates the scene's screens from templates,
 // finds a screen by its exact type, shows and hides screens, keeps an optional
-// stack of screens and orders the screens for drawing by layer.
+// stack of screens and orders the screens for drawing by layer. It also reads
+// the keys: Escape (the back key) goes to the top screen's OnBack, and a key
+// shortcut presses its button as a tap would (KeyShortcut).
 #pragma once
 
 #include <memory>
@@ -28,6 +30,8 @@ public:
 
     // The first screen whose exact type is `typeScreen` (a subclass does not match), or null.
     GUIScreen* FoundScreen(const std::type_info& typeScreen) const;
+    // The first screen whose class is named `typeName`, or null.
+    GUIScreen* FoundScreenByName(const std::string& typeName) const;
     template <class T>
     T* FoundScreen() const {
         return static_cast<T*>(FoundScreen(typeid(T)));
@@ -45,6 +49,10 @@ public:
             SortByLayer();
         }
     }
+    // The screen whose class is named `typeName` (the same warning when missing): for
+    // screens another module builds, reached before their class can be named here.
+    void ShowScreenNamed(const std::string& typeName, bool hideAll = false);
+    void HideScreenNamed(const std::string& typeName);
     void PushScreen(GUIScreen* screen, bool isPopup);
     template <class T>
     void PushScreen(bool isPopup) {
@@ -65,11 +73,16 @@ public:
     std::vector<GUIScreen*> Screens() const;
     // The stack, bottom first.
     std::vector<GUIScreen*> Stack() const;
+    // The screen the back key reaches: the top of the stack when it is shown, else
+    // the shown screen drawn last; null when no screen is shown.
+    GUIScreen* BackTarget() const;
 
     void Awake() override;
     void Start() override;
+    void Update() override;
 
 private:
+    void PressShortcuts();
     template <class T>
     GUIScreen* Find() {
         GUIScreen* s = FoundScreen(typeid(T));

@@ -1,6 +1,8 @@
 // GUIScreen: showing, hiding and the appear / disappear effects.
 #include "game/screens/gui_screen.h"
 
+#include "game/core/audio.h"
+
 namespace game {
 
 using namespace engine;
@@ -127,6 +129,41 @@ void GUIScreen::Hide() {
         Animate(panel ? kPanelScale : kScreenScale, false);
     }
     OnHide();
+}
+
+void GUIScreen::Awake() {
+    // Every button of the layout answers through OnPress with its object's name.
+    std::vector<Button*> buttons;
+    gameObject().GetComponentsInChildren(buttons, true);
+    for (Button* b : buttons)
+        BindPress(*b, b->gameObject().name());
+    OnLoaded();
+}
+
+void GUIScreen::OnDestroy() {
+    for (PressBinding& p : presses_)
+        if (Button* b = p.button.get()) b->onClick.RemoveListener(p.handle);
+    presses_.clear();
+}
+
+void GUIScreen::BindPress(Button& button, const std::string& widget) {
+    for (auto it = presses_.begin(); it != presses_.end();)
+        if (!it->button || it->button.get() == &button) {
+            if (Button* b = it->button.get()) b->onClick.RemoveListener(it->handle);
+            it = presses_.erase(it);
+        } else {
+            ++it;
+        }
+    Ref<GUIScreen> self(this);
+    int handle = button.onClick.AddListener([self, widget] {
+        if (GUIScreen* s = self.get()) s->OnPress(widget);
+    });
+    presses_.push_back({Ref<Button>(&button), handle});
+}
+
+void GUIScreen::PlayClip(const std::string& clip) {
+    if (clip.empty()) return;
+    audio::PlaySound(clip, audio::PlayOptions{});
 }
 
 void GUIScreen::SetGuiListener(IGuiListener* listener) {

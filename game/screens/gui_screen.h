@@ -6,7 +6,16 @@
 // tip has frozen game time. Every appear effect first puts back what an earlier
 // disappear effect changed (opacity, the panel's or the screen's scale), so a
 // screen shown again always ends up fully visible.
+//
+// A subclass is a small controller over a layout file (docs/screens.md): it is
+// told when its layout has been built (OnLoaded), shown (OnShow) and hidden
+// (OnHide), and answers every button press of its layout through OnPress with
+// the button object's name. The back key reaches it through OnBack when it is
+// the top screen.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "game/core/enums.h"
 #include "platform/scene.h"
@@ -44,6 +53,11 @@ public:
 
     // Shows the tutorial tip of this screen that is due (screens that have tips override it).
     virtual void ShowTips() {}
+    // The back key (Escape) while this is the top screen; true when it was used.
+    virtual bool OnBack() { return false; }
+
+    // Plays a clip through the sound manager; an empty name (no clip set) plays nothing.
+    static void PlayClip(const std::string& clip);
 
     game::ScreenLayer guiLayer = game::ScreenLayer::None;
     int offsetZ = 0;
@@ -52,7 +66,18 @@ public:
     engine::Ref<engine::RectTransform> panelScreenTransform;
     bool isCanCloseEvent = false;
 
+    void Awake() override;
+    void OnDestroy() override;
+
 protected:
+    // The layout has been built and its references bound (once, when the screen is created).
+    virtual void OnLoaded() {}
+    // A button of the layout was pressed; `widget` is the button object's name.
+    virtual void OnPress(const std::string& widget) { (void)widget; }
+    // Routes a button made after loading (a list entry) to OnPress under `widget`,
+    // replacing the binding it had from this screen.
+    void BindPress(engine::Button& button, const std::string& widget);
+
     virtual void UpdateListener() {}
     virtual void OnShow() {}
     virtual void OnHide() {}
@@ -69,6 +94,11 @@ private:
     // Animates the opacity or a scale from where it stands to 1 (appearing) or 0.
     void Animate(int kind, bool appearing);
     engine::Tweener effect_;
+    struct PressBinding {
+        engine::Ref<engine::Button> button;
+        int handle = 0;
+    };
+    std::vector<PressBinding> presses_;
 };
 
 }  // namespace game

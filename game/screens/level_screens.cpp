@@ -3,7 +3,6 @@
 namespace game {
 
 ENGINE_REGISTER(ScreenGame) {}
-ENGINE_REGISTER(ScreenTopBar) {}
 ENGINE_REGISTER(ScreenBottomBar) {}
 
 }  // namespace game

@@ -1,5 +1,5 @@
-// The level's own screens: the game screen with its title, the top bar with the
-// level title, the bottom bar with pause, resume, rewind and reset.
+// The level's own screens: the game screen with its title and the bottom bar
+// with pause, resume, rewind and reset.
 #pragma once
 
 #include <string>
@@ -19,15 +19,6 @@ public:
 
 private:
     std::string keyTitle;
-};
-
-class ScreenTopBar : public engine::Component {
-    ENGINE_COMPONENT(ScreenTopBar, engine::Component)
-public:
-    void Init() { titleShown = false; }
-    void ShowTitle() { titleShown = true; }
-    bool shown = false;
-    bool titleShown = false;
 };
 
 class ScreenBottomBar : public engine::Component {

@@ -2,6 +2,6 @@
 
 namespace game::shop_seam {
 
-void InitShop() {}
+Hook<void()> InitShop;
 
 }  // namespace game::shop_seam

@@ -3,7 +3,6 @@
 #include "game/level/controller_game_mode.h"
 #include "game/level/controller_levels.h"
 #include "game/level/play_state.h"
-#include "game/level/quenrith.h"
 
 namespace game {
 
@@ -56,7 +55,7 @@ void ControllerTime::RewindTimeToStart(std::function<void()> finishRevers) {
             StartCoroutine(saveDataTimeLineObject->ReversToStartEnumerator(std::move(finishRevers)));
     else if (finishRevers)
         finishRevers();
-    if (game::ControllerLevels* levels = Quenrith::Instance()->ControllerLevels())
+    if (game::ControllerLevels* levels = LiveLevelController())
         if (Level* level = levels->CurrentLevel()) level->ResetLevel();
 }
 
@@ -74,7 +73,7 @@ void ControllerTime::InformListenerTimeChange(float time) {
 
 void ControllerTime::InformListenerTimeEnd(bool isEndTimer) {
     if (!isEndTimer) return;
-    if (game::ControllerGameMode* mode = Quenrith::Instance()->ControllerGameMode())
+    if (game::ControllerGameMode* mode = LiveGameModeController())
         mode->FinishGame(true, TypeFailEnum::None, nullptr);
 }
 

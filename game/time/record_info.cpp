@@ -53,6 +53,12 @@ void RecordInfoDynamicObjectGame::RestorePositions() {
     InfoKeyDynamicFrames.pop_back();
 }
 
+BasicDynamicInfoKeyframes RecordInfoDynamicObjectGame::RewoundCounters() const {
+    if (InfoKeyDynamicFrames.size() == 1) return InfoKeyDynamicFrames.front();
+    return BasicDynamicInfoKeyframes(currentWaypoint, currentTimePath, currentTimerWait,
+                                     currentTimerWaitToStart, currentSpeed, stateObject);
+}
+
 void RecordInfoDynamicObjectGameWithAnim::Record() {
     RecordInfoDynamicObjectGame::Record();
     engine::Animator* a = Animator.get();
@@ -64,6 +70,10 @@ void RecordInfoDynamicObjectGameWithAnim::RestorePositions() {
     if (!popped || AnimatorKeyFrame.empty()) return;
     CurrentAnimatorKey = AnimatorKeyFrame.back().State;
     AnimatorKeyFrame.pop_back();
+}
+
+int RecordInfoDynamicObjectGameWithAnim::RewoundAnimatorKey() const {
+    return AnimatorKeyFrame.size() == 1 ? AnimatorKeyFrame.front().State : CurrentAnimatorKey;
 }
 
 // ---- Two-state objects. ----
@@ -80,6 +90,15 @@ void RecordInfoStaticObjectGame::RestorePositions() {
     currentTimer = InfoKeyStaticFrames.back().Timer;
     stateObject = InfoKeyStaticFrames.back().StateObject;
     InfoKeyStaticFrames.pop_back();
+}
+
+}  // namespace game
+
+namespace game {
+
+BasicStaticInfoKeyframes RecordInfoStaticObjectGame::RewoundState() const {
+    if (InfoKeyStaticFrames.size() == 1) return InfoKeyStaticFrames.front();
+    return BasicStaticInfoKeyframes(currentTimer, stateObject);
 }
 
 }  // namespace game

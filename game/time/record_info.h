@@ -91,6 +91,12 @@ public:
     void Record() override;
     void RestorePositions() override;
 
+    // One keyframe left: the rewind has reached the start.
+    bool AtFirstKeyframe() const { return InfoKeyDynamicFrames.size() < 2; }
+    // The path state a rewind step gives the object: the popped keyframe's, and at
+    // the first keyframe that keyframe's own, so a full rewind ends exactly at the start.
+    BasicDynamicInfoKeyframes RewoundCounters() const;
+
     KeyframeList<BasicDynamicInfoKeyframes> InfoKeyDynamicFrames;
     int currentWaypoint = 0;
     float currentTimerWaitToStart = 0;
@@ -108,6 +114,9 @@ public:
     void Record() override;
     void RestorePositions() override;
 
+    // The animation state a rewind step plays: the popped keyframe's, at the first keyframe its own.
+    int RewoundAnimatorKey() const;
+
     KeyframeList<AnimatorInfoKeyframes> AnimatorKeyFrame;
     engine::Ref<engine::Animator> Animator;
     int CurrentAnimatorKey = 0;
@@ -119,6 +128,11 @@ public:
     explicit RecordInfoStaticObjectGame(BasicObjectGame* objectGame) : BaseRecordInfoObjectGame(objectGame) {}
     void Record() override;
     void RestorePositions() override;
+
+    bool AtFirstKeyframe() const { return InfoKeyStaticFrames.size() < 2; }
+    // The timer and state a rewind step gives the object: the popped keyframe's, at the
+    // first keyframe its own.
+    BasicStaticInfoKeyframes RewoundState() const;
 
     KeyframeList<BasicStaticInfoKeyframes> InfoKeyStaticFrames;
     float currentTimer = 0;

@@ -3,6 +3,7 @@
 #include "game/level/play_state.h"
 #include "game/objects/basic_object_game.h"
 #include "game/time/controller_time.h"
+#include "platform/physics.h"
 
 namespace game {
 
@@ -68,17 +69,29 @@ void SaveDataTimeLineObject::Revers() {
     if (owner_) owner_->ReversTimer(interpolation);
     for (auto& o : dataTimeLineObject)
         if (BasicObjectGame* p = o.get()) p->Revers(interpolation);
+    // At the start the objects stand where they stood before the first physics step;
+    // their overlaps begin again at the next step, so triggers act as they did then.
+    if (timeLine.size() < 2)
+        if (auto* physics = Engine::Current().FindSystem<PhysicsWorld>()) physics->EndAllOverlaps();
 }
 
 Routine SaveDataTimeLineObject::ReversToStartEnumerator(std::function<void()> finishRevers) {
+    bool stepped = false;
     for (bool firstPass = true;; firstPass = false) {
         if (!firstPass && CurrentGameModeOrNone() == GameModeEnum::VideoMode) break;
         if (timeLine.size() < 2) break;
         for (int i = 0; i < speedRevers; ++i)
             Revers();
+        stepped = true;
         co_await EndOfFrame{};
     }
     firstRun = true;
+    // A rewind that reached the start leaves the recorder as it was made, so the next
+    // forward run takes its keyframes on the same steps as the first one did.
+    if (stepped && timeLine.size() < 2) {
+        frameCounter = 0;
+        reverseCounter = 0;
+    }
     if (finishRevers) finishRevers();
 }
 

@@ -56,6 +56,11 @@ struct Animator::Runtime {
     std::vector<Binding> bindings;  // per controller target
     bool bound = false;
     std::vector<float> snapshot;  // 4 per target: values when the running cross-fade began
+    // 4 per target: the parts as they stood when first bound, before any clip moved them.
+    std::vector<float> rest;
+    std::vector<std::uint8_t> restTaken;
+    std::vector<std::uint8_t> animated;               // per target: channels some clip animates
+    std::vector<std::vector<std::uint8_t>> clipMask;  // per clip, per target: its channels
     std::vector<float> valA, valB;
     std::vector<std::uint8_t> maskA, maskB;
 
@@ -115,6 +120,17 @@ Animator::Runtime& Animator::EnsureRuntime() const {
     rt.valB.assign(n * 4, 0.0f);
     rt.maskA.assign(n, 0);
     rt.maskB.assign(n, 0);
+    rt.rest.assign(n * 4, 0.0f);
+    rt.restTaken.assign(n, 0);
+    rt.animated.assign(n, 0);
+    rt.clipMask.assign(c.clips().size(), std::vector<std::uint8_t>(n, 0));
+    for (size_t k = 0; k < c.clips().size(); ++k)
+        for (const auto& curve : c.clips()[k].curves) {
+            const auto bits =
+                static_cast<std::uint8_t>(((1u << curve.componentCount) - 1) << curve.firstComponent);
+            rt.clipMask[k][curve.target] |= bits;
+            rt.animated[curve.target] |= bits;
+        }
     if (!c.states().empty()) {
         rt.current = c.defaultState();
         QueueEvent(rt.current, true, 0);
@@ -307,6 +323,7 @@ void Animator::Play(int stateHash, int layer, float normalizedTime) {
     }
     const bool timeGiven = std::isfinite(normalizedTime);
     const float len = rt.ctrl->StateLength(target);
+    const bool switches = target != rt.current || rt.next >= 0;
     auto normOf = [&](int s, float t) { return t / rt.ctrl->StateLength(s); };
     if (rt.next >= 0) {
         // Ends the cross-fade: whichever of its two states is not chosen is left.
@@ -336,6 +353,31 @@ void Animator::Play(int stateHash, int layer, float normalizedTime) {
         rt.time = normalizedTime * len;
         rt.fresh = true;
     }
+    // A switch without a cross-fade: what only the left state moved goes back to rest.
+    if (switches) WriteRest(rt.current);
+    DispatchEvents();
+}
+
+void Animator::ResetToStart() {
+    Runtime& rt = EnsureRuntime();
+    if (!rt.ctrl || rt.current < 0) return;
+    const RuntimeAnimatorController& c = *rt.ctrl;
+    for (size_t p = 0; p < c.parameters().size(); ++p) {
+        rt.floats[p] = c.parameters()[p].defaultFloat;
+        rt.bools[p] = c.parameters()[p].defaultBool ? 1 : 0;
+    }
+    const int start = c.defaultState();
+    if (rt.next >= 0) QueueEvent(rt.next, false, rt.nextTime / c.StateLength(rt.next));
+    if (rt.current != start) {
+        QueueEvent(rt.current, false, rt.time / c.StateLength(rt.current));
+        QueueEvent(start, true, 0);
+    }
+    rt.current = start;
+    rt.time = 0;
+    rt.fresh = true;
+    rt.next = -1;
+    rt.nextTime = rt.fadeElapsed = rt.fadeDuration = 0;
+    WriteRest(-1);
     DispatchEvents();
 }
 
@@ -455,37 +497,8 @@ void Animator::StartTransition(int index) {
         return;
     }
     // The pose the cross-fade starts from, for parts only one of the two clips animates.
-    for (size_t i = 0; i < c.targets().size(); ++i) {
-        Runtime::Binding& b = rt.bindings[i];
-        const auto& target = c.targets()[i];
-        float* out = &rt.snapshot[i * 4];
-        if (target.kind == RuntimeAnimatorController::TargetKind::MaterialColor) {
-            Renderer* r = b.renderer.get();
-            Color col = Color::white();
-            if (r && target.slot < static_cast<int>(r->sharedMaterials.size()) &&
-                r->sharedMaterials[target.slot])
-                col = r->sharedMaterials[target.slot]->GetColor(target.property);
-            const float channels[4] = {col.r, col.g, col.b, col.a};
-            std::copy(channels, channels + 4, out);
-            continue;
-        }
-        Transform* tr = b.transform.get();
-        if (!tr) continue;
-        Vector3 v;
-        switch (target.kind) {
-            case RuntimeAnimatorController::TargetKind::LocalPosition:
-                v = tr->localPosition();
-                break;
-            case RuntimeAnimatorController::TargetKind::LocalScale:
-                v = tr->localScale();
-                break;
-            default:
-                v = (b.wroteRotation && tr->localRotation() == b.written) ? b.euler : tr->localEulerAngles();
-                break;
-        }
-        const float xyz[4] = {v.x, v.y, v.z, 0};
-        std::copy(xyz, xyz + 4, out);
-    }
+    for (size_t i = 0; i < c.targets().size(); ++i)
+        ReadTarget(i, &rt.snapshot[i * 4]);
     rt.next = t.to;
     rt.nextTime = 0;
     rt.fadeElapsed = 0;
@@ -521,8 +534,56 @@ void Animator::Bind() {
                          "\", which has no renderer");
             b.renderer = Ref<Renderer>(r);
         }
+        if (!rt.restTaken[i]) {
+            ReadTarget(i, &rt.rest[i * 4]);
+            rt.restTaken[i] = 1;
+        }
     }
     rt.bound = true;
+}
+
+void Animator::ReadTarget(size_t i, float* out) const {
+    Runtime& rt = *rt_;
+    const RuntimeAnimatorController& c = *rt.ctrl;
+    Runtime::Binding& b = rt.bindings[i];
+    const auto& target = c.targets()[i];
+    if (target.kind == RuntimeAnimatorController::TargetKind::MaterialColor) {
+        Renderer* r = b.renderer.get();
+        Color col = Color::white();
+        if (r && target.slot < static_cast<int>(r->sharedMaterials.size()) && r->sharedMaterials[target.slot])
+            col = r->sharedMaterials[target.slot]->GetColor(target.property);
+        const float channels[4] = {col.r, col.g, col.b, col.a};
+        std::copy(channels, channels + 4, out);
+        return;
+    }
+    Transform* tr = b.transform.get();
+    if (!tr) return;
+    Vector3 v;
+    switch (target.kind) {
+        case RuntimeAnimatorController::TargetKind::LocalPosition:
+            v = tr->localPosition();
+            break;
+        case RuntimeAnimatorController::TargetKind::LocalScale:
+            v = tr->localScale();
+            break;
+        default:
+            v = (b.wroteRotation && tr->localRotation() == b.written) ? b.euler : tr->localEulerAngles();
+            break;
+    }
+    const float xyz[4] = {v.x, v.y, v.z, 0};
+    std::copy(xyz, xyz + 4, out);
+}
+
+void Animator::WriteRest(int state) {
+    Runtime& rt = *rt_;
+    const RuntimeAnimatorController& c = *rt.ctrl;
+    if (!rt.bound) Bind();
+    const int clip = state >= 0 ? c.states()[state].clip : -1;
+    for (size_t i = 0; i < c.targets().size(); ++i) {
+        const std::uint8_t kept = clip >= 0 ? rt.clipMask[clip][i] : 0;
+        const auto m = static_cast<std::uint8_t>(rt.animated[i] & ~kept);
+        if (m && rt.restTaken[i]) WriteTarget(i, m, &rt.rest[i * 4]);
+    }
 }
 
 namespace {
@@ -583,59 +644,64 @@ void Animator::ApplyPose() {
             float b = (rt.maskB[i] & (1u << k)) ? rt.valB[i * 4 + k] : rt.snapshot[i * 4 + k];
             v[k] = a + (b - a) * w;
         }
-        const auto& target = c.targets()[i];
-        Runtime::Binding& b = rt.bindings[i];
-        if (target.kind == RuntimeAnimatorController::TargetKind::MaterialColor) {
-            Renderer* r = b.renderer.get();
-            if (!r) continue;
-            const auto& ms = r->materials();
-            if (target.slot >= static_cast<int>(ms.size()) || !ms[target.slot]) {
-                Warn("slot:" + target.path + ":" + std::to_string(target.slot),
-                     "the renderer of \"" + (target.path.empty() ? gameObject().name() : target.path) +
-                         "\" has no material in slot " + std::to_string(target.slot));
-                continue;
-            }
-            Material& mat = *ms[target.slot];
-            Color col = mat.GetColor(target.property);
-            float ch[4] = {col.r, col.g, col.b, col.a};
-            for (int k = 0; k < 4; ++k)
-                if (m & (1u << k)) ch[k] = v[k];
-            Color out{ch[0], ch[1], ch[2], ch[3]};
-            if (!(out == col) || !mat.HasColor(target.property)) mat.SetColor(target.property, out);
-            continue;
+        WriteTarget(i, m, v);
+    }
+}
+
+void Animator::WriteTarget(size_t i, std::uint8_t m, const float* v) {
+    Runtime& rt = *rt_;
+    const auto& target = rt.ctrl->targets()[i];
+    Runtime::Binding& b = rt.bindings[i];
+    if (target.kind == RuntimeAnimatorController::TargetKind::MaterialColor) {
+        Renderer* r = b.renderer.get();
+        if (!r) return;
+        const auto& ms = r->materials();
+        if (target.slot >= static_cast<int>(ms.size()) || !ms[target.slot]) {
+            Warn("slot:" + target.path + ":" + std::to_string(target.slot),
+                 "the renderer of \"" + (target.path.empty() ? gameObject().name() : target.path) +
+                     "\" has no material in slot " + std::to_string(target.slot));
+            return;
         }
-        Transform* tr = b.transform.get();
-        if (!tr) continue;
-        switch (target.kind) {
-            case RuntimeAnimatorController::TargetKind::LocalPosition: {
-                Vector3 p = tr->localPosition(), q = p;
-                for (int k = 0; k < 3; ++k)
-                    if (m & (1u << k)) q[k] = v[k];
-                if (!(q == p)) tr->SetLocalPosition(q);
-                break;
-            }
-            case RuntimeAnimatorController::TargetKind::LocalScale: {
-                Vector3 s = tr->localScale(), q = s;
-                for (int k = 0; k < 3; ++k)
-                    if (m & (1u << k)) q[k] = v[k];
-                if (!(q == s)) tr->SetLocalScale(q);
-                break;
-            }
-            case RuntimeAnimatorController::TargetKind::LocalEulerAngles: {
-                Quaternion current = tr->localRotation();
-                Vector3 e = (b.wroteRotation && current == b.written) ? b.euler : tr->localEulerAngles();
-                for (int k = 0; k < 3; ++k)
-                    if (m & (1u << k)) e[k] = v[k];
-                Quaternion q = Quaternion::Euler(e);
-                if (!(q == current)) tr->SetLocalRotation(q);
-                b.euler = e;
-                b.written = tr->localRotation();
-                b.wroteRotation = true;
-                break;
-            }
-            case RuntimeAnimatorController::TargetKind::MaterialColor:
-                break;
+        Material& mat = *ms[target.slot];
+        Color col = mat.GetColor(target.property);
+        float ch[4] = {col.r, col.g, col.b, col.a};
+        for (int k = 0; k < 4; ++k)
+            if (m & (1u << k)) ch[k] = v[k];
+        Color out{ch[0], ch[1], ch[2], ch[3]};
+        if (!(out == col) || !mat.HasColor(target.property)) mat.SetColor(target.property, out);
+        return;
+    }
+    Transform* tr = b.transform.get();
+    if (!tr) return;
+    switch (target.kind) {
+        case RuntimeAnimatorController::TargetKind::LocalPosition: {
+            Vector3 p = tr->localPosition(), q = p;
+            for (int k = 0; k < 3; ++k)
+                if (m & (1u << k)) q[k] = v[k];
+            if (!(q == p)) tr->SetLocalPosition(q);
+            break;
         }
+        case RuntimeAnimatorController::TargetKind::LocalScale: {
+            Vector3 sc = tr->localScale(), q = sc;
+            for (int k = 0; k < 3; ++k)
+                if (m & (1u << k)) q[k] = v[k];
+            if (!(q == sc)) tr->SetLocalScale(q);
+            break;
+        }
+        case RuntimeAnimatorController::TargetKind::LocalEulerAngles: {
+            Quaternion current = tr->localRotation();
+            Vector3 e = (b.wroteRotation && current == b.written) ? b.euler : tr->localEulerAngles();
+            for (int k = 0; k < 3; ++k)
+                if (m & (1u << k)) e[k] = v[k];
+            Quaternion q = Quaternion::Euler(e);
+            if (!(q == current)) tr->SetLocalRotation(q);
+            b.euler = e;
+            b.written = tr->localRotation();
+            b.wroteRotation = true;
+            break;
+        }
+        case RuntimeAnimatorController::TargetKind::MaterialColor:
+            break;
     }
 }
 

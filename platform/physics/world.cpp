@@ -478,8 +478,25 @@ void PhysicsWorld::DiffAndDispatch() {
     stats_.enters += events_.size() - exits;
     overlaps_.swap(found_);
     found_.clear();
-    if (events_.empty()) return;
+    DispatchEvents();
+}
 
+void PhysicsWorld::EndAllOverlaps() {
+    if (dispatching_ || stepping_) {
+        Debug::LogError("PhysicsWorld::EndAllOverlaps called from a trigger handler; skipped");
+        return;
+    }
+    events_.clear();
+    for (const Pair& p : overlaps_)
+        events_.push_back(
+            Event{false, Ref<Collider>(p.a), Ref<Collider>(p.b), p.a->generation_, p.b->generation_});
+    stats_.exits += events_.size();
+    overlaps_.clear();
+    DispatchEvents();
+}
+
+void PhysicsWorld::DispatchEvents() {
+    if (events_.empty()) return;
     dispatching_ = true;
     // Handlers cannot add to events_ (a nested step is refused), so indices stay valid.
     for (size_t k = 0; k < events_.size(); ++k) {

@@ -139,7 +139,6 @@ void ParticleSystem::Simulate(float dt) {
 // ============================================================================
 
 ENGINE_REGISTER(Light) {
-    t.Field("type", &Light::type);
     // "type" in a content file names the component, so files set the kind of light here.
     t.Field("lightType", &Light::type);
     t.Field("color", &Light::color);

@@ -5,6 +5,7 @@
 // delayed calls; systems after update (tweens); LateUpdate; render;
 // end-of-frame routines; systems' frame end; deferred destroys.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/scene.h"
@@ -14,6 +15,27 @@ namespace engine {
 
 namespace {
 Engine* g_current = nullptr;
+}
+
+std::size_t EngineLocals::NextSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
+
+void EngineLocals::Clear() {
+    while (!order_.empty()) {
+        const std::size_t slot = order_.back();
+        order_.pop_back();
+        std::shared_ptr<void> item = std::move(items_[slot]);
+        item.reset();  // its destructor may reach other locals, still in place
+    }
+    items_.clear();
+}
+
+EngineLocals& CurrentLocals() {
+    if (g_current) return g_current->locals();
+    static EngineLocals process;
+    return process;
 }
 
 Engine::Impl& CurrentImpl() {
@@ -52,6 +74,7 @@ Engine::~Engine() {
     impl.routines.clear();
     impl.routineIndex.clear();
     systems_.clear();
+    locals_.Clear();
     g_current = (saved == this) ? previous_ : saved;
 }
 

@@ -79,7 +79,8 @@ void Graphic::OnDisable() {
 
 ENGINE_REGISTER(Image) {
     t.Field("sprite", &Image::sprite);
-    t.Field("type", &Image::type);
+    // Not "type": that key names the component in content.
+    t.Field("imageType", &Image::type);
     t.Field("fillMethod", &Image::fillMethod);
     t.Field("fillOrigin", &Image::fillOrigin);
     t.Field("fillClockwise", &Image::fillClockwise);

@@ -235,3 +235,60 @@ TEST_F(PoseTest, TheAnimatorRunsAfterUpdateSoUpdateSeesLastFramesPose) {
     EXPECT_NEAR(seen[2], 1.0f, 1e-4f);
     EXPECT_NEAR(BodyY(), 1.5f, 1e-4f);
 }
+
+// A person's model: "fall" tips the body over and drops it, "stand" only swings the leg.
+const char* kFallAndStand = R"({
+  "parameters": [{"name": "down", "type": "Bool"}, {"name": "hit", "type": "Trigger"},
+                 {"name": "pace", "type": "Float", "defaultFloat": 2}],
+  "defaultState": "stand",
+  "states": [{"name": "stand", "clip": "stand", "loop": true}, {"name": "fall", "clip": "fall"}],
+  "transitions": [{"from": "stand", "to": "fall", "duration": 0.5, "conditions": [{"parameter": "down", "mode": "If"}]}],
+  "clips": [{"name": "stand", "curves": [{"path": "Body/LegL", "property": "localEulerAngles.x", "keys": [[0, 0], [1, 20], [2, 0]]}]},
+            {"name": "fall", "curves": [{"path": "Body", "property": "localEulerAngles.x", "keys": [[0, 0], [0.5, 90]]},
+                                        {"path": "Body", "property": "localPosition.y", "keys": [[0, 0], [0.5, -1]]},
+                                        {"path": "Body/LegL", "property": "localEulerAngles.x", "keys": [[0, 40]]}]}]
+})";
+
+TEST_F(PoseTest, PlayingAnotherStatePutsWhatOnlyTheLeftStateMovedBackToRest) {
+    Animator* a = Attach(kFallAndStand);
+    const Vector3 rest = body->transform().localPosition();
+    Run(2);
+    a->Play("fall");
+    Run(10);
+    ASSERT_NEAR(body->transform().localEulerAngles().x, 90, 1e-2f);
+    ASSERT_NEAR(BodyY(), -1, 1e-4f);
+    a->Play("stand");
+    // At once, before the next frame: the body stands where it stood before any clip.
+    EXPECT_EQ(body->transform().localPosition(), rest);
+    EXPECT_NEAR(Quaternion::Dot(body->transform().localRotation(), Quaternion::identity()), 1, 1e-6f);
+    Run(5);  // the leg, which "stand" animates, follows its clip
+    EXPECT_EQ(body->transform().localPosition(), rest);
+    EXPECT_NEAR(leg->transform().localEulerAngles().x, 10, 1e-2f);
+    a->Play("stand");  // the same state: nothing is put back
+    EXPECT_NEAR(leg->transform().localEulerAngles().x, 10, 1e-2f);
+}
+
+TEST_F(PoseTest, ResetToStartGivesTheAnimatorAsItStarted) {
+    Animator* a = Attach(kFallAndStand);
+    const Vector3 rest = body->transform().localPosition();
+    Run(3);
+    a->SetFloat("pace", 5);
+    a->SetTrigger("hit");
+    a->SetBool("down", true);
+    Run(2);  // in the middle of the cross-fade to "fall"
+    ASSERT_TRUE(a->IsInTransition(0));
+    ASSERT_NE(body->transform().localPosition(), rest);
+    a->speed = 0.5f;
+
+    a->ResetToStart();
+    EXPECT_FALSE(a->IsInTransition(0));
+    EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsName("stand"));
+    EXPECT_EQ(a->GetCurrentAnimatorStateInfo(0).normalizedTime, 0);
+    EXPECT_FALSE(a->GetBool("down"));
+    EXPECT_FALSE(a->GetBool("hit"));  // no trigger left pending
+    EXPECT_EQ(a->GetFloat("pace"), 2);
+    EXPECT_EQ(a->speed, 0.5f);  // how fast it runs is its owner's business
+    EXPECT_EQ(body->transform().localPosition(), rest);
+    EXPECT_NEAR(Quaternion::Dot(body->transform().localRotation(), Quaternion::identity()), 1, 1e-6f);
+    EXPECT_NEAR(leg->transform().localEulerAngles().x, 0, 1e-4f);
+}

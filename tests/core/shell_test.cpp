@@ -3,6 +3,7 @@
 #include "game/core/audio.h"
 #include "game/core/game_manager.h"
 #include "game/level/controller_game_mode.h"
+#include "game/level/level_screens_seam.h"
 #include "game/level/quenrith.h"
 #include "game/screens/level_screens.h"
 #include "game/store/admob_controller.h"
@@ -84,6 +85,45 @@ TEST_F(ShellTest, SingletonLookupOrder) {
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Too many (2) prefab singletons of type: Solo");
     }
+}
+
+TEST_F(ShellTest, TryInstanceAdoptsALiveOneButNeverCreates) {
+    EXPECT_EQ(Solo::TryInstance(), nullptr);
+    EXPECT_EQ(GameObject::Find("Solo"), nullptr);  // no object made for the question
+    // An object of the type's name without the component is not given one either.
+    GameObject* named = GameObject::Create("Solo");
+    EXPECT_EQ(Solo::TryInstance(), nullptr);
+    EXPECT_EQ(named->GetComponent<Solo>(), nullptr);
+    DestroyImmediate(named);
+    // A live component is adopted, and is then also the one Instance gives.
+    Solo* live = GameObject::Create("Holder")->AddComponent<Solo>();
+    EXPECT_EQ(Solo::TryInstance(), live);
+    EXPECT_TRUE(Solo::IsAwake());
+    EXPECT_EQ(Solo::Instance(), live);
+    DestroyImmediate(&live->gameObject());
+    EXPECT_EQ(Solo::TryInstance(), nullptr);  // gone is gone
+}
+
+TEST_F(ShellTest, TwoEnginesKeepTheirOwnInstancesAndNotifications) {
+    Solo* outer = Solo::Instance();
+    outer->value = 1;
+    int outerHeard = 0;
+    int h = Solo::OnActivated().Add([&](bool) { ++outerHeard; });
+    {
+        Engine inner;
+        EXPECT_FALSE(Solo::IsAwake());  // the outer engine's instance is not this one's
+        EXPECT_EQ(Solo::TryInstance(), nullptr);
+        Solo* mine = Solo::Instance();
+        EXPECT_NE(mine, outer);
+        EXPECT_EQ(mine->value, 0);
+        mine->gameObject().SetActive(false);
+        EXPECT_EQ(outerHeard, 0);  // nor does the outer engine hear this one's
+    }
+    EXPECT_EQ(Solo::Instance(), outer);
+    EXPECT_EQ(Solo::Instance()->value, 1);
+    outer->gameObject().SetActive(false);
+    EXPECT_EQ(outerHeard, 1);
+    Solo::OnActivated().Remove(h);
 }
 
 TEST_F(ShellTest, SingletonActivationAndQuit) {
@@ -251,4 +291,29 @@ TEST_F(ShellTest, GameRootStartsTheLevelInModeNone) {
     EXPECT_TRUE(g.bar->shown);
     ASSERT_NE(Quenrith::Instance()->ControllerLevels()->CurrentLevelInfo(), nullptr);
     EXPECT_EQ(Quenrith::Instance()->ControllerTime()->Config(), nullptr);
+}
+
+TEST_F(ShellTest, LevelScreenRequestsReachTheInstalledScreensAndQuietSilencesThem) {
+    LogCapture log;
+    ShowFailScreen(TypeFailEnum::CarDamage, "Key_Car");
+    EXPECT_EQ(log.Count("screen: ScreenPopupFail CarDamage Key_Car"), 1);  // nothing installed: a log line
+    std::vector<std::string> shown;
+    {
+        HookToken fail = LevelScreens().showFail.Install(
+            [&](TypeFailEnum t, const std::string& key) { shown.push_back(ToString(t) + " " + key); });
+        {
+            QuietLevelScreens quiet;
+            ShowFailScreen(TypeFailEnum::PeopleDamage, "Key_Man");
+            ShowSkipScreen(TypeFailEnum::PeopleDamage, "Key_Man");
+            ShowBriefingScreen(BriefingRequest{});
+            EnableBottomBarButtons();
+        }
+        EXPECT_TRUE(shown.empty());
+        ShowFailScreen(TypeFailEnum::PeopleDamage, "Key_Man");  // the screen is back after the quiet
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"PeopleDamage Key_Man"}));
+    log.Clear();
+    ShowFailScreen(TypeFailEnum::CarDamage, "Key_Car");
+    EXPECT_EQ(log.Count("screen: ScreenPopupFail"), 1);
+    EXPECT_EQ(log.lines().size(), 1u);
 }

@@ -441,3 +441,37 @@ TEST_F(SceneTest, FramePhasesRunInTheirOrder) {
         log, (std::vector<std::string>{"p.FixedUpdate", "physics", "input", "p.Update", "tweens",
                                        "p.LateUpdate", "render", "p.OnDisable", "p.OnDestroy", "destroyed"}));
 }
+
+namespace {
+struct Tally {
+    int value = 0;
+};
+struct Witness {
+    ~Witness() { Note("Witness gone, Tally " + std::to_string(CurrentLocals().Get<Tally>().value)); }
+};
+}  // namespace
+
+TEST_F(SceneTest, EachEngineKeepsItsOwnLocalsUntilItEnds) {
+    EngineLocal<Tally>().value = 1;
+    {
+        Engine inner;
+        EXPECT_EQ(inner.locals().Find<Tally>(), nullptr);  // made on first use only
+        EXPECT_EQ(EngineLocal<Tally>().value, 0);
+        EngineLocal<Tally>().value = 2;
+        EngineLocal<Witness>();  // made after Tally, so it goes first and can still read it
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"Witness gone, Tally 2"}));
+    EXPECT_EQ(EngineLocal<Tally>().value, 1);
+    EXPECT_EQ(&EngineLocal<Tally>(), engine.locals().Find<Tally>());
+}
+
+TEST(EngineLocals, WithoutAnEngineOneProcessWideSetAnswers) {
+    ASSERT_FALSE(Engine::HasCurrent());
+    EngineLocal<Tally>().value = 5;
+    {
+        Engine engine;
+        EXPECT_EQ(EngineLocal<Tally>().value, 0);
+    }
+    EXPECT_EQ(EngineLocal<Tally>().value, 5);
+    EngineLocal<Tally>().value = 0;
+}

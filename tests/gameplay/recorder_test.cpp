@@ -159,7 +159,9 @@ TEST_F(RecorderTest, WorkedExampleFrameByFrame) {
     EXPECT_TRUE(recorder().FirstRun());
     EXPECT_EQ(s->restores, 3);
     EXPECT_EQ(s->transform().position(), k0);
-    EXPECT_EQ(recorder().ReverseCounter(), 5);  // nothing else is reset
+    // The recorder is as it was made: the next run keyframes on the steps the first one did.
+    EXPECT_EQ(recorder().ReverseCounter(), 0);
+    EXPECT_EQ(recorder().FrameCounter(), 0);
 }
 
 TEST_F(RecorderTest, RewindWithoutKeyframesFinishesOnTheStartingCall) {
@@ -212,24 +214,33 @@ TEST_F(RecorderTest, SecondRewindStartsMidIntervalAndVideoModeStopsIt) {
     EXPECT_EQ(s->record->InfoKeyframes.size(), kept + 1);
 }
 
-TEST_F(RecorderTest, RewindAfterAFinishedOneStartsWithTheCounterAtK) {
+TEST_F(RecorderTest, AfterAFullRewindTheNextRunAndItsRewindGoAsTheFirstDid) {
     InitTime(5, 1);
     Slider* s = AddSlider();
     Play();
-    Step(12);
+    Step(3);  // the step counter stands at 3 when the run is paused
     Pause();
+    Play();
+    Step(11);
+    Pause();
+    const std::vector<float> firstTimes = recorder().TimeLine();
+    ASSERT_EQ(firstTimes.size(), 3u);
     time->RewindTimeToStart();
     Step(20);
     ASSERT_FALSE(time->IsRewinding());
-    ASSERT_EQ(recorder().ReverseCounter(), 5);
+    ASSERT_EQ(recorder().TimeLine().size(), 1u);
+    EXPECT_EQ(recorder().ReverseCounter(), 0);
+    EXPECT_EQ(recorder().FrameCounter(), 0);
     Play();
-    Step(12);
+    Step(14);
     Pause();
+    // Keyframes on the same steps, at the same times, as in the first run.
+    EXPECT_EQ(recorder().TimeLine(), firstTimes);
     int before = s->restores;
     time->RewindTimeToStart();
-    // One pop for the first step, none for the counter: (K - 1) / K between the two newest.
-    EXPECT_EQ(s->restores - before, 1);
-    EXPECT_FLOAT_EQ(s->lastInterpolation, 0.8f);
+    // Like the first rewind of the level: two pops, straight to the second-newest keyframe.
+    EXPECT_EQ(s->restores - before, 2);
+    EXPECT_FLOAT_EQ(s->lastInterpolation, 1.0f);
 }
 
 TEST_F(RecorderTest, TwoStepsAFrameWithTheStopTestedOnceAFrame) {

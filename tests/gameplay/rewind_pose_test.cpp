@@ -117,6 +117,7 @@ TEST_F(RewindPoseTest, AtTheFirstKeyframeEveryMovingKindTakesItsFirstPoseAndItsE
         Animator* a = AnimatorOf(p);
         a->SetBool("isMove", false);
         a->SetBool("isDeath", true);
+        a->SetTrigger("death");
         a->speed = 1;
     };
     Row rows[] = {
@@ -126,20 +127,23 @@ TEST_F(RewindPoseTest, AtTheFirstKeyframeEveryMovingKindTakesItsFirstPoseAndItsE
              Animator* a = AnimatorOf(p);
              EXPECT_FALSE(p->EndPath());
              EXPECT_FALSE(p->IsReversMove());
-             EXPECT_TRUE(a->GetBool("isMove"));  // it was walking before the call
+             // The animator as Init left it, though the person was walking, dead and slowed.
+             EXPECT_FALSE(a->GetBool("isMove"));
              EXPECT_FALSE(a->GetBool("isDeath"));
-             EXPECT_NEAR(a->GetFloat("isRevers"), 2 / 3.35f, 1e-5f);  // the speed it held: slowed
-             EXPECT_FLOAT_EQ(p->CurrentSpeed(), 5);                   // then the recorded one
-             EXPECT_EQ(a->speed, 0.0f);                               // frozen until play resumes
-             EXPECT_EQ(StateName(p), "walk");
-             EXPECT_FLOAT_EQ(p->TimerWaitToStart(), RecordOf(p).currentTimerWaitToStart);
+             EXPECT_FALSE(a->GetBool("death"));                       // no trigger left pending
+             EXPECT_NEAR(a->GetFloat("isRevers"), 5 / 3.35f, 1e-5f);  // the first keyframe's speed
+             EXPECT_FLOAT_EQ(p->CurrentSpeed(), 5);
+             EXPECT_EQ(a->speed, 0.0f);  // frozen until play resumes
+             EXPECT_EQ(StateName(p), "idle");
+             EXPECT_FALSE(a->IsInTransition(0));
+             EXPECT_FLOAT_EQ(p->TimerWaitToStart(), 0);
          }},
         // Still waiting at the keyframes of steps 6 and 12, walking only at the end.
         {"waiting pedestrian", people, setup("Idle", kTurnPath, 0.3f), nullptr, peopleAtEnd,
          [](DynamicObjectGame* o) {
              auto* p = static_cast<PeopleObjectGame*>(o);
              Animator* a = AnimatorOf(p);
-             EXPECT_FALSE(a->GetBool("isMove"));  // Idle before the call: left alone
+             EXPECT_FALSE(a->GetBool("isMove"));
              EXPECT_FALSE(a->GetBool("isDeath"));
              EXPECT_NEAR(a->GetFloat("isRevers"), 5 / 3.35f, 1e-5f);
              EXPECT_EQ(StateName(p), "idle");  // the recorded animation state
@@ -187,6 +191,7 @@ TEST_F(RewindPoseTest, AtTheFirstKeyframeEveryMovingKindTakesItsFirstPoseAndItsE
         const Row* row;
         DynamicObjectGame* o;
         BasicInfoKeyframes first{{}, {}};
+        BasicDynamicInfoKeyframes firstCounters{0, 0, 0, 0, 0, S::Idle};
         BasicDynamicInfoKeyframes second{0, 0, 0, 0, 0, S::Idle};
         int heldBefore = -1;
     };
@@ -204,6 +209,7 @@ TEST_F(RewindPoseTest, AtTheFirstKeyframeEveryMovingKindTakesItsFirstPoseAndItsE
         const RecordInfoDynamicObjectGame& rec = RecordOf(l.o);
         ASSERT_EQ(rec.InfoKeyDynamicFrames.size(), 4u);
         l.first = rec.InfoKeyframes[0];
+        l.firstCounters = rec.InfoKeyDynamicFrames[0];
         l.second = rec.InfoKeyDynamicFrames[1];
         l.heldBefore = rec.InfoKeyDynamicFrames[2].CurrentWaypoint;
         if (l.row->atEnd) l.row->atEnd(l.o);
@@ -221,19 +227,23 @@ TEST_F(RewindPoseTest, AtTheFirstKeyframeEveryMovingKindTakesItsFirstPoseAndItsE
         EXPECT_EQ(rec.currentPosition, rec.previousPosition);  // copied over
         EXPECT_EQ(rec.currentRotation, rec.previousRotation);
         if (l.row->setup.timerWaitToStart == 0) {
-            // Those that moved at once changed legs between the two keyframes, so the
+            // Those that moved at once changed legs after the first keyframe, so the
             // seed shows which waypoint it came from.
-            EXPECT_NE(l.heldBefore, l.second.CurrentWaypoint);
+            EXPECT_NE(l.heldBefore, l.firstCounters.CurrentWaypoint);
         }
-        EXPECT_EQ(o->StartPosition(), o->pathMove[l.heldBefore]);
-        EXPECT_EQ(o->EndPosition(), o->pathMove[l.heldBefore + 1]);
+        // The leg is that of the first keyframe's waypoint, not the one held before.
+        EXPECT_EQ(o->StartPosition(), o->pathMove[l.firstCounters.CurrentWaypoint]);
+        EXPECT_EQ(o->EndPosition(), o->pathMove[l.firstCounters.CurrentWaypoint + 1]);
         EXPECT_EQ(EffectOf(o), E::None);
-        // The counters are those of the last keyframe popped.
-        EXPECT_EQ(o->CurrentWaypoint(), l.second.CurrentWaypoint);
-        EXPECT_FLOAT_EQ(o->CurrentTimePath(), l.second.CurrentTimePath);
-        EXPECT_FLOAT_EQ(o->CurrentTimerWait(), l.second.CurrentTimerWait);
-        EXPECT_FLOAT_EQ(o->CurrentSpeed(), l.second.CurrentSpeed);
-        EXPECT_EQ(o->CurrentStateObject(), l.second.StateObject);
+        // The counters are the first keyframe's own, not those of the last keyframe
+        // popped: every full rewind ends exactly where the level started.
+        EXPECT_EQ(o->CurrentWaypoint(), l.firstCounters.CurrentWaypoint);
+        EXPECT_EQ(o->CurrentTimePath(), l.firstCounters.CurrentTimePath);
+        EXPECT_EQ(o->CurrentTimerWait(), l.firstCounters.CurrentTimerWait);
+        EXPECT_EQ(o->CurrentSpeed(), l.firstCounters.CurrentSpeed);
+        EXPECT_EQ(o->CurrentStateObject(), l.firstCounters.StateObject);
+        EXPECT_NE(l.second.CurrentTimePath + l.second.CurrentTimerWait,
+                  l.firstCounters.CurrentTimePath + l.firstCounters.CurrentTimerWait);
         if (l.row->extras) l.row->extras(o);
     }
 }
@@ -313,7 +323,7 @@ TEST_F(RewindPoseTest, BetweenTwoKeyframesThePoseIsABlendWithEulerAnglesLerpedCo
 // Two lights with a period of 0.05 s (a switch every fourth frame): the second
 // keyframe finds them Open, the third Close, and after 20 frames they are Open.
 // The player switches light A to Close before the rewind; B is left alone.
-TEST_F(RewindPoseTest, ATrafficLightKeepsItsColourDuringARewindAndTakesTheRecordedOneAtTheStart) {
+TEST_F(RewindPoseTest, ATrafficLightKeepsItsColourDuringARewindAndTakesItsFirstKeyframesAtTheStart) {
     InitTime(5, 1, 1e5f);
     struct Light {
         TrafficLightObjectGame* light;
@@ -373,16 +383,21 @@ TEST_F(RewindPoseTest, ATrafficLightKeepsItsColourDuringARewindAndTakesTheRecord
         EXPECT_FALSE(a.head->GetBool("isOpen"));
         Step();
     }
-    // Frame 7 reached the first keyframe: the state of the last keyframe popped
-    // comes back through ChangeState, with the cars in the zones told.
+    // Frame 7 reached the first keyframe: the light is as Init left it, with the first
+    // keyframe's colour and timer and no car counted inside (the zones count them
+    // again when their overlaps begin afresh), so no car is told anything.
     for (const Light* l : {&a, &b}) {
         SCOPED_TRACE(l->light->gameObject().name());
-        EXPECT_EQ(l->light->CurrentStateObject(), l->light->RecordInfo()->stateObject);
-        EXPECT_EQ(l->light->CurrentStateObject(), StaticStateObjectEnum::Open);
-        EXPECT_TRUE(l->head->GetBool("isOpen"));
-        EXPECT_EQ(l->light->CurrentTimer(), 0.0f);
-        EXPECT_EQ(l->car->CurrentEffect(), TypeAffectEnum::None);  // released
+        const BasicStaticInfoKeyframes& first = l->light->RecordInfo()->InfoKeyStaticFrames.front();
+        ASSERT_EQ(l->light->RecordInfo()->InfoKeyStaticFrames.size(), 1u);
+        EXPECT_EQ(first.StateObject, StaticStateObjectEnum::Close);
+        EXPECT_EQ(l->light->CurrentStateObject(), StaticStateObjectEnum::Close);
+        EXPECT_FALSE(l->head->GetBool("isOpen"));
+        EXPECT_EQ(l->light->CurrentTimer(), first.Timer);
+        EXPECT_TRUE(l->light->EnterObjects().empty());
     }
+    EXPECT_EQ(a.car->CurrentEffect(), TypeAffectEnum::Pause);  // held by the player's switch, not rewound
+    EXPECT_EQ(b.car->CurrentEffect(), TypeAffectEnum::None);
     Step();
     EXPECT_TRUE(finished);
 }

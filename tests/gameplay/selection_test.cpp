@@ -29,9 +29,8 @@ struct Decor {
 class SelectionTest : public GameplayTest {
 protected:
     SelectionTest() {
-        previous = SetStatePopupHandler([this](const StatePopupRequest& r) { requests.push_back(r); });
+        popup = StatePopup().Install([this](const StatePopupRequest& r) { requests.push_back(r); });
     }
-    ~SelectionTest() override { SetStatePopupHandler(previous); }
 
     Decor Dress(BasicObjectGame* o, bool withHighlight = true) {
         Decor d;
@@ -70,7 +69,7 @@ protected:
             o->ActivateChangeState();
     }
     std::vector<StatePopupRequest> requests;
-    StatePopupHandler previous;
+    HookToken popup;
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "game/objects/people_object_game.h"
 #include "game/objects/switchable_obstacles.h"
 #include "game/objects/trash_can_object_game.h"
+#include "game/play/level_state.h"
 #include "platform/content.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
@@ -78,7 +79,7 @@ std::vector<T*> ObjectsOf(Level& level) {
 
 }  // namespace
 
-ProbeResult ProbeLevel(int idLevel, const LevelSolution* solution, double fps, bool retry) {
+ProbeResult ProbeLevel(int idLevel, const LevelSolution* solution, double fps, int retries) {
     ProbeResult result;
     const double dt = 1.0 / fps;
     Engine engine;
@@ -134,12 +135,8 @@ ProbeResult ProbeLevel(int idLevel, const LevelSolution* solution, double fps, b
             const Collider* bodyI = cars[i]->gameObject().GetComponent<Collider>();
             for (size_t j = i + 1; j < cars.size(); ++j) {
                 const Collider* bodyJ = cars[j]->gameObject().GetComponent<Collider>();
-                // A body touching any part of the other car wrecks it; two bump zones only queue.
-                float gap = 1e9f;
-                for (Collider* c : CollidersOf(*cars[j]))
-                    gap = std::min(gap, Gap(*bodyI, *c));
-                for (Collider* c : CollidersOf(*cars[i]))
-                    gap = std::min(gap, Gap(*bodyJ, *c));
+                // Two bodies touching wreck both; a body in the other's bump zone only queues.
+                float gap = bodyI && bodyJ ? Gap(*bodyI, *bodyJ) : 1e9f;
                 Note(result.vehicles, NameOf(*cars[i]) + " - " + NameOf(*cars[j]), gap, t);
             }
             for (TrashCanObjectGame* c : cans)
@@ -156,8 +153,12 @@ ProbeResult ProbeLevel(int idLevel, const LevelSolution* solution, double fps, b
         ++ends;
     });
     const float duration = levelsCtl->CurrentLevelInfo()->timeLevel;
+    // Standing for a second first, as the briefing shows the level.
+    for (int i = 0, settle = static_cast<int>(std::lround(fps)); i < settle; ++i)
+        engine.Frame(dt);
     const long maxFrames = static_cast<long>((duration + 10.0) / dt) + 10;
-    if (retry) {
+    const LevelState atStart = CaptureLevelState(*level, time);
+    for (int attempt = 0; attempt < retries; ++attempt) {
         levelsCtl->StartLevel();
         for (long frame = 0; frame < maxFrames && ends == 0; ++frame)
             engine.Frame(dt);
@@ -165,6 +166,7 @@ ProbeResult ProbeLevel(int idLevel, const LevelSolution* solution, double fps, b
             result.error = "the level did not fail without help";
             return result;
         }
+        result.retries.push_back({lastEnd.objectName, lastEnd.time, {}});
         bool rewound = false;
         time->RewindTimeToStart([&] { rewound = true; });
         for (long frame = 0; frame < maxFrames * 4 && !rewound; ++frame)
@@ -173,6 +175,7 @@ ProbeResult ProbeLevel(int idLevel, const LevelSolution* solution, double fps, b
             result.error = "the rewind did not reach the start";
             return result;
         }
+        result.retries.back().rewindDifference = FirstDifference(atStart, CaptureLevelState(*level, time));
         // The reset button's rewind ends in tactical mode, where the player switches.
         root->ControllerGameMode()->SetGameMode(GameModeEnum::TacticalMode);
         engine.Frame(dt);

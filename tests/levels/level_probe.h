@@ -33,12 +33,20 @@ struct ProbeResult {
     std::vector<NearMiss> vehicles;     // car against car or rolling trash can
     // The failing object's position as seen by the camera anchor (viewport 0..1, z the depth).
     float failViewportX = 0, failViewportY = 0, failDepth = 0;
+    // With retries, each failed run: who failed and when, and what differed from the
+    // level's start after its rewind (empty when nothing did).
+    struct Retry {
+        std::string objectName;
+        float time = 0;
+        std::string rewindDifference;
+    };
+    std::vector<Retry> retries;
 };
 
-// With `retry`, the level first plays without help until it fails, is rewound to its start
-// as the reset button does, and the solution is then played from there, as a player does
-// after watching the accident.
-ProbeResult ProbeLevel(int idLevel, const game::LevelSolution* solution, double fps = 60, bool retry = false);
+// With `retries`, the level first plays that many times without help until it fails, each
+// time rewound to its start as the reset button does, and the solution is then played from
+// there, as a player does after watching the accident.
+ProbeResult ProbeLevel(int idLevel, const game::LevelSolution* solution, double fps = 60, int retries = 0);
 
 // The reference solution of a level from the content folder, or null.
 std::shared_ptr<const game::LevelSolution> ReferenceSolution(int idLevel);

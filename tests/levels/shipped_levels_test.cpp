@@ -126,10 +126,34 @@ TEST_F(ShippedLevels, ReferenceSolutionsWinAfterTheFailedRunIsRewound) {
         auto solution = ReferenceSolution(info.idLevel);
         ASSERT_TRUE(solution);
         for (double fps : kRates) {
-            levels::ProbeResult r = ProbeLevel(info.idLevel, solution.get(), fps, /*retry=*/true);
+            levels::ProbeResult r = ProbeLevel(info.idLevel, solution.get(), fps, /*retries=*/1);
             EXPECT_EQ(r.error, "") << "level " << info.idLevel;
             EXPECT_TRUE(r.win) << "level " << info.idLevel << " at " << fps << " fps: " << r.line;
         }
+    }
+}
+
+// Every full rewind puts the level back exactly as it started (every recorded field,
+// every animator, the recorder's counters), so thirty failed runs in a row end as the
+// first one did and the reference solution still wins after them. (The timer counts
+// rendered frames and the scene physics steps, so where a run starts between two steps
+// may move the accident by one frame; a drift would move it further at every retry.)
+TEST_F(ShippedLevels, ThirtyRetriesEndAsTheFirstRunDidAndTheSolutionStillWins) {
+    const double fps = 60;
+    for (const LevelInfo& info : Catalogue()) {
+        SCOPED_TRACE("level " + std::to_string(info.idLevel));
+        auto solution = ReferenceSolution(info.idLevel);
+        ASSERT_TRUE(solution);
+        levels::ProbeResult r = ProbeLevel(info.idLevel, solution.get(), fps, /*retries=*/30);
+        ASSERT_EQ(r.error, "");
+        ASSERT_EQ(r.retries.size(), 30u);
+        for (size_t i = 0; i < r.retries.size(); ++i) {
+            SCOPED_TRACE("retry " + std::to_string(i));
+            EXPECT_EQ(r.retries[i].objectName, r.retries[0].objectName);
+            EXPECT_NEAR(r.retries[i].time, r.retries[0].time, 1 / fps + 1e-4);
+            EXPECT_EQ(r.retries[i].rewindDifference, "");
+        }
+        EXPECT_TRUE(r.win) << r.line;
     }
 }
 

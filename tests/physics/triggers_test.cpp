@@ -530,5 +530,41 @@ TEST(TriggerOrder, TheSameSceneGivesTheSameEvents) {
     EXPECT_EQ(first, second);
 }
 
+// A scene put back to its start forgets what overlapped: every overlap ends with its
+// exits at once, and the pairs still overlapping enter again at the next step.
+TEST_F(TriggerTest, EndingAllOverlapsSendsTheExitsNowAndTheEntersAgainAtTheNextStep) {
+    GameObject* zone = Object("Zone");
+    Box(zone, {4, 4, 4}, true);
+    Listen(zone);
+    GameObject* inside = Object("Inside", {0.5f, 0, 0});
+    Body(inside);
+    Box(inside, {1, 1, 1}, false);
+    Listen(inside);
+    GameObject* away = Object("Away", {20, 0, 0});
+    Body(away);
+    Box(away, {1, 1, 1}, false);
+    Steps(1);
+    ASSERT_EQ(TakeLog(), (Lines{"Zone: enter Inside", "Inside: enter Zone"}));
+    ASSERT_EQ(world().overlapCount(), 1u);
+
+    world().EndAllOverlaps();
+    EXPECT_EQ(TakeLog(), (Lines{"Zone: exit Inside", "Inside: exit Zone"}));
+    EXPECT_EQ(world().overlapCount(), 0u);
+    Steps(1);
+    EXPECT_EQ(TakeLog(), (Lines{"Zone: enter Inside", "Inside: enter Zone"}));
+    world().EndAllOverlaps();
+    world().EndAllOverlaps();  // nothing left to end
+    EXPECT_EQ(TakeLog(), (Lines{"Zone: exit Inside", "Inside: exit Zone"}));
+
+    // From inside a handler it is refused, as a step would be.
+    LogCapture capture;
+    EventLog* handler = Listen(away);
+    handler->onEnter = [this](Collider&) { world().EndAllOverlaps(); };
+    away->transform().SetPosition({0, 0, 0});
+    Steps(1);
+    EXPECT_EQ(capture.Count(LogLevel::Error, "EndAllOverlaps called from a trigger handler"), 1);
+    EXPECT_EQ(world().overlapCount(), 2u);
+}
+
 }  // namespace
 }  // namespace phys_test

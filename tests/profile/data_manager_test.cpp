@@ -278,9 +278,8 @@ TEST_F(ProfileTest, LanguageChangesReachTextsListenersAndAnalytics) {
     dm->AddLanguageListener(&b);
     dm->AddLanguageListener(&a);  // once only
     std::vector<std::string> reports;
-    profile_seams::ReportLanguageChange = [&](const std::string& o, const std::string& n) {
-        reports.push_back(o + "->" + n);
-    };
+    HookToken reporting = profile_seams::ReportLanguageChange.Install(
+        [&](const std::string& o, const std::string& n) { reports.push_back(o + "->" + n); });
     dm->SetLanguage(TypeLanguageEnum::Russian);
     EXPECT_EQ(profile_seams::applied.languageCode, "RU");
     EXPECT_EQ(PlayerPrefs::GetInt("language", -1), 0);

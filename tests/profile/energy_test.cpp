@@ -141,7 +141,7 @@ TEST_F(EnergyTest, AfterAFullSpellTheFirstUnitComesBackAtOnce) {
 TEST_F(EnergyTest, TheNotificationPlanFollowsTheEnergy) {
     std::map<std::string, std::string> texts{{"Push_Text", "Come back!"},
                                              {"Push_Energy_Full", "Energy is full"}};
-    profile_seams::GetText = [&](const std::string& k) { return texts[k]; };
+    HookToken texting = profile_seams::GetText.Install([&](const std::string& k) { return texts[k]; });
     StartScene(95, 100, 0, 600, 2);
     const std::int64_t nowUtc = WallClock::UtcNow().Ticks();
     ASSERT_EQ(Scheduled().size(), 2u);

@@ -1,4 +1,6 @@
 // Buttons, sliders, canvas groups and the draw list.
+#include "platform/content.h"
+#include "platform/rendering.h"
 #include "tests/ui/ui_fixture.h"
 
 using namespace uitest;
@@ -231,4 +233,24 @@ TEST(InputTest, ScriptedDragIsSpreadOverFrames) {
     EXPECT_TRUE(perFrame[5].empty());
     EXPECT_EQ(Input::pointerPosition(0), (Vector2{100, 0}));
     EXPECT_FALSE(Input::IsPointerDown(0));
+}
+
+// "type" names the component in a content file, so the kind of image is "imageType":
+// a copy of a filled image (and of a point light) keeps its kind and its component.
+TEST_F(UiFixture, CopiesKeepTheKindOfImageAndLight) {
+    Image* img = MakeBox("Fill", {100, 100}, {200, 20})->gameObject().AddComponent<Image>();
+    img->type = Image::Type::Filled;
+    img->fillMethod = Image::FillMethod::Vertical;
+    GameObject* copy = Content::Instantiate(img->gameObject());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->GetComponent<Image>(), nullptr);
+    EXPECT_EQ(copy->GetComponent<Image>()->type, Image::Type::Filled);
+    EXPECT_EQ(copy->GetComponent<Image>()->fillMethod, Image::FillMethod::Vertical);
+
+    GameObject* lamp = GameObject::Create("Lamp");
+    lamp->AddComponent<Light>()->type = LightType::Point;
+    GameObject* lampCopy = Content::Instantiate(*lamp);
+    ASSERT_NE(lampCopy, nullptr);
+    ASSERT_NE(lampCopy->GetComponent<Light>(), nullptr);
+    EXPECT_EQ(lampCopy->GetComponent<Light>()->type, LightType::Point);
 }

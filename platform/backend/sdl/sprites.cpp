@@ -282,6 +282,31 @@ const std::map<std::string, Recipe>& Recipes() {
                                  RoundBox(p, {s * 0.5f, s * 0.5f}, s * 0.4f, s * 0.14f, 0));
               return Shape(Union(bag, handle));
           }}},
+        {"icon_infinity",
+         {256, 128, 0,
+          [](P p, float) {
+              // Two loops side by side, drawn on a sprite twice as wide as high.
+              float a = Ring(p, {80, 64}, 38, 18), b = Ring(p, {176, 64}, 38, 18);
+              return Shape(Union(a, b));
+          }}},
+        {"icon_levels",
+         {128, 128, 0,
+          [](P p, float s) {
+              float d = 1e9f;
+              for (int i = 0; i < 2; ++i)
+                  for (int j = 0; j < 2; ++j)
+                      d = Union(d, RoundBox(p, {s * (0.3f + 0.4f * i), s * (0.3f + 0.4f * j)}, s * 0.15f,
+                                            s * 0.15f, 6));
+              return Shape(d);
+          }}},
+        {"icon_skip",
+         {128, 128, 0,
+          [](P p, float s) {
+              float a = Triangle(p, {s * 0.12f, s * 0.2f}, {s * 0.12f, s * 0.8f}, {s * 0.46f, s * 0.5f});
+              float b = Triangle(p, {s * 0.44f, s * 0.2f}, {s * 0.44f, s * 0.8f}, {s * 0.78f, s * 0.5f});
+              float bar = RoundBox(p, {s * 0.84f, s * 0.5f}, s * 0.06f, s * 0.3f, 3);
+              return Shape(Union(Union(a, b), bar));
+          }}},
         {"icon_timer",
          {128, 128, 0,
           [](P p, float s) {

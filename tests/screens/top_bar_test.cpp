@@ -1,0 +1,91 @@
+// The level's top bar in the shipped game: the title appears when the title
+// presentation ends and follows the language, the level-selection button clears
+// it and hides itself and the skip button, and skipping is paid with a video.
+#include <gtest/gtest.h>
+
+#include "game/core/game_manager.h"
+#include "game/level/controller_game_mode.h"
+#include "game/level/quenrith.h"
+#include "game/profile/data_manager.h"
+#include "game/store/admob_controller.h"
+#include "platform/log.h"
+#include "tests/driver/scenario.h"
+
+using namespace engine;
+using game::GameModeEnum;
+
+namespace {
+
+struct TopBarTest : ::testing::Test {
+    scenario::Driver d;
+    void SetUp() override {
+        ASSERT_TRUE(d.OpenLevel(2));
+        ASSERT_TRUE(d.IsShown("ScreenTopBar"));
+    }
+    GameModeEnum Mode() { return game::Quenrith::Instance()->ControllerGameMode()->CurrentGameMode(); }
+};
+
+}  // namespace
+
+TEST_F(TopBarTest, TheTitleAppearsAfterThePresentationAndFollowsTheLanguage) {
+    EXPECT_FALSE(d.IsVisible("ScreenTopBar/titleText")) << "hidden while the title animation plays";
+    game::Quenrith::Instance()->ShowBriefing();
+    EXPECT_TRUE(d.IsVisible("ScreenTopBar/titleText"));
+    EXPECT_EQ(d.Text("ScreenTopBar/titleText"), "Full Stop");
+    game::DataManager::Instance()->SetLanguage(game::TypeLanguageEnum::Russian);
+    EXPECT_EQ(d.Text("ScreenTopBar/titleText"), "Стоп, машина!");
+}
+
+TEST_F(TopBarTest, LevelSelectionClearsTheTitleAndHidesItsButtonsForGood) {
+    game::Quenrith::Instance()->ShowBriefing();
+    LogCapture log;
+    ASSERT_TRUE(d.Click("ScreenTopBar/chooseLevelButton"));
+    EXPECT_EQ(log.Count("ADS: Interstitial"), 1) << "an interstitial is asked for";
+    EXPECT_EQ(log.Count(LogLevel::Warning, "Screen ScreenSelectLevel not found!"), 1)
+        << "the level selection is asked for by name until it exists";
+    EXPECT_EQ(d.Text("ScreenTopBar/titleText"), "");
+    EXPECT_FALSE(d.IsVisible("ScreenTopBar/chooseLevelButton"));
+    EXPECT_FALSE(d.IsVisible("ScreenTopBar/skipLevelButton"));
+    EXPECT_FALSE(d.Click("ScreenTopBar/skipLevelButton"));
+    // A language change does not bring the cleared title back.
+    game::DataManager::Instance()->SetLanguage(game::TypeLanguageEnum::Russian);
+    EXPECT_EQ(d.Text("ScreenTopBar/titleText"), "");
+}
+
+TEST_F(TopBarTest, SkippingNeedsAWatchedVideoAndWinsTheLevel) {
+    LogCapture log;
+    game::AdmobController::Instance()->needRewardId = false;
+    ASSERT_TRUE(d.Click("ScreenTopBar/skipLevelButton"));
+    EXPECT_EQ(Mode(), GameModeEnum::None);
+    EXPECT_EQ(log.Count(R"("event":"ADS_REWARD","properties":{"ADS":"skip","LVl":2)"), 1) << "the request is reported whatever its result";
+    game::AdmobController::Instance()->needRewardId = true;
+    ASSERT_TRUE(d.Click("ScreenTopBar/skipLevelButton"));
+    EXPECT_EQ(Mode(), GameModeEnum::WinMode);
+    EXPECT_EQ(log.Count(R"("event":"ADS_REWARD","properties":{"ADS":"skip","LVl":2)"), 2);
+}
+
+TEST_F(TopBarTest, SettingsAndShopAreAskedForByName) {
+    LogCapture log;
+    ASSERT_TRUE(d.Click("ScreenTopBar/openSettingButton"));
+    ASSERT_TRUE(d.Click("ScreenTopBar/openShopButton"));
+    EXPECT_EQ(log.Count(LogLevel::Warning, "Screen ScreenPopupSetting not found!"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "Screen ScreenShop not found!"), 1);
+}
+
+TEST_F(TopBarTest, EveryButtonIsReachableOnEveryWindowShape) {
+    for (auto [w, h] : {std::pair{1280, 720}, {720, 1280}, {1024, 768}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        UiScreen::SetSize(w, h);
+        d.Yield(2);
+        for (const char* b :
+             {"openSettingButton", "openShopButton", "chooseLevelButton", "skipLevelButton"}) {
+            GameObject* go = d.Widget(std::string("ScreenTopBar/") + b);
+            ASSERT_NE(go, nullptr);
+            Rect r = static_cast<RectTransform*>(&go->transform())->GetWorldRect();
+            EXPECT_GE(r.x, 0) << b;
+            EXPECT_LE(r.xMax(), w) << b;
+            EXPECT_GE(r.y, 0) << b;
+            EXPECT_LE(r.yMax(), h) << b;
+        }
+    }
+}
