@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cassert>
 
-#include "game/localisation/profile_link.h"
 #include "game/localisation/text_resource.h"
 #include "platform/log.h"
 #include "platform/xml.h"
@@ -243,8 +242,6 @@ engine::Ref<DLocalizationManager> DLocalizationManager::instance;
 DLocalizationManager* DLocalizationManager::Instance() {
     assert(engine::Engine::HasCurrent() && "DLocalizationManager::Instance needs a running engine");
     if (instance) return instance.get();
-    // Whenever the global source is (re)found, the profile is pointed at it.
-    LinkTextSourceToProfile();
     if (DLocalizationManager* found = engine::FindObjectOfType<DLocalizationManager>()) instance = found;
     if (!instance) {
         engine::GameObject* go = engine::GameObject::Create("Auto_DLocalizationManager");

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/analytics/game_analytic.h"
 #include "game/core/audio.h"
+#include "game/localisation/text_source.h"
 #include "game/profile/profile_file.h"
 #include "game/profile/quality_manager.h"
-#include "game/profile/seams.h"
+#include "game/store/admob_controller.h"
 #include "platform/clock.h"
 #include "platform/content.h"
 #include "platform/storage.h"
@@ -203,11 +205,11 @@ void DataManager::SetLanguage(TypeLanguageEnum language, bool autoSave) {
     const TypeLanguageEnum before = data.TypeLanguage;
     data.TypeLanguage = language;
     PlayerPrefs::SetInt("language", language == TypeLanguageEnum::Russian ? 0 : 1);
-    profile_seams::ChangeLanguage(language == TypeLanguageEnum::Russian ? "RU" : "EN");
+    DLocalizationManager::Instance()->ChangeLanguage(language == TypeLanguageEnum::Russian ? "RU" : "EN");
     const TypeLanguageEnum now = data.TypeLanguage;
     languageListeners.ForEach([now](ILanguageListener* l) { l->OnLanguageChange(now); });
     if (autoSave) SetDataDirty();
-    profile_seams::ReportLanguageChange(ToString(before), ToString(language));
+    GameAnalytic::ChangeLng(before, language);
 }
 
 void DataManager::SetQuality(QualityLevel setQualityLevel) {
@@ -230,7 +232,7 @@ void DataManager::DisplayComics() {
 void DataManager::DisableAds() {
     EnsureLoaded();
     data.PlayerData.adsDisabled = true;
-    profile_seams::RemoveAds();
+    if (AdmobController* ads = AdmobController::TryInstance()) ads->RemoveAds();
     SetDataDirty();
 }
 

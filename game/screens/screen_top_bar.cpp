@@ -7,7 +7,7 @@
 #include "game/localisation/text_source.h"
 #include "game/profile/data_manager.h"
 #include "game/screens/gui_controller.h"
-#include "game/store/rewarded_video_seam.h"
+#include "game/store/rewarded_ads.h"
 
 namespace game {
 
@@ -95,7 +95,8 @@ void ScreenTopBar::OpenChooseLevel() {
 }
 
 void ScreenTopBar::SkipLevel() {
-    rewarded_video::ShowRewardedVideo([] { GameManager::Instance()->SkipLevel(); });
+    if (RewardedAds* ads = RewardedAds::Instance())
+        ads->ShowRewardedVideo(nullptr, [] { GameManager::Instance()->SkipLevel(); });
     GameAnalytic::Ads("skip", GameManager::Instance()->CurrentIdLevel());
 }
 

@@ -57,7 +57,8 @@ TEST_F(TopBarTest, SkippingNeedsAWatchedVideoAndWinsTheLevel) {
     game::AdmobController::Instance()->needRewardId = false;
     ASSERT_TRUE(d.Click("ScreenTopBar/skipLevelButton"));
     EXPECT_EQ(Mode(), GameModeEnum::None);
-    EXPECT_EQ(log.Count(R"("event":"ADS_REWARD","properties":{"ADS":"skip","LVl":2)"), 1) << "the request is reported whatever its result";
+    EXPECT_EQ(log.Count(R"("event":"ADS_REWARD","properties":{"ADS":"skip","LVl":2)"), 1)
+        << "the request is reported whatever its result";
     game::AdmobController::Instance()->needRewardId = true;
     ASSERT_TRUE(d.Click("ScreenTopBar/skipLevelButton"));
     EXPECT_EQ(Mode(), GameModeEnum::WinMode);
