@@ -8,6 +8,7 @@
 #include "game/profile/data_manager.h"
 #include "game/screens/gui_controller.h"
 #include "game/store/rewarded_ads.h"
+#include "game/store/shop_screens.h"
 
 namespace game {
 
@@ -84,7 +85,7 @@ void ScreenTopBar::OpenSetting() {
 
 void ScreenTopBar::OpenShop() {
     PlayClip(buttonClickAudioClip);
-    GUIController::Instance()->ShowScreenNamed("ScreenShop");
+    GUIController::Instance()->ShowScreen<ScreenShop>();
 }
 
 void ScreenTopBar::OpenChooseLevel() {
