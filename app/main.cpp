@@ -12,11 +12,14 @@
 #include "app/window_play.h"
 #include "app/windowed.h"
 #include "game/core/game_manager.h"
+#include "game/core/open_level.h"
 #include "game/level/controller_game_mode.h"
 #include "game/level/controller_levels.h"
 #include "game/level/quenrith.h"
 #include "game/localisation/system_language.h"
 #include "game/play/headless_play.h"
+#include "game/play/level_check.h"
+#include "game/play/level_solver.h"
 #include "platform/advertising.h"
 #include "platform/content.h"
 #include "platform/purchasing.h"
@@ -82,10 +85,7 @@ int RunHeadless(const app::Options& o) {
 // level set going once it stands (no briefing screen starts it on this path).
 void OpenLevel(int idLevel) {
     RegisterScenes();
-    game::GameManager* gm = game::GameManager::Instance();
-    gm->SetLevel(idLevel, false);
-    gm->SetStateGame(game::StateGameEnum::Menu);
-    SceneManager::LoadScene("game");
+    game::OpenLevel(idLevel, game::LevelEntry::Direct);
 }
 
 void StartOpenedLevel(bool& started) {
@@ -151,8 +151,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     // Checking tools play levels; whatever the game saves meanwhile goes to a scratch
-    // folder, never to the player's own.
-    const bool checking = o.checkLevels || o.level >= 0;
+    // folder, never to the player's own, unless a data folder is named.
+    const bool checking =
+        (o.checkLevels || o.checkContent || o.level >= 0 || o.solve >= 0) && o.dataDir.empty();
     std::optional<app::ScratchDataFolder> scratch;
     if (checking) {
         scratch.emplace();
@@ -171,6 +172,10 @@ int main(int argc, char** argv) {
     Application::SetContentPath(std::filesystem::absolute(content).string());
     Application::SetPersistentDataPath(std::filesystem::absolute(data).string());
     if (!Application::isDebugBuild()) Logger::SetEnabled(false);
+    // Warnings and errors of a game the player plays are kept for a bug report, even when
+    // the console is silent; the checking tools keep none.
+    const bool tool = o.checkLevels || o.checkContent || o.level >= 0 || o.solve >= 0;
+    if (!tool) Logger::SetFile(Application::persistentDataPath() + "/quenrith.log");
     if (!o.lang.empty()) game::SetSystemLanguageOverride(o.lang);
     if (std::string error; !ConfigureServices(o, error)) {
         std::fprintf(stderr, "quenrith: %s\n", error.c_str());
@@ -178,8 +183,20 @@ int main(int argc, char** argv) {
     }
 
     if (o.checkContent) return CheckContent();
-    if (o.checkLevels) return game::CheckLevelsCommand();
+    if (o.checkLevels) {
+        game::CheckLevelsOptions options;
+        options.jobs = o.jobs;
+        return game::CheckLevelsCommand(options);
+    }
     if (o.level >= 0) return game::RunLevelCommand(o.level, o.solution, o.fps, o.verbose);
+    if (o.solve >= 0) {
+        game::SolveRequest request;
+        request.idLevel = o.solve;
+        request.maxSwitches = o.maxSwitches;
+        request.step = static_cast<float>(o.step);
+        request.jobs = o.jobs;
+        return game::SolveCommand(request, o.writeSolution);
+    }
     if (!o.solution.empty()) {
         std::fprintf(stderr, "quenrith: --solution needs --level ID\n");
         return 2;

@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace app {
@@ -11,6 +12,15 @@ bool ToLong(const std::string& s, long& out) {
     char* end = nullptr;
     long v = std::strtol(s.c_str(), &end, 10);
     if (*end != '\0') return false;
+    out = v;
+    return true;
+}
+
+bool ToDouble(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(v)) return false;
     out = v;
     return true;
 }
@@ -131,7 +141,30 @@ const std::vector<OptionRule>& OptionRules() {
          }},
         {"--verbose", "", "", "with --level: print the timeline of what happened",
          [](const std::string&, Options& o) { return o.verbose = true; }},
-        {"--check-levels", "", "", "check every level of the catalogue and print a table",
+        {"--solve", "", "ID", "search the plans a player can make in level ID and print the cheapest that wins",
+         [](const std::string& v, Options& o) { return LevelId(v, o.solve); }},
+        {"--max-switches", "", "K", "with --solve: at most K switches in a plan (default 3)",
+         [](const std::string& v, Options& o) {
+             long k = 0;
+             if (!ToLong(v, k) || k < 1 || k > 8) return false;
+             o.maxSwitches = static_cast<int>(k);
+             return true;
+         }},
+        {"--step", "", "S", "with --solve: a pause to try every S seconds (default 0.1)",
+         [](const std::string& v, Options& o) { return ToDouble(v, o.step) && o.step >= 0.02 && o.step <= 10; }},
+        {"--write-solution", "", "FILE", "with --solve: write the cheapest plan as a solution file",
+         [](const std::string& v, Options& o) {
+             o.writeSolution = v;
+             return !v.empty();
+         }},
+        {"--jobs", "", "N", "with --solve or --check-levels: N workers (default: one per core)",
+         [](const std::string& v, Options& o) {
+             long n = 0;
+             if (!ToLong(v, n) || n < 1 || n > 256) return false;
+             o.jobs = static_cast<int>(n);
+             return true;
+         }},
+        {"--check-levels", "", "", "check every level of the catalogue, measure it with the solver, and print a table",
          [](const std::string&, Options& o) { return o.checkLevels = true; }},
         {"--check-content", "", "", "load every content file and print every problem found",
          [](const std::string&, Options& o) { return o.checkContent = true; }},
@@ -237,13 +270,17 @@ std::string ManPage() {
         {"Mouse or touch", "tap an object to see its two states; tap a button to press it"},
         {"Mouse wheel, pinch", "zoom a little closer to the street, and back"},
         {"Space", "start the level, pause it and resume it"},
+        {"P, Pause", "pause and resume"},
         {"Backspace", "rewind to the start"},
-        {"Return", "go on to the next level"},
+        {"Return", "start the level; go on to the next level"},
         {"Escape", "back"},
         {"F11", "full screen on and off"},
         {"Game pad",
-         "the left stick moves a cursor and A taps where it points; the D-pad moves between "
-         "buttons and A presses the chosen one; B is back; Start pauses and resumes"},
+         "the left stick moves a cursor and A taps where it points; the D-pad acts as the arrow keys and "
+         "puts "
+         "the cursor away, and then A acts as Return; B is back (Escape); Start pauses and resumes; the "
+         "right "
+         "stick zooms"},
     };
     for (const auto& c : controls)
         out += ".TP\n.B " + Roff(c[0]) + "\n" + Roff(c[1]) + "\n";

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "game/core/game_manager.h"
+#include "game/core/open_level.h"
 #include "game/level/controller_game_mode.h"
 #include "game/level/quenrith.h"
 #include "game/localisation/text_source.h"
@@ -62,9 +63,7 @@ void WindowPlay::OpenLastLevel() {
 }
 
 void WindowPlay::OpenLevel(int idLevel) {
-    game::GameManager* gm = game::GameManager::Instance();
-    gm->SetLevel(idLevel, false);
-    gm->StartGame(game::StateGameEnum::Menu, true);
+    game::OpenLevel(idLevel, game::LevelEntry::ThroughLoading);
 }
 
 // ============================================================================
@@ -280,7 +279,7 @@ void WindowPlay::AfterFrame() {
         briefingAsked_ = true;
         Root()->ShowBriefing();
     }
-    if (Input::GetKeyDown(KeyCode::Space)) {
+    if (Input::GetKeyDown(KeyCode::Space) || Input::GetKeyDown(KeyCode::Pause)) {
         if (start_)
             startButton_->Press();
         else

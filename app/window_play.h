@@ -2,8 +2,8 @@
 // its timer (the title and the energy are on the top bar), buttons to start, pause, resume,
 // rewind and go on, and the two states of a tapped object. It answers the
 // requests levels and objects make of their screens, so a level can be played
-// from start to win with the mouse (Space pauses and resumes, Backspace rewinds,
-// Return goes on).
+// from start to win with the mouse (Space or Pause pauses and resumes, Backspace
+// rewinds, Return goes on).
 #pragma once
 
 #include <functional>

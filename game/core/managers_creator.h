@@ -15,6 +15,7 @@ namespace game {
 
 struct QualityConfig;
 struct DefaultProfile;
+struct LevelConfig;
 struct PurchaseConfig;
 
 class ManagersCreator : public engine::Component {
@@ -33,6 +34,8 @@ public:
     std::string profileName = "MainProfile";
     bool clearProfile = false;
     std::shared_ptr<DefaultProfile> defaultProfile;
+    // The level catalogue: the profile only ever opens its levels.
+    std::shared_ptr<LevelConfig> levelConfig;
     bool isFakeShop = true;
     std::string pushText = "Push_Text";
     // Handed to the shop.

@@ -12,6 +12,7 @@
 #include "game/screens/screen_requests.h"
 #include "game/store/admob_controller.h"
 #include "platform/rendering.h"
+#include "platform/snapshot.h"
 
 namespace game {
 
@@ -69,10 +70,13 @@ Level* CurrentLevelOfScene() {
 }
 }  // namespace
 
-void Level::InitLevel() {
+void Level::PlaceCamera(Camera& camera) const {
     if (Transform* anchor = cameraPosition.get())
-        if (Camera* cam = Camera::main())
-            cam->transform().SetPositionAndRotation(anchor->position(), anchor->rotation());
+        camera.transform().SetPositionAndRotation(anchor->position(), anchor->rotation());
+}
+
+void Level::InitLevel() {
+    if (Camera* cam = Camera::main()) PlaceCamera(*cam);
     if (DeathPanelObjectGame* panel = deathPanel.get()) panel->gameObject().SetActive(false);
     game::ControllerTime* time = LiveTimeController();
     for (auto& ref : basicObjectGames) {
@@ -164,6 +168,22 @@ void Level::SetFail(TypeFailEnum typeFail, BasicObjectGame* objectGame) {
         ShowSkipScreen(typeFail, key);
     else
         ShowFailScreen(typeFail, key);
+}
+
+void Level::SaveState(StateWriter& w) const {
+    w.Put(lastEnd.ended);
+    w.Put(lastEnd.isSuccessful);
+    w.Put(lastEnd.typeFail);
+    w.PutString(lastEnd.objectName);
+    w.Put(lastEnd.time);
+}
+
+void Level::LoadState(StateReader& r) {
+    r.Get(lastEnd.ended);
+    r.Get(lastEnd.isSuccessful);
+    r.Get(lastEnd.typeFail);
+    r.GetString(lastEnd.objectName);
+    r.Get(lastEnd.time);
 }
 
 }  // namespace game

@@ -130,7 +130,9 @@ public:
     // loaded at once. Needs a current engine.
     static DLocalizationManager* Instance();
 
-    static engine::Ref<DLocalizationManager> instance;
+private:
+    // The manager found last, per engine.
+    static engine::Ref<DLocalizationManager>& instance();
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "game/analytics/game_analytic.h"
 #include "game/core/audio.h"
@@ -25,6 +26,11 @@ ENGINE_REGISTER(DataManager) {
 }
 
 namespace {
+
+// The text source's code of a profile language.
+const char* LanguageCode(TypeLanguageEnum language) {
+    return language == TypeLanguageEnum::Russian ? "RU" : "EN";
+}
 
 // Settings live in 0..1; anything else (NaN included) is held at the nearer end.
 float ClampVolume(float v) {
@@ -82,12 +88,49 @@ const GameData& DataManager::GetCurrentData() {
     return data;
 }
 
+void DataManager::SetLevelCatalogue(std::vector<int> ids) {
+    levelCatalogue = std::move(ids);
+    if (loaded && RepairLevels()) Save();
+}
+
+bool DataManager::RepairLevels() {
+    if (levelCatalogue.empty()) return false;
+    std::vector<int>& list = data.PlayerData.LevelFinished;
+    const std::unordered_set<int> known(levelCatalogue.begin(), levelCatalogue.end());
+    std::unordered_set<int> seen;
+    std::vector<int> kept;
+    std::string dropped;
+    for (int id : list) {
+        if (known.count(id) && seen.insert(id).second)
+            kept.push_back(id);
+        else if (dropped.size() < 200)
+            dropped += (dropped.empty() ? "" : ", ") + std::to_string(id);
+    }
+    if (kept.empty()) kept.push_back(levelCatalogue.front());
+    if (kept == list) return false;
+    Debug::LogWarning("Profile: LevelFinished named levels the catalogue lacks or twice (" + dropped +
+                      "); it now opens " + std::to_string(kept.size()) + " level(s), the last being " +
+                      std::to_string(kept.back()));
+    list = std::move(kept);
+    return true;
+}
+
 void DataManager::Load() {
     GameData read;
     switch (LoadProfileFile(FilePath(), read)) {
         case ProfileLoad::Loaded:
             data = std::move(read);
             ApplyVolumes();
+            if (RepairLevels()) Save();
+            ApplyLanguage();
+            break;
+        case ProfileLoad::Mended:
+            // The old file is kept aside; the mended profile takes its place at once.
+            data = std::move(read);
+            ApplyVolumes();
+            RepairLevels();
+            Save();
+            ApplyLanguage();
             break;
         case ProfileLoad::Missing:
         case ProfileLoad::Unreadable:
@@ -125,6 +168,14 @@ void DataManager::CheckFirstSesstion() {
     PlayerPrefs::Save();
     Debug::Log("Set default quality");
     SetQuality(QualityManager::Instance()->GetDefaultQualityLevel());
+}
+
+// The language chosen in the settings holds at the next start; the system language
+// only made the first profile.
+void DataManager::ApplyLanguage() {
+    DLocalizationManager* texts = DLocalizationManager::Instance();
+    const std::string code = LanguageCode(data.TypeLanguage);
+    if (!texts->inited || texts->language != code) texts->ChangeLanguage(code);
 }
 
 void DataManager::ApplyVolumes() {
@@ -205,7 +256,7 @@ void DataManager::SetLanguage(TypeLanguageEnum language, bool autoSave) {
     const TypeLanguageEnum before = data.TypeLanguage;
     data.TypeLanguage = language;
     PlayerPrefs::SetInt("language", language == TypeLanguageEnum::Russian ? 0 : 1);
-    DLocalizationManager::Instance()->ChangeLanguage(language == TypeLanguageEnum::Russian ? "RU" : "EN");
+    DLocalizationManager::Instance()->ChangeLanguage(LanguageCode(language));
     const TypeLanguageEnum now = data.TypeLanguage;
     languageListeners.ForEach([now](ILanguageListener* l) { l->OnLanguageChange(now); });
     if (autoSave) SetDataDirty();
@@ -243,6 +294,12 @@ bool DataManager::IsAdsDisabled() {
 
 void DataManager::LevelCompleted(int instanceCurrentIdLevel) {
     EnsureLoaded();
+    if (!levelCatalogue.empty() && std::find(levelCatalogue.begin(), levelCatalogue.end(),
+                                             instanceCurrentIdLevel) == levelCatalogue.end()) {
+        Debug::LogWarning("Profile: level " + std::to_string(instanceCurrentIdLevel) +
+                          " is not in the catalogue and is not opened");
+        return;
+    }
     if (!IsLevelCompleted(instanceCurrentIdLevel))
         data.PlayerData.LevelFinished.push_back(instanceCurrentIdLevel);
     SetDataDirty();

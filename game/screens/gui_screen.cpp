@@ -14,6 +14,7 @@ ENGINE_REGISTER(GUIScreen) {
     t.Field("fadeEffect", &GUIScreen::fadeEffect);
     t.Field("panelScreenTransform", &GUIScreen::panelScreenTransform);
     t.Field("isCanCloseEvent", &GUIScreen::isCanCloseEvent);
+    t.Field("firstFocus", &GUIScreen::firstFocus);
 }
 
 namespace {

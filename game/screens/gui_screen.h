@@ -65,6 +65,8 @@ public:
     EffectType fadeEffect = EffectType::None;
     engine::Ref<engine::RectTransform> panelScreenTransform;
     bool isCanCloseEvent = false;
+    // The widget the keyboard focus starts on when it comes to this screen (optional).
+    engine::Ref<engine::Selectable> firstFocus;
 
     void Awake() override;
     void OnDestroy() override;

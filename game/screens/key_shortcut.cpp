@@ -17,6 +17,7 @@ const std::pair<const char*, KeyCode> kKeys[] = {
     {"RightArrow", KeyCode::RightArrow},
     {"UpArrow", KeyCode::UpArrow},
     {"DownArrow", KeyCode::DownArrow},
+    {"Pause", KeyCode::Pause},
 };
 }  // namespace
 
@@ -24,8 +25,9 @@ ENGINE_REGISTER(KeyShortcut) {
     t.Field("key", &KeyShortcut::key);
     t.Check([](const KeyShortcut& k, CheckContext& ctx) {
         if (KeyShortcut::KeyOf(k.key) == KeyCode::None)
-            ctx.Problem("key", "\"" + k.key +
-                                   "\" is not a shortcut key (Space, Return, Backspace, Tab, F or an arrow)");
+            ctx.Problem("key",
+                        "\"" + k.key +
+                            "\" is not a shortcut key (Space, Return, Backspace, Tab, F, Pause or an arrow)");
     });
 }
 

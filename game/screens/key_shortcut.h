@@ -14,7 +14,8 @@ namespace game {
 class KeyShortcut : public engine::Component {
     ENGINE_COMPONENT(KeyShortcut, engine::Component)
 public:
-    // "Space", "Return", "Backspace", "Tab", "F", "LeftArrow", "RightArrow", "UpArrow", "DownArrow".
+    // "Space", "Return", "Backspace", "Tab", "F", "LeftArrow", "RightArrow", "UpArrow", "DownArrow",
+    // "Pause" (P, the Pause key and a game pad's Start).
     std::string key;
 
     engine::KeyCode Key() const;

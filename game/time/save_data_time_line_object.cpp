@@ -4,6 +4,7 @@
 #include "game/objects/basic_object_game.h"
 #include "game/time/controller_time.h"
 #include "platform/physics.h"
+#include "platform/snapshot.h"
 
 namespace game {
 
@@ -93,6 +94,26 @@ Routine SaveDataTimeLineObject::ReversToStartEnumerator(std::function<void()> fi
         reverseCounter = 0;
     }
     if (finishRevers) finishRevers();
+}
+
+void SaveDataTimeLineObject::SaveState(StateWriter& w) const {
+    w.Put(static_cast<std::uint32_t>(timeLine.size()));
+    w.Put(firstRun);
+    w.Put(frameCounter);
+    w.Put(reverseCounter);
+}
+
+void SaveDataTimeLineObject::LoadState(StateReader& r) {
+    // As the objects' records: times since are dropped, missing ones repeat the newest.
+    std::uint32_t n = r.Get<std::uint32_t>();
+    if (n == 0) {
+        r.Fail();
+        return;
+    }
+    timeLine.resize(n, timeLine.back());
+    r.Get(firstRun);
+    r.Get(frameCounter);
+    r.Get(reverseCounter);
 }
 
 }  // namespace game

@@ -12,6 +12,11 @@
 
 #include "platform/scene.h"
 
+namespace engine {
+class StateReader;
+class StateWriter;
+}  // namespace engine
+
 namespace game {
 
 class BasicObjectGame;
@@ -40,6 +45,12 @@ public:
     int Keyframe() const { return keyframe; }
     int SpeedRevers() const { return speedRevers; }
     bool IsInitialised() const { return initialised; }
+
+    // For a scene snapshot taken in forward play (the timeline's length and the counters;
+    // each object keeps its own record). LoadState drops the keyframe times recorded
+    // since, or repeats the newest one up to the length then.
+    void SaveState(engine::StateWriter& w) const;
+    void LoadState(engine::StateReader& r);
 
 private:
     void Record(float currentTime);

@@ -83,6 +83,7 @@ TEST_F(ShopManagerTest, WithoutAStorePricesReadBuyAndPurchasesOnlyShowTheToast) 
     };
     for (const Case& c : {Case{"EN", "Buy"}, Case{"RU", "Купить"}}) {
         SCOPED_TRACE(c.language);
+        testsupport::TempDataFolder folder;  // a first start in this language
         LogCapture log;
         GameSetup s;
         s.store.available = false;
@@ -112,6 +113,7 @@ TEST_F(ShopManagerTest, TheStoresPriceAndTitleWithoutTheApplicationName) {
     for (const Case& c :
          {Case{"EN", "$0.99", "Pinch of energy"}, Case{"RU", "79,00 \u20bd", "Щепотка энергии"}}) {
         SCOPED_TRACE(c.language);
+        testsupport::TempDataFolder folder;
         GameSetup s;
         s.store.language = c.language == std::string("RU") ? "ru" : "en";
         s.language = c.language;

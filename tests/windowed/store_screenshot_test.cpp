@@ -81,7 +81,7 @@ protected:
         EXPECT_TRUE(window->CaptureFrame(img));
         if (const char* dir = std::getenv("QUEN_SCREENSHOT_DIR")) {
             const Shot s = GetParam();
-            sdl::WritePng(std::string(dir) + "/" + name + "_" + std::to_string(s.width) + "x" +
+            Png::Write(std::string(dir) + "/" + name + "_" + std::to_string(s.width) + "x" +
                               std::to_string(s.height) + "_" + s.lang + ".png",
                           img);
         }
