@@ -112,10 +112,15 @@ Routine ShopManager::Grant(std::optional<PurchaseInfo> purchase) {
         Debug::LogError("Purchased unknown product!");
         co_return;
     }
+    GrantProduct(*purchase);
+    Answer(true, &*purchase);
+}
+
+void ShopManager::GrantProduct(const PurchaseInfo& purchase) {
     DataManager* data = DataManager::Instance();
-    switch (purchase->type) {
+    switch (purchase.type) {
         case GameProductType::Energy:
-            data->AddEnergy(purchase->productValue);
+            data->AddEnergy(purchase.productValue);
             break;
         case GameProductType::NoAds:
             data->DisableAds();
@@ -124,18 +129,20 @@ Routine ShopManager::Grant(std::optional<PurchaseInfo> purchase) {
             data->EndlessEnergy();
             break;
         case GameProductType::MaxEnergy:
-            data->AddMaxEnergy(purchase->productValue);
+            data->AddMaxEnergy(purchase.productValue);
             break;
         case GameProductType::None:
         case GameProductType::AdsReward:
             break;
     }
-    if (onPurchaseCompleted) {
-        // Taken out first: the caller may start another purchase from its callback.
-        PurchaseCallback callback = std::move(onPurchaseCompleted);
-        onPurchaseCompleted = nullptr;
-        callback(true, &*purchase);
-    }
+}
+
+void ShopManager::Answer(bool success, const PurchaseInfo* purchase) {
+    if (!onPurchaseCompleted) return;
+    // Taken out first: the caller may start another purchase from its callback.
+    PurchaseCallback callback = std::move(onPurchaseCompleted);
+    onPurchaseCompleted = nullptr;
+    callback(success, purchase);
 }
 
 void ShopManager::RestorePurchases() {
@@ -167,16 +174,7 @@ void ShopManager::GrantOwnedFromReceipts() {
         if (!lost) continue;
         Debug::LogWarning("ShopManager: a purchase the store's receipts hold is missing from the profile (" +
                           ToString(p.gameProduct) + "); it is granted again");
-        switch (p.type) {
-            case GameProductType::NoAds:
-                data->DisableAds();
-                break;
-            case GameProductType::EndlessEnergy:
-                data->EndlessEnergy();
-                break;
-            default:
-                break;
-        }
+        GrantProduct(p);
     }
 }
 
@@ -207,11 +205,7 @@ void ShopManager::OnPurchaseFailed(const Product* product, PurchaseFailureReason
     Debug::LogError(fmt::format("OnPurchaseFailed: FAIL. Product: '{0}', PurchaseFailureReason: {1}",
                                 p ? ToString(p->gameProduct) : std::string("unknown"), ToString(reason)));
     if (reason != PurchaseFailureReason::UserCancelled) ToastMessage::ShowCustom(Text("cannot_purchase"));
-    if (onPurchaseCompleted) {
-        PurchaseCallback callback = std::move(onPurchaseCompleted);
-        onPurchaseCompleted = nullptr;
-        callback(false, p);
-    }
+    Answer(false, p);
 }
 
 // ============================================================================

@@ -70,6 +70,10 @@ public:
 
 private:
     engine::Routine Grant(std::optional<PurchaseInfo> purchase);
+    // What the purchase's type grants, through the profile.
+    static void GrantProduct(const PurchaseInfo& purchase);
+    // Tells the waiting caller, if any, and empties the slot.
+    void Answer(bool success, const PurchaseInfo* purchase);
     void GrantOwnedFromReceipts();
     bool IsFakeShop() const;
     static std::string Text(const std::string& key);

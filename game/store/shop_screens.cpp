@@ -13,27 +13,26 @@ namespace game {
 
 using namespace engine;
 
+ENGINE_REGISTER(ShopPopupScreen) {
+    t.Field("closeButton", &ShopPopupScreen::closeButton);
+    t.Field("buttonClickAudioClip", &ShopPopupScreen::buttonClickAudioClip);
+}
+
 ENGINE_REGISTER(ScreenShop) {
-    t.Field("closeButton", &ScreenShop::closeButton);
     t.Field("content", &ScreenShop::content);
     t.Field("itemNoAds", &ScreenShop::itemNoAds);
     t.Field("panelItemShop", &ScreenShop::panelItemShop).Required();
     t.Field("scrollSnap", &ScreenShop::scrollSnap);
-    t.Field("buttonClickAudioClip", &ScreenShop::buttonClickAudioClip);
 }
 
 ENGINE_REGISTER(ScreenInApp) {
-    t.Field("closeButton", &ScreenInApp::closeButton);
     t.Field("itemNoAds", &ScreenInApp::itemNoAds);
-    t.Field("buttonClickAudioClip", &ScreenInApp::buttonClickAudioClip);
 }
 
 ENGINE_REGISTER(ScreenPopupLowEnergy) {
-    t.Field("closeButton", &ScreenPopupLowEnergy::closeButton);
     t.Field("countNeedEnergyText", &ScreenPopupLowEnergy::countNeedEnergyText);
     t.Field("items", &ScreenPopupLowEnergy::items);
     t.Field("itemsProduct", &ScreenPopupLowEnergy::itemsProduct);
-    t.Field("buttonClickAudioClip", &ScreenPopupLowEnergy::buttonClickAudioClip);
     t.Check([](const ScreenPopupLowEnergy& s, CheckContext& ctx) {
         if (s.items.size() < s.itemsProduct.size())
             ctx.Problem("itemsProduct", "names more products than there are items");
@@ -46,12 +45,32 @@ namespace {
 constexpr int kItemsPerPage = 6;
 constexpr int kMaxEnergyShown = 120;
 
-template <class T>
-void HideThis() {
-    if (GUIController* gui = GUIController::TryInstance()) gui->HideScreen<T>();
+}  // namespace
+
+// ============================================================================
+// CLOSING
+// ============================================================================
+
+void ShopPopupScreen::Close() {
+    PlayClip(buttonClickAudioClip);
+    HideSelf();
 }
 
-}  // namespace
+void ShopPopupScreen::HideSelf() {
+    if (GUIController* gui = GUIController::TryInstance())
+        gui->HideScreenNamed(GetTypeInfo().name());
+    else
+        Hide();
+}
+
+bool ShopPopupScreen::OnBack() {
+    Close();
+    return true;
+}
+
+void ShopPopupScreen::OnPress(const std::string& widget) {
+    if (widget == "closeButton") Close();
+}
 
 // ============================================================================
 // SHOP
@@ -71,18 +90,6 @@ void ScreenShop::OnHide() {
     if (!open) return;
     open = false;
     GameManager::Instance()->SetStateGame(lastStartGameEnum);
-}
-
-bool ScreenShop::OnBack() {
-    OnPress("closeButton");
-    return true;
-}
-
-void ScreenShop::OnPress(const std::string& widget) {
-    if (widget == "closeButton") {
-        PlayClip(buttonClickAudioClip);
-        HideThis<ScreenShop>();
-    }
 }
 
 PanelItemShop* ScreenShop::NewPage() {
@@ -158,26 +165,12 @@ void ScreenInApp::OnShow() {
     Ref<ScreenInApp> self(this);
     if (ShopItem* item = itemNoAds.get())
         item->Init(GameProductEnum::NoAds, [self](const PurchaseInfo&) {
-            if (self) HideThis<ScreenInApp>();
+            if (ScreenInApp* s = self.get()) s->HideSelf();
         });
 }
 
 void ScreenInApp::OnHide() {
     GameManager::Instance()->ResetAds();
-}
-
-void ScreenInApp::Close() {
-    PlayClip(buttonClickAudioClip);
-    HideThis<ScreenInApp>();
-}
-
-bool ScreenInApp::OnBack() {
-    Close();
-    return true;
-}
-
-void ScreenInApp::OnPress(const std::string& widget) {
-    if (widget == "closeButton") Close();
 }
 
 // ============================================================================
@@ -193,23 +186,9 @@ void ScreenPopupLowEnergy::OnShow() {
     for (size_t i = 0; i < itemsProduct.size() && i < items.size(); ++i)
         if (ShopItem* item = items[i].get())
             item->Init(itemsProduct[i], [self](const PurchaseInfo&) {
-                if (self) HideThis<ScreenPopupLowEnergy>();
+                if (ScreenPopupLowEnergy* s = self.get()) s->HideSelf();
             });
     GameAnalytic::Low(GameManager::Instance()->CurrentIdLevel(), DataManager::Instance()->Energy());
-}
-
-void ScreenPopupLowEnergy::Close() {
-    PlayClip(buttonClickAudioClip);
-    HideThis<ScreenPopupLowEnergy>();
-}
-
-bool ScreenPopupLowEnergy::OnBack() {
-    Close();
-    return true;
-}
-
-void ScreenPopupLowEnergy::OnPress(const std::string& widget) {
-    if (widget == "closeButton") Close();
 }
 
 }  // namespace game

@@ -15,25 +15,38 @@
 
 namespace game {
 
-class ScreenShop : public GUIScreen {
-    ENGINE_COMPONENT(ScreenShop, GUIScreen)
+// What the three have in common: a close button (and the back key) that hides the
+// screen after its click sound.
+class ShopPopupScreen : public GUIScreen {
+    ENGINE_COMPONENT(ShopPopupScreen, GUIScreen)
 public:
     engine::Ref<engine::Button> closeButton;
+    std::string buttonClickAudioClip;
+
+    bool OnBack() override;
+
+protected:
+    void OnPress(const std::string& widget) override;
+    // The close button: its click sound, then HideSelf.
+    void Close();
+    // Hides this screen through the screen manager.
+    void HideSelf();
+};
+
+class ScreenShop : public ShopPopupScreen {
+    ENGINE_COMPONENT(ScreenShop, ShopPopupScreen)
+public:
     // Parent of the pages (the page view's container).
     engine::Ref<engine::RectTransform> content;
     engine::Ref<ShopItem> itemNoAds;
     std::shared_ptr<const engine::Prefab> panelItemShop;
     engine::Ref<engine::ScrollSnapRect> scrollSnap;
-    std::string buttonClickAudioClip;
 
     const std::vector<engine::Ref<PanelItemShop>>& PanelsItems() const { return panelsItems; }
-
-    bool OnBack() override;
 
 protected:
     void OnShow() override;
     void OnHide() override;
-    void OnPress(const std::string& widget) override;
 
 private:
     void Layout();
@@ -47,45 +60,29 @@ private:
     bool open = false;
 };
 
-class ScreenInApp : public GUIScreen {
-    ENGINE_COMPONENT(ScreenInApp, GUIScreen)
+class ScreenInApp : public ShopPopupScreen {
+    ENGINE_COMPONENT(ScreenInApp, ShopPopupScreen)
 public:
-    engine::Ref<engine::Button> closeButton;
     engine::Ref<ShopItem> itemNoAds;
-    std::string buttonClickAudioClip;
-
-    bool OnBack() override;
 
 protected:
     void OnShow() override;
     void OnHide() override;
-    void OnPress(const std::string& widget) override;
-
-private:
-    void Close();
 };
 
-class ScreenPopupLowEnergy : public GUIScreen {
-    ENGINE_COMPONENT(ScreenPopupLowEnergy, GUIScreen)
+class ScreenPopupLowEnergy : public ShopPopupScreen {
+    ENGINE_COMPONENT(ScreenPopupLowEnergy, ShopPopupScreen)
 public:
     // Sets the missing amount, a positive number (before the popup is shown).
     void Init(int needEnergy);
 
-    engine::Ref<engine::Button> closeButton;
     engine::Ref<engine::TextMeshProUGUI> countNeedEnergyText;
     // Parallel lists: the item and the product it offers.
     std::vector<engine::Ref<ShopItem>> items;
     std::vector<GameProductEnum> itemsProduct;
-    std::string buttonClickAudioClip;
-
-    bool OnBack() override;
 
 protected:
     void OnShow() override;
-    void OnPress(const std::string& widget) override;
-
-private:
-    void Close();
 };
 
 }  // namespace game

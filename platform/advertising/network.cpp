@@ -18,6 +18,7 @@
 
 #include "platform/advertising.h"
 #include "platform/log.h"
+#include "platform/settings_list.h"
 #include "platform/storage.h"
 #include "platform/ui.h"
 
@@ -198,11 +199,8 @@ bool ParseAdSettings(std::string_view text, AdNetworkSettings& out, std::string&
         error = "an empty ad setting";
         return false;
     }
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t comma = text.find(',', start);
-        std::string part(text.substr(start, comma == std::string_view::npos ? text.npos : comma - start));
-        start = comma == std::string_view::npos ? text.size() + 1 : comma + 1;
+    for (std::string_view view : SplitSettingsList(text)) {
+        const std::string part(view);
         size_t eq = part.find('=');
         if (eq == std::string::npos || eq == 0 || eq + 1 == part.size()) {
             error = "expected key=value, found '" + part + "'";

@@ -14,6 +14,7 @@
 #include "platform/content.h"
 #include "platform/log.h"
 #include "platform/purchasing.h"
+#include "platform/settings_list.h"
 #include "platform/storage.h"
 
 namespace engine {
@@ -64,8 +65,16 @@ std::string FormatPrice(double amount, const std::string& currency) {
     return fmt::format("{}.{:02d} {}", whole, part, currency);
 }
 
-bool ReadReason(std::string_view name, int& value, const EnumInfo& info) {
-    return info.ValueOf(name, value);
+// A failure reason by its name into `slot`; false with `error` for an unknown one.
+template <class Reason>
+bool ReadReason(std::string_view name, std::optional<Reason>& slot, const char* what, std::string& error) {
+    int v = 0;
+    if (!EnumInfoOf<Reason>().ValueOf(name, v)) {
+        error = std::string("unknown ") + what + " '" + std::string(name) + "'";
+        return false;
+    }
+    slot = static_cast<Reason>(v);
+    return true;
 }
 
 }  // namespace
@@ -95,30 +104,15 @@ bool ParseStoreSettings(std::string_view text, LocalStoreSettings& out, std::str
         error = "an empty store setting";
         return false;
     }
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t comma = text.find(',', start);
-        std::string_view part =
-            text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
-        start = comma == std::string_view::npos ? text.size() + 1 : comma + 1;
+    for (std::string_view part : SplitSettingsList(text)) {
         if (part == "on") {
             s.available = true;
         } else if (part == "off") {
             s.available = false;
         } else if (part.rfind("init=", 0) == 0) {
-            int v = 0;
-            if (!ReadReason(part.substr(5), v, EnumInfoOf<InitializationFailureReason>())) {
-                error = "unknown initialisation failure '" + std::string(part.substr(5)) + "'";
-                return false;
-            }
-            s.initFailure = static_cast<InitializationFailureReason>(v);
+            if (!ReadReason(part.substr(5), s.initFailure, "initialisation failure", error)) return false;
         } else if (part.rfind("fail=", 0) == 0) {
-            int v = 0;
-            if (!ReadReason(part.substr(5), v, EnumInfoOf<PurchaseFailureReason>())) {
-                error = "unknown purchase failure '" + std::string(part.substr(5)) + "'";
-                return false;
-            }
-            s.purchaseFailure = static_cast<PurchaseFailureReason>(v);
+            if (!ReadReason(part.substr(5), s.purchaseFailure, "purchase failure", error)) return false;
         } else {
             error = "unknown store setting '" + std::string(part) + "'";
             return false;

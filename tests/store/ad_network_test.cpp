@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "storage/temp_dir.h"
+#include "store/quick_ads.h"
 
 using namespace engine;
 
@@ -53,20 +54,13 @@ private:
     std::thread::id main_ = std::this_thread::get_id();
 };
 
-AdNetworkSettings Quick() {
-    AdNetworkSettings s;
-    s.latency = 0.1;
-    s.videoSeconds = 2;
-    s.interstitialSeconds = 1;
-    s.skipAfter = 0.5;
-    return s;
-}
+using storetest::QuickAds;
 
 class AdNetworkTest : public ::testing::Test {
 protected:
     AdNetworkTest() {
         UiScreen::SetSize(1280, 720);
-        LocalAdNetwork::Get().Configure(Quick());
+        LocalAdNetwork::Get().Configure(QuickAds());
     }
     ~AdNetworkTest() override { UiScreen::SetSize(1920, 1080); }
     testsupport::TempDataFolder data;
@@ -102,7 +96,7 @@ TEST_F(AdNetworkTest, FillAndFailureDecideTheLoads) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AdNetworkSettings s = Quick();
+        AdNetworkSettings s = QuickAds();
         s.fill = c.fill;
         s.fail = c.fail;
         LocalAdNetwork::Get().Configure(s);
@@ -118,7 +112,7 @@ TEST_F(AdNetworkTest, FillAndFailureDecideTheLoads) {
 TEST_F(AdNetworkTest, TheSameSeedGivesTheSameAdsAndTheChancesHold) {
     auto run = [](std::uint64_t seed) {
         Engine e;
-        AdNetworkSettings s = Quick();
+        AdNetworkSettings s = QuickAds();
         s.fill = 0.7;
         s.fail = 0.1;
         s.seed = seed;
@@ -170,10 +164,10 @@ TEST_F(AdNetworkTest, AnInterstitialCountsDownBeforeItCanBeClosed) {
     network.PressClose();
     network.PressSkip();
     EXPECT_TRUE(network.panel().has_value()) << "neither button works at first";
-    engine.RunSeconds(0.5);
+    engine.RunSeconds(1.0);
     EXPECT_TRUE(network.panel()->canSkip());
     EXPECT_GT(network.panel()->secondsLeft(), 0.0);
-    engine.RunSeconds(0.6);
+    engine.RunSeconds(1.1);
     EXPECT_TRUE(network.panel()->canClose());
     EXPECT_DOUBLE_EQ(network.panel()->secondsLeft(), 0.0);
     network.PressClose();
@@ -196,7 +190,7 @@ TEST_F(AdNetworkTest, AVideoWatchedToTheEndIsRewardedThenClosed) {
     engine.RunSeconds(0.2);
     ASSERT_TRUE(video.IsLoaded());
     video.Show();
-    engine.RunSeconds(1.0);
+    engine.RunSeconds(2.0);
     EXPECT_EQ(r.Events(), (std::vector<std::string>{"loaded", "opening", "started"}));
     // Time stopped by the game does not stop the video.
     Time::SetTimeScale(0);
@@ -255,7 +249,7 @@ TEST_F(AdNetworkTest, TheBannerShowsOnceLoadedAtTheAdaptiveHeight) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         Engine e;
         UiScreen::SetSize(c.width, c.height);
-        AdNetworkSettings s = Quick();
+        AdNetworkSettings s = QuickAds();
         s.bannerHeight = c.setting;
         LocalAdNetwork& network = LocalAdNetwork::Get();
         network.Configure(s);
@@ -311,7 +305,7 @@ TEST_F(AdNetworkTest, SettingsComeFromTheCommandLineTextOrAFile) {
 
 TEST_F(AdNetworkTest, UnitIdentifiersAndTestDevicesNeverReachTheLog) {
     LogCapture log;
-    AdNetworkSettings s = Quick();
+    AdNetworkSettings s = QuickAds();
     s.fill = 0.5;
     LocalAdNetwork& network = LocalAdNetwork::Get();
     network.Configure(s);
@@ -325,7 +319,7 @@ TEST_F(AdNetworkTest, UnitIdentifiersAndTestDevicesNeverReachTheLog) {
         network.RewardedVideo().LoadAd(request, "ca-app-pub-secret/video");
         engine.RunSeconds(0.2);
         ad.Show();
-        engine.RunSeconds(2);
+        engine.RunSeconds(2.2);
         network.PressClose();
     }
     ASSERT_FALSE(log.lines().empty());

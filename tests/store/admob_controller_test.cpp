@@ -39,9 +39,11 @@ protected:
         rewarded->msgSkipped = "toast_video_skipped";
         return c;
     }
-    // Starts the game with a controller and lets the first ads load.
-    AdmobController* StartWithAds(GameSetup setup = {}, std::vector<AdmobController::Rule> rules = {}) {
+    // Starts the game with a controller and lets the first ads load (none fill with `fill` 0).
+    AdmobController* StartWithAds(GameSetup setup = {}, std::vector<AdmobController::Rule> rules = {},
+                                  double fill = 1) {
         setup.ads = QuickAds();
+        setup.ads.fill = fill;
         Start(setup);
         AdmobController* c = MakeController(std::move(rules));
         engine->RunSeconds(0.3);
@@ -148,13 +150,7 @@ TEST_F(AdsTest, AnInterstitialStopsTimeAndSoundAndTheNextOneIsRequestedAfterIt) 
 }
 
 TEST_F(AdsTest, AnInterstitialThatHasNotLoadedIsOnlyLogged) {
-    GameSetup s;
-    Start(s);
-    AdNetworkSettings never = QuickAds();
-    never.fill = 0;
-    Network().Configure(never);
-    AdmobController* ads = MakeController();
-    engine->RunSeconds(0.3);
+    AdmobController* ads = StartWithAds({}, {}, /*fill=*/0);
     LogCapture log;
     ads->Show(0);
     engine->RunFrames(1);
@@ -296,12 +292,7 @@ TEST_F(AdsTest, TwoQuickRequestsStartOneVideoAndOnlyTheFirstHearsOfIt) {
 }
 
 TEST_F(AdsTest, WithNoVideoLoadedTheResultIsFailedAtOnceWithTheErrorToast) {
-    Start();
-    AdNetworkSettings never = QuickAds();
-    never.fill = 0;
-    Network().Configure(never);
-    AdmobController* ads = MakeController();
-    engine->RunSeconds(0.3);
+    AdmobController* ads = StartWithAds({}, {}, /*fill=*/0);
     EXPECT_FALSE(ads->IncentivizedAvailable());
     Results r;
     TakeToast();
@@ -337,12 +328,7 @@ TEST_F(AdsTest, AFailedVideoLoadIsRetriedFiveSecondsAfterItReachesTheMainThread)
 TEST_F(AdsTest, DevelopmentBuildsShowTheFakePanelForVideos) {
     GameSetup s;
     s.development = true;
-    Start(s);
-    AdNetworkSettings never = QuickAds();
-    never.fill = 0;
-    Network().Configure(never);
-    AdmobController* ads = MakeController();
-    engine->RunSeconds(0.3);
+    AdmobController* ads = StartWithAds(s, {}, /*fill=*/0);
     EXPECT_TRUE(ads->IncentivizedAvailable()) << "configured videos count as available without a loaded one";
     Results r;
     rewarded->ShowRewardedVideo(r.Note("any"), r.Note("success"), r.Note("failed"), r.Note("skipped"));

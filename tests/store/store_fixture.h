@@ -21,6 +21,7 @@
 #include "platform/purchasing.h"
 #include "platform/ui.h"
 #include "storage/temp_dir.h"
+#include "store/quick_ads.h"
 
 namespace storetest {
 
@@ -37,15 +38,6 @@ struct GameSetup {
     std::shared_ptr<game::PurchaseConfig> catalogue;  // null: the shipped one
     bool analytics = true;
 };
-
-inline AdNetworkSettings QuickAds() {
-    AdNetworkSettings s;
-    s.latency = 0.1;
-    s.videoSeconds = 3;
-    s.interstitialSeconds = 2;
-    s.skipAfter = 1;
-    return s;
-}
 
 class StoreGameTest : public ::testing::Test {
 protected:

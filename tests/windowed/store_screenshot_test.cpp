@@ -16,6 +16,7 @@
 #include "platform/purchasing.h"
 #include "store/ad_taps.h"
 #include "tests/driver/scenario.h"
+#include "windowed/offscreen.h"
 #include "windowed/support.h"
 
 using namespace engine;
@@ -40,13 +41,8 @@ class StoreScreenshot : public ::testing::TestWithParam<Shot> {
 protected:
     void SetUp() override {
         const Shot s = GetParam();
-        sdl::WindowConfig config;
-        config.width = s.width;
-        config.height = s.height;
-        config.offscreen = true;
-        config.vsync = false;
         std::string error;
-        window = sdl::Platform::Open(config, error);
+        window = OpenOffscreenWindow(s.width, s.height, error);
         if (!window) GTEST_SKIP() << "no offscreen rendering here: " << error;
         // Short ads: every frame here is drawn by the software renderer.
         AdNetworkSettings ads;
@@ -82,8 +78,8 @@ protected:
         if (const char* dir = std::getenv("QUEN_SCREENSHOT_DIR")) {
             const Shot s = GetParam();
             Png::Write(std::string(dir) + "/" + name + "_" + std::to_string(s.width) + "x" +
-                              std::to_string(s.height) + "_" + s.lang + ".png",
-                          img);
+                           std::to_string(s.height) + "_" + s.lang + ".png",
+                       img);
         }
         return img;
     }
