@@ -1,5 +1,7 @@
 #include "game/time/save_data_time_line_object.h"
 
+#include <algorithm>
+
 #include "game/level/play_state.h"
 #include "game/objects/basic_object_game.h"
 #include "game/time/controller_time.h"
@@ -16,10 +18,12 @@ void SaveDataTimeLineObject::Init(int keyframeCount, int speedReversSteps) {
     dataTimeLineObject.clear();
     timeLine.assign(1, 0.0f);
     // K below 1 would divide by zero in the blend; a rewind needs at least one step a frame.
-    keyframe = keyframeCount < 1 ? 1 : keyframeCount;
-    speedRevers = speedReversSteps < 1 ? 1 : speedReversSteps;
-    if (keyframeCount < 1 || speedReversSteps < 1)
-        Debug::LogWarning("TimeConfig: keyframe and speedRevers must be at least 1 (got " +
+    // The tops keep a frame's rewind work and the counters bounded whatever a config says.
+    keyframe = std::clamp(keyframeCount, 1, kMaxKeyframe);
+    speedRevers = std::clamp(speedReversSteps, 1, kMaxSpeedRevers);
+    if (keyframe != keyframeCount || speedRevers != speedReversSteps)
+        Debug::LogWarning("TimeConfig: keyframe must be within 1.." + std::to_string(kMaxKeyframe) +
+                          " and speedRevers within 1.." + std::to_string(kMaxSpeedRevers) + " (got " +
                           std::to_string(keyframeCount) + ", " + std::to_string(speedReversSteps) + ")");
     initialised = true;
 }

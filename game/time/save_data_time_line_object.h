@@ -27,6 +27,10 @@ public:
     // `owner` holds the level timer that the recorder moves during a rewind.
     explicit SaveDataTimeLineObject(ControllerTime* owner);
 
+    // The highest cadence and rewind speed the recorder takes; larger ones are clamped.
+    static constexpr int kMaxKeyframe = 600;
+    static constexpr int kMaxSpeedRevers = 100;
+
     void Init(int keyframe, int speedRevers);
     // Registers an object once; later registrations of the same object do nothing.
     void AddObject(BasicObjectGame* objectGame);
