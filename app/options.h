@@ -22,6 +22,9 @@ struct Options {
     std::string solution;
     double fps = 60.0;
     bool verbose = false;  // with --level: the timeline of what happened
+    // The local store and ad network, as written on the command line (read by main).
+    std::string store;
+    std::string ads;
     // The solver.
     int solve = -1;  // search the plans of this level
     int maxSwitches = 3;
