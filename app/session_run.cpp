@@ -19,6 +19,15 @@ using namespace engine;
 
 namespace {
 
+// Lines the game writes at error level as its ordinary report of what happened (the
+// ad controller's "ADS: " lines, a purchase the player cancelled or the store refused,
+// a restore of purchases): a random player meets them, so they are not failures.
+bool OrdinaryErrorLine(const std::string& line) {
+    for (const char* prefix : {"ADS: ", "OnPurchaseFailed: ", "RestorePurchases "})
+        if (line.find(prefix) != std::string::npos) return true;
+    return false;
+}
+
 void PrintHash(const char* what, double second) {
     std::printf("%s: %g s %016llx\n", what, second, static_cast<unsigned long long>(game::GameStateHash()));
 }
@@ -71,7 +80,7 @@ int RunSoak(const Options& o, const std::function<void()>& startScenes,
     }
     std::string firstError;
     int sink = Logger::AddSink([&firstError](LogLevel level, const std::string& line) {
-        if (level == LogLevel::Error && firstError.empty()) firstError = line;
+        if (level == LogLevel::Error && firstError.empty() && !OrdinaryErrorLine(line)) firstError = line;
     });
     startScenes();
 

@@ -4,6 +4,7 @@
 // folder on the ordinary disk.
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -17,28 +18,8 @@ namespace {
 
 using namespace engine;
 using namespace game;
-
-class BenchFolder {
-public:
-    BenchFolder() : previous_(Application::persistentDataPath()) {
-        const char* base = std::getenv("TMPDIR");
-        std::string templ = std::string(base && *base ? base : "/tmp") + "/quen-bench-XXXXXX";
-        if (::mkdtemp(templ.data())) path_ = templ;
-        Application::SetPersistentDataPath(path_);
-        PlayerPrefs::Reload();
-    }
-    ~BenchFolder() {
-        PlayerPrefs::Reload();
-        Application::SetPersistentDataPath(previous_);
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-    std::string previous_;
-};
+using bench::BenchFolder;
+using bench::MicrosecondsPerRun;
 
 DataManager* StartProfile(Engine& engine) {
     DataManager* dm = DataManager::Instance();
@@ -54,7 +35,7 @@ QUEN_FIGURE("profile.save_us", [](benchmark::State& state) {
     Engine engine;
     DataManager* dm = StartProfile(engine);
     bool ok = true;
-    double us = 1e6 * bench::SecondsPerRun(state, [&] { ok = dm->Save() && ok; });
+    double us = MicrosecondsPerRun(state, [&] { ok = dm->Save() && ok; });
     if (!ok) state.SkipWithError("a save failed");
     bench::ReportFigure(state, us, "us");
 });
@@ -66,11 +47,11 @@ QUEN_FIGURE("profile.load_us", [](benchmark::State& state) {
     dm->Save();
     const std::string path = folder.path() + "/MainProfile.json";
     bool ok = true;
-    double us = 1e6 * bench::SecondsPerRun(state, [&] {
-                    GameData loaded;
-                    ok = LoadProfileFile(path, loaded) == ProfileLoad::Loaded && ok;
-                    benchmark::DoNotOptimize(loaded);
-                });
+    double us = MicrosecondsPerRun(state, [&] {
+        GameData loaded;
+        ok = LoadProfileFile(path, loaded) == ProfileLoad::Loaded && ok;
+        benchmark::DoNotOptimize(loaded);
+    });
     if (!ok) state.SkipWithError("a load failed");
     bench::ReportFigure(state, us, "us");
 });

@@ -22,13 +22,13 @@ QUEN_FIGURE("readers.profile_100000_levels_ms", [](benchmark::State& state) {
         list += (i ? "," : "") + std::to_string(i % 50000);  // every id twice
     const std::string text = R"({"PlayerData":{"LevelFinished":[)" + list + "]}}";
     bool ok = true;
-    double ms = 1000 * bench::SecondsPerRun(state, [&] {
+    double ms = bench::MicrosecondsPerRun(state, [&] {
                     GameData d;
                     std::string error;
                     ok = ReadProfile(text, d, error) && d.PlayerData.LevelFinished.size() == 50000 && ok;
                 });
     if (!ok) state.SkipWithError("the profile did not read");
-    bench::ReportFigure(state, ms, "ms");
+    bench::ReportFigure(state, ms / 1000, "ms");
 });
 
 QUEN_FIGURE("readers.texts_2000_key_columns_ms", [](benchmark::State& state) {
@@ -44,7 +44,7 @@ QUEN_FIGURE("readers.texts_2000_key_columns_ms", [](benchmark::State& state) {
         return true;
     });
     bool ok = true;
-    double ms = 1000 * bench::SecondsPerRun(state, [&] {
+    double ms = bench::MicrosecondsPerRun(state, [&] {
                     DTextSource source;
                     source.resource = "Bench";
                     source.Init();
@@ -52,7 +52,7 @@ QUEN_FIGURE("readers.texts_2000_key_columns_ms", [](benchmark::State& state) {
                 });
     SetTextResourceReader(nullptr);
     if (!ok) state.SkipWithError("the texts did not load");
-    bench::ReportFigure(state, ms, "ms");
+    bench::ReportFigure(state, ms / 1000, "ms");
 });
 
 QUEN_FIGURE("readers.catalogue_20000_levels_ms", [](benchmark::State& state) {
@@ -62,7 +62,7 @@ QUEN_FIGURE("readers.catalogue_20000_levels_ms", [](benchmark::State& state) {
         list.push_back(Json{{"idLevel", i}, {"timeLevel", 20}});
     doc["LevelsInformation"] = list;
     bool ok = true;
-    double ms = 1000 * bench::SecondsPerRun(state, [&] {
+    double ms = bench::MicrosecondsPerRun(state, [&] {
                     LevelConfig config;
                     std::vector<ContentProblem> problems;
                     ReadContext ctx;
@@ -74,7 +74,7 @@ QUEN_FIGURE("readers.catalogue_20000_levels_ms", [](benchmark::State& state) {
                     ok = config.LevelsInformation.size() == 20000 && ok;
                 });
     if (!ok) state.SkipWithError("the catalogue did not read");
-    bench::ReportFigure(state, ms, "ms");
+    bench::ReportFigure(state, ms / 1000, "ms");
 });
 
 QUEN_FIGURE("readers.level_20000_objects_ms", [](benchmark::State& state) {
@@ -92,14 +92,14 @@ QUEN_FIGURE("readers.level_20000_objects_ms", [](benchmark::State& state) {
                   {"components", Json::array({Json{{"type", "Level"}, {"basicObjectGames", listed}}})},
                   {"children", children}};
     bool ok = true;
-    double ms = 1000 * bench::SecondsPerRun(state, [&] {
+    double ms = bench::MicrosecondsPerRun(state, [&] {
                     std::vector<ContentProblem> problems;
                     auto root = Content::BuildDetached(level, "levels/bench.json", problems);
                     ok = root != nullptr && ok;
                 });
     if (!ok) state.SkipWithError("the level did not build");
     if (!ok) return;
-    bench::ReportFigure(state, ms, "ms");
+    bench::ReportFigure(state, ms / 1000, "ms");
 });
 
 }  // namespace
