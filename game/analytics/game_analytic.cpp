@@ -20,5 +20,11 @@ void GameAnalytic::Ads(const std::string& typeAds, int lvl) {
 void GameAnalytic::Fail(int lvl, int energy) {
     engine::Debug::LogFormat("analytics: fail {} {}", lvl, energy);
 }
+void GameAnalytic::SendTestEvents() {
+    StartApk();
+    StartLvl(-1);
+    Ads("test", 0);
+    Fail(0, 1);
+}
 
 }  // namespace game

@@ -15,6 +15,8 @@ public:
     static void Ads(const std::string& typeAds, int lvl);
     // The failure popup is shown at a level with the player's energy.
     static void Fail(int lvl, int energy);
+    // One of each event with test values (the development build's menu button).
+    static void SendTestEvents();
 };
 
 }  // namespace game
