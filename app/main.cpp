@@ -146,6 +146,10 @@ int main(int argc, char** argv) {
     Application::SetContentPath(std::filesystem::absolute(content).string());
     Application::SetPersistentDataPath(std::filesystem::absolute(data).string());
     if (!Application::isDebugBuild()) Logger::SetEnabled(false);
+    // Warnings and errors of a game the player plays are kept for a bug report, even when
+    // the console is silent; the checking tools keep none.
+    const bool tool = o.checkLevels || o.checkContent || o.level >= 0;
+    if (!tool) Logger::SetFile(Application::persistentDataPath() + "/quenrith.log");
     if (!o.lang.empty()) game::SetSystemLanguageOverride(o.lang);
 
     if (o.checkContent) return CheckContent();

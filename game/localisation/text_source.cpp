@@ -238,10 +238,16 @@ ENGINE_REGISTER(DTextSource) {
 // GLOBAL SOURCE
 // ============================================================================
 
-engine::Ref<DLocalizationManager> DLocalizationManager::instance;
+engine::Ref<DLocalizationManager>& DLocalizationManager::instance() {
+    struct Found {
+        engine::Ref<DLocalizationManager> manager;
+    };
+    return engine::EngineLocal<Found>().manager;
+}
 
 DLocalizationManager* DLocalizationManager::Instance() {
     assert(engine::Engine::HasCurrent() && "DLocalizationManager::Instance needs a running engine");
+    engine::Ref<DLocalizationManager>& instance = DLocalizationManager::instance();
     if (instance) return instance.get();
     // Whenever the global source is (re)found, the profile is pointed at it.
     LinkTextSourceToProfile();

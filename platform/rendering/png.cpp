@@ -2,6 +2,9 @@
 #include "platform/rendering.h"
 
 #if QUEN_HAVE_STB
+// Its SSE2 code does not compile with GCC at -O0, and decoding a few small
+// textures does not need it.
+#define STBI_NO_SIMD
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image.h>

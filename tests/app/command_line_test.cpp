@@ -169,3 +169,26 @@ TEST(CommandLine, EveryEntryIntoALevelMakesTheProfileFromTheDefaultProfile) {
         fs::remove_all(dir);
     }
 }
+
+TEST(CommandLine, ErrorsOfAGameRunAreKeptInTheDataFoldersLogAndCheckingToolsKeepNone) {
+    fs::path dir = TempDir("logfile");
+    fs::create_directories(dir / "content");
+    const std::string data = (dir / "data").string();
+    Outcome run =
+        Quenrith("--headless --frames 2 --content " + (dir / "content").string() + " --data-dir " + data);
+    EXPECT_EQ(run.code, 0) << run.out;
+    std::ifstream in(dir / "data" / "quenrith.log");
+    std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("error: scenes/menu.json: cannot be read"), std::string::npos) << log;
+    EXPECT_EQ(log.find("info:"), std::string::npos) << log;  // warnings and errors only
+    // A second run adds to it.
+    Quenrith("--headless --frames 2 --content " + (dir / "content").string() + " --data-dir " + data);
+    std::ifstream again(dir / "data" / "quenrith.log");
+    std::string twice((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    EXPECT_GT(twice.size(), log.size());
+
+    const std::string checked = (dir / "checked").string();
+    Quenrith("--check-content --content " + (dir / "content").string() + " --data-dir " + checked);
+    EXPECT_FALSE(fs::exists(dir / "checked" / "quenrith.log"));
+    fs::remove_all(dir);
+}
