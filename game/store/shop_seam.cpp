@@ -3,5 +3,6 @@
 namespace game::shop_seam {
 
 Hook<void()> InitShop;
+Hook<bool(GameProductType, std::function<void()>)> BuyFirstOfType;
 
 }  // namespace game::shop_seam

@@ -73,15 +73,25 @@ protected:
 
 TEST_P(MenuScreenshot, TheMenuTheLevelSelectionAndTheSettings) {
     scenario::Driver& d = *driver;
+    // Each screen has its appear effect (0.2 s) behind it when it is taken.
+    const int settle = 15;
     ASSERT_TRUE(d.YieldUntil([&] { return d.IsShown("ScreenComics"); }, 3, "the comics"));
-    d.YieldSeconds(0.5);
+    d.Yield(settle);
     Shoot("comics", "ScreenComics");
     d.Key(KeyCode::Escape);
-    d.YieldSeconds(0.5);
+    d.Yield(settle);
     Shoot("menu", "ScreenMenu");
     ASSERT_TRUE(d.Click("ScreenMenu/chooseLevelButton"));
-    d.YieldSeconds(1);
+    d.Yield(settle);
     Shoot("select_level", "ScreenSelectLevel");
+    ASSERT_TRUE(d.Click("ScreenSelectLevel/closeButton"));
+    ASSERT_TRUE(d.Click("ScreenMenu/openSettingButton"));
+    d.Yield(settle);
+    Shoot("settings", "ScreenPopupSetting");
+    ASSERT_TRUE(d.Click("ScreenPopupSetting/rateUsButton"));
+    d.Yield(settle);
+    ASSERT_TRUE(d.Click("ScreenRateUs/star4"));
+    Shoot("rate_us", "ScreenRateUs");
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MenuScreenshot,
