@@ -42,8 +42,7 @@ TEST_F(TopBarTest, LevelSelectionClearsTheTitleAndHidesItsButtonsForGood) {
     LogCapture log;
     ASSERT_TRUE(d.Click("ScreenTopBar/chooseLevelButton"));
     EXPECT_EQ(game::AdmobController::Instance()->InterstitialRequests(), interstitials + 1);
-    EXPECT_EQ(log.Count(LogLevel::Warning, "Screen ScreenSelectLevel not found!"), 1)
-        << "the level selection is asked for by name until it exists";
+    EXPECT_TRUE(d.IsShown("ScreenSelectLevel"));
     EXPECT_EQ(d.Text("ScreenTopBar/titleText"), "");
     EXPECT_FALSE(d.IsVisible("ScreenTopBar/chooseLevelButton"));
     EXPECT_FALSE(d.IsVisible("ScreenTopBar/skipLevelButton"));
@@ -68,8 +67,11 @@ TEST_F(TopBarTest, SkippingNeedsAWatchedVideoAndWinsTheLevel) {
 TEST_F(TopBarTest, SettingsAndShopAreAskedForByName) {
     LogCapture log;
     ASSERT_TRUE(d.Click("ScreenTopBar/openSettingButton"));
+    EXPECT_TRUE(d.IsShown("ScreenPopupSetting"));
+    d.YieldSeconds(0.3);  // it grows into view
+    ASSERT_TRUE(d.Click("ScreenPopupSetting/settingCloseButton"));
+    d.YieldSeconds(0.3);  // and fades away
     ASSERT_TRUE(d.Click("ScreenTopBar/openShopButton"));
-    EXPECT_EQ(log.Count(LogLevel::Warning, "Screen ScreenPopupSetting not found!"), 1);
     EXPECT_EQ(log.Count(LogLevel::Warning, "Screen ScreenShop not found!"), 1);
 }
 
