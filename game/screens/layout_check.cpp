@@ -108,7 +108,8 @@ bool MaskedAway(const GameObject& go, const Rect& r) {
     for (const GameObject* g = go.parent(); g; g = g->parent())
         if (auto* rt = dynamic_cast<const RectTransform*>(&g->transform()); rt && rt->rectMask()) {
             Rect m = rt->GetWorldRect();
-            return r.xMax() <= m.xMin() || r.xMin() >= m.xMax() || r.yMax() <= m.yMin() || r.yMin() >= m.yMax();
+            return r.xMax() <= m.xMin() || r.xMin() >= m.xMax() || r.yMax() <= m.yMin() ||
+                   r.yMin() >= m.yMax();
         }
     return false;
 }
@@ -188,10 +189,11 @@ public:
             if (OutOfSight(r, w_, h_) || MaskedAway(b->gameObject(), r)) continue;
             const bool dot = std::find(pageDots.begin(), pageDots.end(), b) != pageDots.end();
             if (!dot && (r.width + kTolerance < minButton || r.height + kTolerance < minButton))
-                Problem(b->gameObject(), "Button",
-                        fmt::format("the button is {:.0f}x{:.0f} pixels, less than {:.0f} on a {:.0f}-pixel-high "
-                                    "window",
-                                    r.width, r.height, minButton, h_));
+                Problem(
+                    b->gameObject(), "Button",
+                    fmt::format("the button is {:.0f}x{:.0f} pixels, less than {:.0f} on a {:.0f}-pixel-high "
+                                "window",
+                                r.width, r.height, minButton, h_));
             if (!Inside(r, w_, h_))
                 Problem(b->gameObject(), "Button", "the button is cut by the window's edge");
         }

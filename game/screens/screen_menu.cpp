@@ -59,7 +59,8 @@ void ScreenMenu::ShowNextLevel() {
         if (info) picture->Show(*info);
     }
     if (TextMeshProUGUI* name = levelNameText.get())
-        name->text = info ? DLocalizationManager::Instance()->GetLocalText(info->keyNameLevel) : std::string();
+        name->text =
+            info ? DLocalizationManager::Instance()->GetLocalText(info->keyNameLevel) : std::string();
 }
 
 void ScreenMenu::OnLanguageChange(TypeLanguageEnum) {

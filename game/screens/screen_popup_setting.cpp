@@ -70,7 +70,8 @@ void ScreenPopupSetting::OnDestroy() {
 }
 
 void ScreenPopupSetting::SetPrivacyCaption() {
-    if (TextMeshProUGUI* t = textButtonPrivacy.get()) t->text = DLocalizationManager::Instance()->GetLocalText(keyPrivacy);
+    if (TextMeshProUGUI* t = textButtonPrivacy.get())
+        t->text = DLocalizationManager::Instance()->GetLocalText(keyPrivacy);
 }
 
 void ScreenPopupSetting::OnLanguageChange(TypeLanguageEnum) {

@@ -141,8 +141,10 @@ void ButtonSelectLevel::UpdateInfo() {
         bool offerVideo = false;
         if (ScreenSelectLevel* screen = Screen()) {
             const std::vector<LevelInfo>& all = screen->Levels();
-            auto it = std::find_if(all.begin(), all.end(), [this](const LevelInfo& l) { return l.idLevel == idLevel; });
-            if (it != all.end() && it != all.begin()) offerVideo = data->IsLevelCompleted(std::prev(it)->idLevel);
+            auto it = std::find_if(all.begin(), all.end(),
+                                   [this](const LevelInfo& l) { return l.idLevel == idLevel; });
+            if (it != all.end() && it != all.begin())
+                offerVideo = data->IsLevelCompleted(std::prev(it)->idLevel);
         }
         SetShown(skipTransform, offerVideo);
         Ref<ButtonSelectLevel> self(this);
@@ -207,7 +209,8 @@ void ButtonSelectLevel::OnDestroy() {
 void PanelButtonsSelectLevel::Init(const std::vector<LevelInfo>& levels) {
     if (!buttonSelectLevelPrefb) return;
     for (size_t i = 0; i < levels.size(); ++i) {
-        Transform* parent = i < slots.size() && slots[i] ? static_cast<Transform*>(slots[i].get()) : &transform();
+        Transform* parent =
+            i < slots.size() && slots[i] ? static_cast<Transform*>(slots[i].get()) : &transform();
         std::vector<ContentProblem> problems;
         GameObject* go = Content::Instantiate(*buttonSelectLevelPrefb, parent, &problems);
         ButtonSelectLevel* button = go ? go->GetComponent<ButtonSelectLevel>() : nullptr;
@@ -286,12 +289,16 @@ void ScreenSelectLevel::OnShow() {
     // since, or opened by a video).
     UpdateInfoLevels();
     const int last = DataManager::Instance()->GetLastLevel();
+    // Keys start on the current level.
+    if (ButtonSelectLevel* current = ButtonOf(last))
+        firstFocus = Ref<Selectable>(current->selectButton.get());
     for (size_t i = 0; i < panelsList.size(); ++i)
         if (PanelButtonsSelectLevel* page = panelsList[i].get(); page && page->ContainIdLevel(last)) {
             if (ScrollSnapRect* scroll = scrollSnap.get()) scroll->LerpToPage(static_cast<int>(i));
             break;
         }
-    if (GameManager::Instance()->IsNeedSpecialOffer()) GUIController::Instance()->ShowScreenNamed("ScreenInApp");
+    if (GameManager::Instance()->IsNeedSpecialOffer())
+        GUIController::Instance()->ShowScreenNamed("ScreenInApp");
 }
 
 void ScreenSelectLevel::OnHide() {

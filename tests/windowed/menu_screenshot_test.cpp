@@ -61,7 +61,8 @@ protected:
         EXPECT_GT(DistinctColours(img), 40) << file;
         game::GUIScreen* s = game::FindScreenByTypeName(screen);
         ASSERT_TRUE(s) << screen;
-        for (const ContentProblem& p : game::CheckShownLayout(s->gameObject(), Name(GetParam()), GetParam().lang))
+        for (const ContentProblem& p :
+             game::CheckShownLayout(s->gameObject(), Name(GetParam()), GetParam().lang))
             ADD_FAILURE() << file << ": " << p.ToString();
     }
 
@@ -95,6 +96,7 @@ TEST_P(MenuScreenshot, TheMenuTheLevelSelectionAndTheSettings) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MenuScreenshot,
-                         ::testing::Values(Case{1280, 720, "en"}, Case{720, 1280, "en"}, Case{1024, 768, "en"},
-                                           Case{1280, 720, "ru"}, Case{720, 1280, "ru"}, Case{1024, 768, "ru"}),
+                         ::testing::Values(Case{1280, 720, "en"}, Case{720, 1280, "en"},
+                                           Case{1024, 768, "en"}, Case{1280, 720, "ru"},
+                                           Case{720, 1280, "ru"}, Case{1024, 768, "ru"}),
                          [](const auto& info) { return Name(info.param); });

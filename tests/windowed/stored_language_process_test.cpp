@@ -18,8 +18,9 @@ PixelImage SecondStart(const std::string& name, const char* firstLanguage, const
     PixelImage img;
     for (const char* lang : {firstLanguage, secondLanguage}) {
         const std::string png = dir + "/" + lang + ".png";
-        Outcome run = Run("env -u DISPLAY -u WAYLAND_DISPLAY " + GameBinary() + " --offscreen --frames 20 --lang " +
-                          lang + " --window 640x360 --data-dir " + dir + "/data --screenshot " + png);
+        Outcome run =
+            Run("env -u DISPLAY -u WAYLAND_DISPLAY " + GameBinary() + " --offscreen --frames 20 --lang " +
+                lang + " --window 640x360 --data-dir " + dir + "/data --screenshot " + png);
         EXPECT_EQ(run.code, 0) << run.out;
         if (run.out.find("offscreen rendering is not available") != std::string::npos) return {};
         EXPECT_TRUE(Png::Read(png, img)) << png;
@@ -31,7 +32,8 @@ int DifferingPixels(const PixelImage& a, const PixelImage& b) {
     if (a.width != b.width || a.height != b.height) return a.width * a.height;
     int n = 0;
     for (size_t p = 0; p + 2 < a.pixels.size(); p += 3)
-        n += (a.pixels[p] != b.pixels[p] || a.pixels[p + 1] != b.pixels[p + 1] || a.pixels[p + 2] != b.pixels[p + 2]);
+        n += (a.pixels[p] != b.pixels[p] || a.pixels[p + 1] != b.pixels[p + 1] ||
+              a.pixels[p + 2] != b.pixels[p + 2]);
     return n;
 }
 
