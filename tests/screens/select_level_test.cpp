@@ -157,12 +157,12 @@ TEST_F(SelectLevelTest, AVideoOpensTheNextLevelAndStartsIt) {
     const int next = Catalogue()[1].idLevel;
     OpenFromMenu();
     game::AdmobController::Instance()->incentivizedAvailable = false;
-    ASSERT_TRUE(d.Click(Path(next, "skipTransform/skipButton")));
+    ASSERT_TRUE(d.Click(Path(next, "skipTransform")));
     d.Yield(5);
     EXPECT_FALSE(game::DataManager::Instance()->IsLevelCompleted(next)) << "no video, no level";
     EXPECT_EQ(StartedLevel(), -1);
     game::AdmobController::Instance()->incentivizedAvailable = true;
-    ASSERT_TRUE(d.Click(Path(next, "skipTransform/skipButton")));
+    ASSERT_TRUE(d.Click(Path(next, "skipTransform")));
     EXPECT_TRUE(game::DataManager::Instance()->IsLevelCompleted(next));
     EXPECT_EQ(game::DataManager::Instance()->GetLastLevel(), next);
     ASSERT_TRUE(d.YieldUntil([&] { return StartedLevel() == next; }, 5, "the opened level to start"));
