@@ -82,7 +82,8 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
     Engine engine;
     EnsureUiSystems();
     UiScreen::SetSize(window->width(), window->height());
-    sdl::OpenAudio(SoundManager::Instance());
+    if (std::unique_ptr<SoundBackend> mixer = window->OpenMixer())
+        SoundManager::Instance().SetBackend(std::move(mixer));
     if (Application::isDebugBuild()) game::TakeScreenshot::SetCaptureHook(CaptureShot);
     // A player at a window gets the browser; offscreen runs only record the address.
     if (!o.offscreen) Device::SetUrlMode(Device::UrlMode::Launch);
@@ -135,8 +136,8 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
     Device::SetUrlMode(Device::UrlMode::Record);
     game::TakeScreenshot::SetCaptureHook(nullptr);
     // The mixer goes only after the manager has let go of it.
-    SoundManager::Instance().SetBackend(std::make_unique<NullSoundBackend>());
-    sdl::CloseAudio();
+    SoundManager::Instance().SetBackend(nullptr);
+    window->CloseMixers();
     return WindowedResult::Ran;
 }
 

@@ -365,9 +365,10 @@ protected:
 // TEXT MEASURING
 // ============================================================================
 
-// Glyph metrics for layout. The headless default gives every character the same
-// advance (half the font size) so that tests can compute link regions; the
-// windowed backend installs one backed by the real font.
+// Glyph metrics for layout (one part of a backend, backend.h). The headless
+// default gives every character the same advance (half the font size) so that
+// tests can compute link regions; the windowed backend installs one backed by
+// the real font.
 class TextMeasurer {
 public:
     virtual ~TextMeasurer() = default;
@@ -379,15 +380,8 @@ public:
     virtual float Ascent(float fontSizePx) const = 0;
 };
 
-class FixedAdvanceMeasurer : public TextMeasurer {
-public:
-    float Width(std::string_view text, float fontSizePx, bool bold) const override;
-    float LineHeight(float fontSizePx) const override { return fontSizePx * 1.25f; }
-    float Ascent(float fontSizePx) const override { return fontSizePx; }
-};
-
 namespace TextMeasuring {
-// Installs a measurer (not owned; null restores the default). Labels lay out again.
+// Installs a measurer (not owned; null restores the headless one). Labels lay out again.
 void SetMeasurer(const TextMeasurer* measurer);
 const TextMeasurer& Measurer();
 // Number of UTF-8 code points.

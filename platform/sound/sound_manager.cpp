@@ -1,6 +1,7 @@
 // The sound manager: clip catalogue, ids, volumes, fades, and what a scene load stops.
 #include <algorithm>
 
+#include "platform/backend/headless/headless_backend.h"
 #include "platform/sound.h"
 
 namespace engine {

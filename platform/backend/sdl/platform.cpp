@@ -31,20 +31,30 @@ std::unique_ptr<Platform> Platform::Open(const WindowConfig& config, std::string
     p->renderer_ = std::make_unique<GlRenderer>(*p->context_, *p->text_);
     if (!p->renderer_->Init(error)) return nullptr;
     PinLoadedLibraries();
-    Rendering::SetBackend(p->renderer_.get());
-    TextMeasuring::SetMeasurer(p->text_.get());
-    UiScreen::SetSize(p->context_->width, p->context_->height);
+    InstallBackend(p.get());
     return p;
 }
 
 Platform::~Platform() {
-    if (renderer_ && Rendering::backend() == renderer_.get()) Rendering::SetBackend(nullptr);
-    if (text_ && &TextMeasuring::Measurer() == text_.get()) TextMeasuring::SetMeasurer(nullptr);
+    if (&InstalledBackend() == this) InstallBackend(nullptr);
     // GL objects go while the context is still current.
     renderer_.reset();
     text_.reset();
     pads_.reset();
     context_.reset();
+}
+
+RenderBackend* Platform::renderBackend() {
+    return renderer_.get();
+}
+const TextMeasurer& Platform::measurer() const {
+    return *text_;
+}
+std::unique_ptr<SoundBackend> Platform::OpenMixer() {
+    return sdl::OpenMixer();
+}
+void Platform::CloseMixers() {
+    CloseAudio();
 }
 
 int Platform::width() const {

@@ -2,8 +2,9 @@
 // (or, with no display at all, an EGL surfaceless context drawing into an
 // offscreen framebuffer), the renderer of the scene and the user interface,
 // real glyph metrics from DejaVu Sans through SDL2_ttf, SDL input and SDL2_mixer
-// audio. The game never sees any of it: everything reaches it through the
-// platform interfaces (rendering.h, ui.h, input.h, sound.h).
+// audio: the parts of a backend listed in platform/backend.h. The game never sees
+// any of it: everything reaches it through the platform interfaces (rendering.h,
+// ui.h, input.h, sound.h).
 //
 //   std::string error;
 //   auto window = sdl::Platform::Open(config, error);   // null: error says why
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/input.h"
 #include "platform/rendering.h"
 
@@ -41,26 +43,33 @@ struct WindowConfig {
 };
 
 // One open window (or offscreen target) with its renderer. While it lives it is
-// the rendering backend, the text measurer and the source of the window size
-// (UiScreen::SetSize); closing it puts the headless defaults back.
-class Platform {
+// the installed backend: the renderer, the text measurer and the source of the
+// window size (UiScreen::SetSize); closing it puts the headless backend back.
+class Platform final : public Backend {
 public:
     static std::unique_ptr<Platform> Open(const WindowConfig& config, std::string& error);
-    ~Platform();
+    ~Platform() override;
+
+    std::string name() const override { return "sdl"; }
+    RenderBackend* renderBackend() override;
+    const TextMeasurer& measurer() const override;
+    // SDL2_mixer on the first audio device that opens; null (and one warning) without one.
+    std::unique_ptr<SoundBackend> OpenMixer() override;
+    void CloseMixers() override;
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;
 
     // Moves the window's events into Input (pointer, touch, wheel, keys, game pads
     // plugged in and out) and follows resizes and changes of pixel density; F11
     // toggles full screen. False once the window has been closed.
-    bool PumpEvents();
+    bool PumpEvents() override;
     // Shows the frame drawn by the last RenderFrame (swap, or finish offscreen).
-    void Present();
+    void Present() override;
 
     // The drawable's size in pixels: what the scene and the canvases are laid out
     // in. On a high-density display it is a multiple of the window's size.
-    int width() const;
-    int height() const;
+    int width() const override;
+    int height() const override;
     // The window's size in the window system's units (equal to the above on an
     // ordinary display; 0 offscreen).
     int windowWidth() const;
@@ -118,6 +127,8 @@ Vector2 WindowToScreen(float x, float y, int windowWidth, int windowHeight, int 
 // Puts an SDL2_mixer backend on the sound manager. When no audio device can be
 // opened, logs one line, keeps the silent backend and returns false.
 bool OpenAudio(SoundManager& sound);
+// The mixer OpenAudio puts on the manager; null (and one warning) without a device.
+std::unique_ptr<SoundBackend> OpenMixer();
 // Closes what OpenAudio opened (the manager must no longer use the mixer).
 void CloseAudio();
 
