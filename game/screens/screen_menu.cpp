@@ -32,8 +32,7 @@ void ScreenMenu::OnLoaded() {
 
 void ScreenMenu::Start() {
     energyViewer.Init();
-    DataManager::Instance()->AddLanguageListener(this);
-    listening = true;
+    language.Listen(this);
 }
 
 void ScreenMenu::Update() {
@@ -42,8 +41,7 @@ void ScreenMenu::Update() {
 
 void ScreenMenu::OnDestroy() {
     energyViewer.OnDestroy();
-    if (listening && DataManager::IsAwake()) DataManager::Instance()->RemoveLanguageListener(this);
-    listening = false;
+    language.Stop();
     GUIScreen::OnDestroy();
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "game/profile/data_manager.h"
 #include "game/profile/energy_viewer.h"
 #include "game/profile/listeners.h"
 #include "game/screens/gui_screen.h"
@@ -48,7 +49,7 @@ private:
     void SendTestEvents();
     // The card of the level the play button starts.
     void ShowNextLevel();
-    bool listening = false;
+    LanguageSubscription language;
 };
 
 }  // namespace game

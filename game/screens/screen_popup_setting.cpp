@@ -56,16 +56,14 @@ void Colour(const Ref<Button>& button, Color c) {
 }  // namespace
 
 void ScreenPopupSetting::Start() {
-    DataManager::Instance()->AddLanguageListener(this);
-    listening = true;
+    language.Listen(this);
     SetPrivacyCaption();
     RecolourVolumes();
     RecolourLanguage();
 }
 
 void ScreenPopupSetting::OnDestroy() {
-    if (listening && DataManager::IsAwake()) DataManager::Instance()->RemoveLanguageListener(this);
-    listening = false;
+    language.Stop();
     GUIScreen::OnDestroy();
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "game/core/enums.h"
+#include "game/profile/data_manager.h"
 #include "game/profile/listeners.h"
 #include "game/screens/gui_screen.h"
 
@@ -60,7 +61,7 @@ private:
     void Close();
 
     StateGameEnum lastStartGameEnum = StateGameEnum::MainMenu;
-    bool listening = false;
+    LanguageSubscription language;
 };
 
 }  // namespace game

@@ -17,6 +17,31 @@ namespace game {
 
 using namespace engine;
 
+namespace {
+
+// A template field that must be set and carry `component` on its root.
+void CheckTemplate(CheckContext& ctx, const char* field, const std::shared_ptr<const Prefab>& prefab,
+                   const std::string& component) {
+    if (!prefab)
+        ctx.Problem(field, "required, missing");
+    else if (!prefab->RootHasComponent(component))
+        ctx.Problem(field, "\"" + prefab->path() + "\" has no " + component + " on its root");
+}
+
+// A copy of a template under `parent` and its component T; null (the problems logged)
+// when it cannot be built.
+template <class T>
+T* InstantiateWith(const Prefab& prefab, Transform* parent) {
+    std::vector<ContentProblem> problems;
+    GameObject* go = Content::Instantiate(prefab, parent, &problems);
+    if (T* found = go ? go->GetComponent<T>() : nullptr) return found;
+    for (const ContentProblem& p : problems)
+        Debug::LogError(p.ToString());
+    return nullptr;
+}
+
+}  // namespace
+
 ENGINE_REGISTER(ButtonSelectLevel) {
     t.Field("backButton", &ButtonSelectLevel::backButton);
     t.Field("imageLevel", &ButtonSelectLevel::imageLevel);
@@ -44,11 +69,7 @@ ENGINE_REGISTER(PanelButtonsSelectLevel) {
     t.Field("buttonSelectLevelPrefb", &PanelButtonsSelectLevel::buttonSelectLevelPrefb);
     t.Field("slots", &PanelButtonsSelectLevel::slots);
     t.Check([](const PanelButtonsSelectLevel& p, CheckContext& ctx) {
-        if (!p.buttonSelectLevelPrefb)
-            ctx.Problem("buttonSelectLevelPrefb", "required, missing");
-        else if (!p.buttonSelectLevelPrefb->RootHasComponent("ButtonSelectLevel"))
-            ctx.Problem("buttonSelectLevelPrefb",
-                        "\"" + p.buttonSelectLevelPrefb->path() + "\" has no ButtonSelectLevel on its root");
+        CheckTemplate(ctx, "buttonSelectLevelPrefb", p.buttonSelectLevelPrefb, "ButtonSelectLevel");
     });
 }
 
@@ -59,11 +80,7 @@ ENGINE_REGISTER(ScreenSelectLevel) {
     t.Field("closeButton", &ScreenSelectLevel::closeButton);
     t.Field("buttonClickAudioClip", &ScreenSelectLevel::buttonClickAudioClip);
     t.Check([](const ScreenSelectLevel& s, CheckContext& ctx) {
-        if (!s.panelLevelPrefab)
-            ctx.Problem("panelLevelPrefab", "required, missing");
-        else if (!s.panelLevelPrefab->RootHasComponent("PanelButtonsSelectLevel"))
-            ctx.Problem("panelLevelPrefab",
-                        "\"" + s.panelLevelPrefab->path() + "\" has no PanelButtonsSelectLevel on its root");
+        CheckTemplate(ctx, "panelLevelPrefab", s.panelLevelPrefab, "PanelButtonsSelectLevel");
     });
 }
 
@@ -191,13 +208,11 @@ void ButtonSelectLevel::OnLanguageChange(TypeLanguageEnum) {
 }
 
 void ButtonSelectLevel::Start() {
-    DataManager::Instance()->AddLanguageListener(this);
-    listening = true;
+    language.Listen(this);
 }
 
 void ButtonSelectLevel::OnDestroy() {
-    if (listening && DataManager::IsAwake()) DataManager::Instance()->RemoveLanguageListener(this);
-    listening = false;
+    language.Stop();
     if (Button* b = selectButton.get()) b->onClick.RemoveListener(selectHandle);
     if (Button* b = skipButton.get()) b->onClick.RemoveListener(skipHandle);
 }
@@ -211,14 +226,8 @@ void PanelButtonsSelectLevel::Init(const std::vector<LevelInfo>& levels) {
     for (size_t i = 0; i < levels.size(); ++i) {
         Transform* parent =
             i < slots.size() && slots[i] ? static_cast<Transform*>(slots[i].get()) : &transform();
-        std::vector<ContentProblem> problems;
-        GameObject* go = Content::Instantiate(*buttonSelectLevelPrefb, parent, &problems);
-        ButtonSelectLevel* button = go ? go->GetComponent<ButtonSelectLevel>() : nullptr;
-        if (!button) {
-            for (const ContentProblem& p : problems)
-                Debug::LogError(p.ToString());
-            continue;
-        }
+        ButtonSelectLevel* button = InstantiateWith<ButtonSelectLevel>(*buttonSelectLevelPrefb, parent);
+        if (!button) continue;
         buttonSelectList.push_back(Ref<ButtonSelectLevel>(button));
         const LevelInfo& level = levels[i];
         button->Init(level.keyNameLevel, level, level.idLevel, level.complexityLevel);
@@ -251,15 +260,9 @@ void ScreenSelectLevel::BuildPages() {
     RectTransform* parent = panelTransform.get();
     const size_t pages = (levels.size() + kLevelsPerPage - 1) / kLevelsPerPage;
     for (size_t i = 0; i < pages && panelLevelPrefab; ++i) {
-        std::vector<ContentProblem> problems;
-        GameObject* go = Content::Instantiate(*panelLevelPrefab, parent, &problems);
-        PanelButtonsSelectLevel* page = go ? go->GetComponent<PanelButtonsSelectLevel>() : nullptr;
-        if (!page) {
-            for (const ContentProblem& p : problems)
-                Debug::LogError(p.ToString());
-            continue;
-        }
-        go->set_name("Page" + std::to_string(i + 1));
+        PanelButtonsSelectLevel* page = InstantiateWith<PanelButtonsSelectLevel>(*panelLevelPrefab, parent);
+        if (!page) continue;
+        page->gameObject().set_name("Page" + std::to_string(i + 1));
         const size_t first = i * kLevelsPerPage;
         const size_t last = std::min(first + kLevelsPerPage, levels.size());
         page->Init(std::vector<LevelInfo>(levels.begin() + static_cast<long>(first),

@@ -17,6 +17,7 @@
 
 #include "game/core/enums.h"
 #include "game/level/controller_levels.h"
+#include "game/profile/data_manager.h"
 #include "game/profile/listeners.h"
 #include "game/screens/gui_screen.h"
 #include "game/screens/level_picture_view.h"
@@ -76,7 +77,7 @@ private:
 
     int idLevel = 0;
     int selectHandle = 0, skipHandle = 0;
-    bool listening = false;
+    LanguageSubscription language;
 };
 
 // One page of the selection.

@@ -32,13 +32,8 @@ class MenuScreenshot : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
         const Case c = GetParam();
-        sdl::WindowConfig config;
-        config.width = c.width;
-        config.height = c.height;
-        config.offscreen = true;
-        config.vsync = false;
         std::string error;
-        window = sdl::Platform::Open(config, error);
+        window = OpenOffscreen(c.width, c.height, error);
         if (!window) GTEST_SKIP() << "no offscreen rendering here: " << error;
         scenario::Options o;
         o.width = c.width;
