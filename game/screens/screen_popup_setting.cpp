@@ -5,7 +5,7 @@
 #include "game/localisation/text_source.h"
 #include "game/profile/data_manager.h"
 #include "game/screens/gui_controller.h"
-#include "game/store/shop_seam.h"
+#include "game/store/shop_manager.h"
 #include "platform/device.h"
 
 namespace game {
@@ -77,6 +77,14 @@ void ScreenPopupSetting::OnLanguageChange(TypeLanguageEnum) {
 }
 
 void ScreenPopupSetting::OnShow() {
+    // The removal of advertising the catalogue sells first; without one the button
+    // keeps what it had.
+    if (ShopManager* shop = ShopManager::TryInstance())
+        for (const PurchaseInfo& p : shop->PurchaseConfig().purchases)
+            if (p.type == GameProductType::NoAds) {
+                noAdsProductId = p.productId;
+                break;
+            }
     LayOutPanels();
     lastStartGameEnum = CurrentStateGameOrMainMenu();
     GameManager::Instance()->SetStateGame(StateGameEnum::Menu);
@@ -152,12 +160,14 @@ void ScreenPopupSetting::OnPress(const std::string& widget) {
         return RecolourLanguage();
     }
     if (widget == "buyNoAdsButton") {
-        // The first catalogue entry that removes advertising; once bought, the panels
-        // are laid out again at once. A failed purchase leaves them as they are.
+        // Once bought, the panels are laid out again at once; a failed or cancelled
+        // purchase leaves them as they are.
+        ShopManager* shop = ShopManager::TryInstance();
+        if (!shop || noAdsProductId.empty()) return;
         PlayClip(buttonClickAudioClip);
         Ref<ScreenPopupSetting> self(this);
-        shop_seam::BuyFirstOfType(GameProductType::NoAds, [self] {
-            if (ScreenPopupSetting* s = self.get()) s->LayOutPanels();
+        shop->BuyProductID(noAdsProductId, [self](bool success, const PurchaseInfo*) {
+            if (ScreenPopupSetting* s = self.get(); s && success) s->LayOutPanels();
         });
         return;
     }

@@ -61,6 +61,7 @@ private:
     void Close();
 
     StateGameEnum lastStartGameEnum = StateGameEnum::MainMenu;
+    std::string noAdsProductId;  // the catalogue's first removal of advertising
     LanguageSubscription language;
 };
 

@@ -11,7 +11,7 @@
 #include "game/profile/data_manager.h"
 #include "game/screens/gui_controller.h"
 #include "game/screens/screen_top_bar.h"
-#include "game/store/rewarded_video_seam.h"
+#include "game/store/rewarded_ads.h"
 
 namespace game {
 
@@ -197,7 +197,9 @@ void ButtonSelectLevel::WatchToOpen() {
     GUIScreen::PlayClip(buttonClickAudioClip);
     Ref<ButtonSelectLevel> self(this);
     const int id = idLevel;
-    rewarded_video::ShowRewardedVideo([self, id] {
+    RewardedAds* ads = RewardedAds::Instance();
+    if (!ads) return;
+    ads->ShowRewardedVideo(nullptr, [self, id] {
         DataManager::Instance()->LevelCompleted(id);
         if (ButtonSelectLevel* me = self.get()) me->StartLevel();
     });

@@ -9,6 +9,7 @@
 #include "game/core/game_manager.h"
 #include "game/level/quenrith.h"
 #include "game/profile/data_manager.h"
+#include "game/screens/gui_controller.h"
 #include "game/screens/screen_comics.h"
 #include "game/screens/screen_select_level.h"
 #include "platform/log.h"
@@ -79,16 +80,19 @@ TEST_F(MenuTest, LevelsOpensTheSelectionUnderTheTopBarAndClosingItGoesBack) {
     EXPECT_TRUE(d.IsShown("ScreenPopupSetting"));
 }
 
-TEST_F(MenuTest, TheShopIsAskedForByNameAndTheTestButtonSendsEveryEvent) {
-    LogCapture log;
+TEST_F(MenuTest, TheShopOpensAndTheTestButtonSendsEveryEvent) {
     ASSERT_TRUE(d.Click("ScreenMenu/openShopButton"));
-    EXPECT_EQ(log.Count(LogLevel::Warning, "Screen ScreenShop not found!"), 1);
+    d.Yield(2);
+    EXPECT_TRUE(d.IsShown("ScreenShop"));
+    game::GUIController::Instance()->HideScreenNamed("ScreenShop");
+    d.YieldSeconds(0.3);
     // A development build (the tests') has the test button.
     ASSERT_TRUE(Application::isDebugBuild());
+    LogCapture log;
     ASSERT_TRUE(d.Click("ScreenMenu/b0"));
-    for (const char* line : {"analytics: start_apk", "analytics: start_lvl -1",
-                             "analytics: ads_reward test 0", "analytics: fail 0 1"})
-        EXPECT_EQ(log.Count(line), 1) << line;
+    for (const char* event : {"START_APK", "BUY_PRODUCT", "OPEN_SHOP", "LVL_START", "LANGUAGE", "RATE",
+                              "ADS_REWARD", "FAIL", "LOW_ENERGY"})
+        EXPECT_EQ(log.Count(std::string("\"event\":\"") + event + "\""), 1) << event;
 }
 
 TEST_F(MenuTest, TheKeyboardPlaysTheMenu) {

@@ -12,7 +12,10 @@
 #include "game/screens/gui_controller.h"
 #include "game/screens/screen_select_level.h"
 #include "game/store/admob_controller.h"
+#include "platform/advertising.h"
 #include "platform/log.h"
+#include "store/ad_taps.h"
+#include "store/quick_ads.h"
 #include "tests/driver/scenario.h"
 
 using namespace engine;
@@ -153,16 +156,17 @@ TEST_F(SelectLevelTest, AnOpenLevelStartsALockedOneDoesNot) {
     ASSERT_TRUE(d.YieldUntil([&] { return StartedLevel() == levels[0].idLevel; }, 5, "the level to start"));
 }
 
-TEST_F(SelectLevelTest, AVideoOpensTheNextLevelAndStartsIt) {
+TEST_F(SelectLevelTest, AVideoWatchedToTheEndOpensTheNextLevelAndStartsIt) {
     const int next = Catalogue()[1].idLevel;
     OpenFromMenu();
-    game::AdmobController::Instance()->incentivizedAvailable = false;
+    // A development build shows its fake video; nothing opens until it is watched.
     ASSERT_TRUE(d.Click(Path(next, "skipTransform")));
+    ASSERT_NE(storetest::AdWidget("Fake/FakePanel"), nullptr);
+    ASSERT_TRUE(storetest::AdWidget("Fake/FakePanel")->activeInHierarchy());
     d.Yield(5);
-    EXPECT_FALSE(game::DataManager::Instance()->IsLevelCompleted(next)) << "no video, no level";
+    EXPECT_FALSE(game::DataManager::Instance()->IsLevelCompleted(next));
     EXPECT_EQ(StartedLevel(), -1);
-    game::AdmobController::Instance()->incentivizedAvailable = true;
-    ASSERT_TRUE(d.Click(Path(next, "skipTransform")));
+    ASSERT_TRUE(storetest::ClickAd(d, "Fake/FakePanel/Box/CloseButton"));
     EXPECT_TRUE(game::DataManager::Instance()->IsLevelCompleted(next));
     EXPECT_EQ(game::DataManager::Instance()->GetLastLevel(), next);
     ASSERT_TRUE(d.YieldUntil([&] { return StartedLevel() == next; }, 5, "the opened level to start"));
@@ -221,17 +225,28 @@ TEST_F(SelectLevelTest, ShownOverAPausedLevelItPutsBackPauseWhenItCloses) {
 }
 
 TEST_F(SelectLevelTest, TheSpecialOfferComesWithTheSelectionWhenItIsDue) {
-    LogCapture log;
     game::GameManager::Instance()->ResetAds();
     OpenFromMenu();
-    EXPECT_EQ(log.Count(LogLevel::Warning, "Screen ScreenInApp not found!"), 0) << "not due";
+    EXPECT_FALSE(d.IsShown("ScreenInApp")) << "not due";
     ASSERT_TRUE(d.Click("ScreenSelectLevel/closeButton"));
     d.YieldSeconds(0.3);
-    while (!game::GameManager::Instance()->IsNeedSpecialOffer())
+    // Interstitials count down to the offer (each watched and closed as a player does).
+    LocalAdNetwork::Get().Configure(storetest::QuickAds());
+    for (int i = 0; i < 10 && !game::GameManager::Instance()->IsNeedSpecialOffer(); ++i) {
         game::GameManager::Instance()->ShowAds();
+        d.Yield(1);
+        // A development build puts its fake panel in front of the network's.
+        if (GameObject* fake = storetest::AdWidget("Fake/FakePanel"); fake && fake->activeInHierarchy()) {
+            ASSERT_TRUE(storetest::ClickAd(d, "Fake/FakePanel/Box/CloseButton"));
+        }
+        if (LocalAdNetwork::Get().panel()) {
+            ASSERT_TRUE(storetest::WatchAdToTheEnd(d));
+        }
+    }
+    ASSERT_TRUE(game::GameManager::Instance()->IsNeedSpecialOffer());
+    d.YieldSeconds(0.3);
     OpenFromMenu();
-    // The offer's screen is the store's; until it is there it is asked for by name.
-    EXPECT_EQ(log.Count(LogLevel::Warning, "Screen ScreenInApp not found!"), 1);
+    EXPECT_TRUE(d.IsShown("ScreenInApp"));
 }
 
 TEST_F(SelectLevelTest, NamesFollowTheLanguage) {

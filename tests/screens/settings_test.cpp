@@ -14,8 +14,8 @@
 #include "game/screens/gui_controller.h"
 #include "game/screens/screen_popup_setting.h"
 #include "game/screens/screen_rate_us.h"
-#include "game/store/shop_seam.h"
 #include "platform/device.h"
+#include "platform/purchasing.h"
 #include "platform/storage.h"
 #include "tests/driver/scenario.h"
 
@@ -119,32 +119,30 @@ TEST_F(SettingsTest, EitherLanguagePanelChoosesForBoth) {
 }
 
 TEST_F(SettingsTest, BuyingTheRemovalOfAdsWhileOpenSwapsTheLanguagePanels) {
-    // The store's purchase, standing in until it is there: it grants at once.
-    std::vector<game::GameProductType> asked;
-    game::HookToken shop = game::shop_seam::BuyFirstOfType.Install(
-        [&](game::GameProductType type, std::function<void()> onSuccess) {
-            asked.push_back(type);
-            DataManager::Instance()->DisableAds();
-            onSuccess();
-            return true;
-        });
+    // A development build's fake shop grants what is bought, a frame later.
+    game::GameManager::Instance()->SetFakeShop(true);
     Open();
     EXPECT_TRUE(d.IsVisible("ScreenPopupSetting/noAdsPanel"));
     EXPECT_TRUE(d.IsVisible("ScreenPopupSetting/panelLanguage"));
     EXPECT_FALSE(d.IsVisible("ScreenPopupSetting/panelSecondLanguage"));
     ASSERT_TRUE(d.Click("ScreenPopupSetting/buyNoAdsButton"));
-    EXPECT_EQ(asked, (std::vector<game::GameProductType>{game::GameProductType::NoAds}));
+    d.Yield(2);
+    EXPECT_TRUE(DataManager::Instance()->IsAdsDisabled());
     EXPECT_FALSE(d.IsVisible("ScreenPopupSetting/noAdsPanel"));
     EXPECT_FALSE(d.IsVisible("ScreenPopupSetting/panelLanguage"));
     EXPECT_TRUE(d.IsVisible("ScreenPopupSetting/panelSecondLanguage"));
 }
 
-TEST_F(SettingsTest, AFailedPurchaseLeavesThePanelsAsTheyWere) {
-    game::HookToken shop = game::shop_seam::BuyFirstOfType.Install(
-        [](game::GameProductType, std::function<void()>) { return true; });  // asked, never granted
+TEST_F(SettingsTest, ACancelledPurchaseLeavesThePanelsAsTheyWere) {
+    // The store itself: the player says no to its confirmation.
+    game::GameManager::Instance()->SetFakeShop(false);
     Open();
     ASSERT_TRUE(d.Click("ScreenPopupSetting/buyNoAdsButton"));
-    d.Yield(5);
+    for (int i = 0; i < 10 && !LocalStore::Get().confirmation(); ++i)
+        d.Yield(1);
+    if (LocalStore::Get().confirmation()) LocalStore::Get().AnswerConfirmation(false);
+    d.Yield(6);
+    EXPECT_FALSE(DataManager::Instance()->IsAdsDisabled());
     EXPECT_TRUE(d.IsVisible("ScreenPopupSetting/noAdsPanel"));
     EXPECT_FALSE(d.IsVisible("ScreenPopupSetting/panelSecondLanguage"));
 }

@@ -9,6 +9,7 @@
 #include "game/profile/data_manager.h"
 #include "game/store/admob_controller.h"
 #include "platform/log.h"
+#include "store/ad_taps.h"
 #include "tests/driver/scenario.h"
 
 using namespace engine;
@@ -38,10 +39,9 @@ TEST_F(TopBarTest, TheTitleAppearsAfterThePresentationAndFollowsTheLanguage) {
 
 TEST_F(TopBarTest, LevelSelectionClearsTheTitleAndHidesItsButtonsForGood) {
     game::Quenrith::Instance()->ShowBriefing();
-    int interstitials = game::AdmobController::Instance()->InterstitialRequests();
     LogCapture log;
     ASSERT_TRUE(d.Click("ScreenTopBar/chooseLevelButton"));
-    EXPECT_EQ(game::AdmobController::Instance()->InterstitialRequests(), interstitials + 1);
+    EXPECT_EQ(log.Count("ADS: Interstitial"), 1) << "an interstitial is asked for";
     EXPECT_TRUE(d.IsShown("ScreenSelectLevel"));
     EXPECT_EQ(d.Text("ScreenTopBar/titleText"), "");
     EXPECT_FALSE(d.IsVisible("ScreenTopBar/chooseLevelButton"));
@@ -54,17 +54,20 @@ TEST_F(TopBarTest, LevelSelectionClearsTheTitleAndHidesItsButtonsForGood) {
 
 TEST_F(TopBarTest, SkippingNeedsAWatchedVideoAndWinsTheLevel) {
     LogCapture log;
-    game::AdmobController::Instance()->incentivizedAvailable = false;
+    // A development build shows its fake video; the level is skipped once it is watched.
     ASSERT_TRUE(d.Click("ScreenTopBar/skipLevelButton"));
+    ASSERT_NE(storetest::AdWidget("Fake/FakePanel"), nullptr);
+    ASSERT_TRUE(storetest::AdWidget("Fake/FakePanel")->activeInHierarchy());
+    EXPECT_FALSE(storetest::AdWidget("Fake/FakePanel/Box/CancelButton")->activeSelf())
+        << "the skip offers no cancel";
+    EXPECT_EQ(log.Count(R"("event":"ADS_REWARD","properties":{"ADS":"skip","LVl":2)"), 1)
+        << "the request is reported whatever its result";
     EXPECT_EQ(Mode(), GameModeEnum::None);
-    EXPECT_EQ(log.Count("analytics: ads_reward skip 2"), 1) << "the request is reported whatever its result";
-    game::AdmobController::Instance()->incentivizedAvailable = true;
-    ASSERT_TRUE(d.Click("ScreenTopBar/skipLevelButton"));
+    ASSERT_TRUE(storetest::ClickAd(d, "Fake/FakePanel/Box/CloseButton"));
     EXPECT_EQ(Mode(), GameModeEnum::WinMode);
-    EXPECT_EQ(log.Count("analytics: ads_reward skip 2"), 2);
 }
 
-TEST_F(TopBarTest, SettingsAndShopAreAskedForByName) {
+TEST_F(TopBarTest, SettingsAndTheShopOpen) {
     LogCapture log;
     ASSERT_TRUE(d.Click("ScreenTopBar/openSettingButton"));
     EXPECT_TRUE(d.IsShown("ScreenPopupSetting"));
@@ -72,7 +75,8 @@ TEST_F(TopBarTest, SettingsAndShopAreAskedForByName) {
     ASSERT_TRUE(d.Click("ScreenPopupSetting/settingCloseButton"));
     d.YieldSeconds(0.3);  // and fades away
     ASSERT_TRUE(d.Click("ScreenTopBar/openShopButton"));
-    EXPECT_EQ(log.Count(LogLevel::Warning, "Screen ScreenShop not found!"), 1);
+    d.Yield(2);
+    EXPECT_TRUE(d.IsShown("ScreenShop"));
 }
 
 TEST_F(TopBarTest, EveryButtonIsReachableOnEveryWindowShape) {
