@@ -108,7 +108,8 @@ bool ParseFakeNow(const char* text, DateTime& out) {
     char zone = 0;
     if (std::sscanf(text, "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &zone) != 7 || zone != 'Z')
         return false;
-    if (y < 1 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59) return false;
+    if (y < 1 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59)
+        return false;
     out = DateTime::FromParts(y, mo, d, h, mi, s);
     return true;
 }
@@ -136,7 +137,8 @@ int main(int argc, char** argv) {
     if (const char* now = std::getenv("QUEN_FAKE_NOW"); now && *now && Application::isDebugBuild()) {
         DateTime moment;
         if (!ParseFakeNow(now, moment)) {
-            std::fprintf(stderr, "quenrith: QUEN_FAKE_NOW '%s' is not a moment like 2030-01-01T09:00:00Z\n", now);
+            std::fprintf(stderr, "quenrith: QUEN_FAKE_NOW '%s' is not a moment like 2030-01-01T09:00:00Z\n",
+                         now);
             return 2;
         }
         fakeNow.emplace(moment, FakeClock::Mode::RealTime);

@@ -36,7 +36,6 @@ void Session::Start() {
 }
 
 void Session::AfterFrame() {
-    ++framesRun_;
     if (playLevel_ >= 0 && !levelStarted_) {
         game::Quenrith* root = FindObjectOfType<game::Quenrith>();
         game::ControllerLevels* levels = root ? root->ControllerLevels() : nullptr;
@@ -46,9 +45,7 @@ void Session::AfterFrame() {
                 levels->StartLevel();
         }
     }
-    if (!play_) return;
-    if (framesRun_ == 2) play_->OpenLastLevel();
-    play_->AfterFrame();
+    if (play_) play_->AfterFrame();
 }
 
 }  // namespace app

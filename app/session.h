@@ -1,8 +1,8 @@
 // The game as a player starts it in the window: the scenes registered and the
-// first one loaded, or with --play-level that level opened and set going, and
-// what the window does after each frame (until the menu screens exist, the play
-// overlay opens the player's most recently opened level). A replay and the soak
-// run the same session headless.
+// first one loaded (the main menu), or with --play-level that level opened and
+// set going, and what the window does after each frame (a level started from the
+// menu is played through the play overlay). A replay and the soak run the same
+// session headless.
 #pragma once
 
 #include <memory>
@@ -33,7 +33,6 @@ public:
 private:
     int playLevel_ = -1;
     bool levelStarted_ = false;
-    long framesRun_ = 0;
     std::unique_ptr<WindowPlay> play_;
 };
 

@@ -6,9 +6,9 @@
 //       two pauses to open the urn and switch the light, and a win;
 //   level_10_fail_and_two_switches: one failure, a rewind, two switches in one
 //       pause (the fence and the ball), and a win.
-// A scripted player makes each session through the window's own screens (taps on
-// the objects and on the buttons of their state panel, keys for the rest) while it
-// is recorded. The test checks that the player still makes the same session and
+// A scripted player makes each session through the window's own screens (the main
+// menu's play, taps on the objects and on the buttons of their state panel, keys for
+// the rest) while it is recorded. The test checks that the player still makes the same session and
 // that the kept session replays to the kept hashes.
 //
 // A change to the screens or to the game changes the sessions and their hashes. When
@@ -67,6 +67,7 @@ public:
         Application::SetContentPath(QUEN_SOURCE_CONTENT_DIR);
         Application::SetPersistentDataPath(data.string());
         game::GameData profile;
+        profile.DisplayComics = true;  // the comics were seen on an earlier start
         profile.PlayerData.LevelFinished = openLevels;
         Storage::WriteFileAtomic(data.string() + "/MainProfile.json", game::WriteProfile(profile));
         PlayerPrefs::Reload();
@@ -120,8 +121,19 @@ public:
     }
     app::WindowPlay& play() { return *session->play(); }
 
-    // The briefing's start.
+    // The main menu's play button, once it can be pressed.
+    Button* MenuPlay() const {
+        for (Button* b : FindObjectsOfType<Button>())
+            if (b->gameObject().name() == "startGameButton" && b->gameObject().activeInHierarchy() &&
+                b->IsInteractable())
+                return b;
+        return nullptr;
+    }
+    // The main menu's play, then the briefing's start.
     void Start() {
+        ASSERT_TRUE(Until([&] { return MenuPlay() != nullptr; }, 10)) << "no main menu";
+        Frames(30);
+        Tap(static_cast<RectTransform*>(&MenuPlay()->transform())->GetWorldRect().center());
         ASSERT_TRUE(Until([&] { return play().ShowsBriefing(); }, 8)) << "no briefing";
         Key(KeyCode::Space);
         ASSERT_EQ(Mode(), GameModeEnum::VideoMode);
