@@ -208,10 +208,10 @@ int main(int argc, char** argv) {
         return app::RunDemo(o);
     }
     bool levelStarted = false;
-    // Until the menu screens exist, the window opens the player's last unlocked level.
+    // The window opens the main menu; a level started from it is played through the
+    // level overlay.
     std::unique_ptr<app::WindowPlay> play;
     if (o.playLevel < 0) play = std::make_unique<app::WindowPlay>();
-    long framesRun = 0;
     auto start = [&] {
         if (o.playLevel >= 0) {
             OpenLevel(o.playLevel);
@@ -221,11 +221,8 @@ int main(int argc, char** argv) {
         }
     };
     auto afterFrame = [&] {
-        ++framesRun;
         if (o.playLevel >= 0) StartOpenedLevel(levelStarted);
-        if (!play) return;
-        if (framesRun == 2) play->OpenLastLevel();
-        play->AfterFrame();
+        if (play) play->AfterFrame();
     };
     int code = 0;
     if (app::RunWindowed(o, start, afterFrame, code) != app::WindowedResult::NoWindow) return code;
