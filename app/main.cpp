@@ -18,7 +18,11 @@
 #include "game/level/quenrith.h"
 #include "game/localisation/system_language.h"
 #include "game/play/headless_play.h"
+#include "game/play/level_check.h"
+#include "game/play/level_solver.h"
+#include "platform/advertising.h"
 #include "platform/content.h"
+#include "platform/purchasing.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 
@@ -93,6 +97,27 @@ void StartOpenedLevel(bool& started) {
     if (root->ControllerGameMode()->CurrentGameMode() == game::GameModeEnum::None) levels->StartLevel();
 }
 
+// The local store and ad network as the command line sets them; the store answers
+// in the device's language, as a phone's store does.
+bool ConfigureServices(const app::Options& o, std::string& error) {
+    LocalStoreSettings store;
+    store.language = game::GetSystemLanguage() == game::SystemLanguage::Russian ? "ru" : "en";
+    if (!o.store.empty() && !ParseStoreSettings(o.store, store, error)) {
+        error = "bad value '" + o.store + "' for option '--store': " + error;
+        return false;
+    }
+    SetLaunchStoreSettings(store);
+    AdNetworkSettings ads;
+    const bool isFile = !o.ads.empty() && o.ads.find('=') == std::string::npos;
+    if (!o.ads.empty() &&
+        !(isFile ? ReadAdSettingsFile(o.ads, ads, error) : ParseAdSettings(o.ads, ads, error))) {
+        error = "bad value '" + o.ads + "' for option '--ads': " + error;
+        return false;
+    }
+    SetLaunchAdSettings(ads);
+    return true;
+}
+
 bool HasDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -127,7 +152,8 @@ int main(int argc, char** argv) {
     }
     // Checking tools play levels; whatever the game saves meanwhile goes to a scratch
     // folder, never to the player's own, unless a data folder is named.
-    const bool checking = (o.checkLevels || o.checkContent || o.level >= 0) && o.dataDir.empty();
+    const bool checking =
+        (o.checkLevels || o.checkContent || o.level >= 0 || o.solve >= 0) && o.dataDir.empty();
     std::optional<app::ScratchDataFolder> scratch;
     if (checking) {
         scratch.emplace();
@@ -148,13 +174,29 @@ int main(int argc, char** argv) {
     if (!Application::isDebugBuild()) Logger::SetEnabled(false);
     // Warnings and errors of a game the player plays are kept for a bug report, even when
     // the console is silent; the checking tools keep none.
-    const bool tool = o.checkLevels || o.checkContent || o.level >= 0;
+    const bool tool = o.checkLevels || o.checkContent || o.level >= 0 || o.solve >= 0;
     if (!tool) Logger::SetFile(Application::persistentDataPath() + "/quenrith.log");
     if (!o.lang.empty()) game::SetSystemLanguageOverride(o.lang);
+    if (std::string error; !ConfigureServices(o, error)) {
+        std::fprintf(stderr, "quenrith: %s\n", error.c_str());
+        return 2;
+    }
 
     if (o.checkContent) return CheckContent();
-    if (o.checkLevels) return game::CheckLevelsCommand();
+    if (o.checkLevels) {
+        game::CheckLevelsOptions options;
+        options.jobs = o.jobs;
+        return game::CheckLevelsCommand(options);
+    }
     if (o.level >= 0) return game::RunLevelCommand(o.level, o.solution, o.fps, o.verbose);
+    if (o.solve >= 0) {
+        game::SolveRequest request;
+        request.idLevel = o.solve;
+        request.maxSwitches = o.maxSwitches;
+        request.step = static_cast<float>(o.step);
+        request.jobs = o.jobs;
+        return game::SolveCommand(request, o.writeSolution);
+    }
     if (!o.solution.empty()) {
         std::fprintf(stderr, "quenrith: --solution needs --level ID\n");
         return 2;

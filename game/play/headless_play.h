@@ -19,6 +19,7 @@ class Engine;
 
 namespace game {
 
+class BasicObjectGame;
 class Level;
 class Quenrith;
 
@@ -72,16 +73,17 @@ Quenrith* OpenLevelScene(engine::Engine& engine, const std::string& scene, int i
 // in its popup, pay from `energy` for a switch away from the default (added to `spent`).
 // Returns why the switch could not be made; empty when it was made or not needed.
 std::string MakeSolutionSwitch(Level& level, const SolutionSwitch& sw, int& energy, int& spent);
+// The same for an object and a state id (the enumeration value of the object's state kind).
+std::string MakeSwitch(BasicObjectGame& object, int stateId, int& energy, int& spent);
 
 // `--level ID [--solution FILE] [--fps N] [--verbose]`: plays, prints the timeline with
 // `verbose`, then the result line last, and returns 0 for a win, 1 for a failure, 2 when
 // the level or the solution cannot be used.
 int RunLevelCommand(int idLevel, const std::string& solutionFile, double fps, bool verbose = false);
 
-// `--check-levels`: one row per catalogue level; returns 1 when any row fails.
-int CheckLevelsCommand();
-
 // The content name of a level's reference solution.
 std::string SolutionNameFor(int idLevel);
+// A level's reference solution from the content folder; null with the reason.
+std::shared_ptr<const LevelSolution> LoadReferenceSolution(int idLevel, std::string& error);
 
 }  // namespace game

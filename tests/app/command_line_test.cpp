@@ -43,6 +43,11 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
     EXPECT_EQ(std::count(bad.out.begin(), bad.out.end(), '\n'), 1);
     EXPECT_EQ(Quenrith("--frames").code, 2);
     EXPECT_EQ(Quenrith("--frames ten").code, 2);
+    for (const char* quality : {"--quality", "--quality best", "--quality High", "--quality="}) {
+        Outcome r = Quenrith(quality);
+        EXPECT_EQ(r.code, 2) << quality;
+        EXPECT_NE(r.out.find("--quality"), std::string::npos) << quality << ": " << r.out;
+    }
 }
 
 TEST(CommandLine, AFirstStartWritesTheProfileAndASecondReadsItBack) {
@@ -73,7 +78,10 @@ TEST(CommandLine, HelpNamesEveryOptionWithinEightyColumns) {
     for (const app::OptionRule& r : app::OptionRules()) {
         std::string head =
             "  " + r.name + (r.alias.empty() ? "" : ", " + r.alias) + (r.value.empty() ? "" : " " + r.value);
-        EXPECT_NE(help.find("\n" + head + " "), std::string::npos) << r.name;
+        // A long head has its help on the next line.
+        EXPECT_TRUE(help.find("\n" + head + " ") != std::string::npos ||
+                    help.find("\n" + head + "\n") != std::string::npos)
+            << r.name;
         EXPECT_FALSE(r.help.empty()) << r.name;
     }
     size_t start = 0;
@@ -121,29 +129,26 @@ TEST(CommandLine, TheReadmeListsExactlyTheOptionsOfTheTable) {
 // the temporary folder.
 TEST(CommandLine, CheckingToolsLeaveThePlayersDataFolderAloneUnlessOneIsNamed) {
     fs::path home = TempDir("checking");
+    // A temporary folder of its own, so that other programs' scratch folders do not count.
+    fs::path tmp = TempDir("checking_tmp");
     fs::create_directories(home);
-    auto scratchFolders = [] {
-        int n = 0;
-        for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
-            if (e.path().filename().string().rfind("quenrith-check-", 0) == 0) ++n;
-        return n;
-    };
-    const int before = scratchFolders();
+    fs::create_directories(tmp);
     const std::string solution = std::string(QUEN_SOURCE_CONTENT_DIR) + "/solutions/level_02.json";
     for (const std::string& args :
          {std::string("--level 2"), "--level 2 --verbose --solution " + solution,
           std::string("--check-levels"), std::string("--check-content"), std::string("--headless")}) {
         SCOPED_TRACE(args);
-        Outcome r = test_support::Run("XDG_DATA_HOME=" + home.string() + " " + std::string(QUEN_BINARY_DIR) +
-                                      "/app/quenrith " + args);
+        Outcome r = test_support::Run("TMPDIR=" + tmp.string() + " XDG_DATA_HOME=" + home.string() + " " +
+                                      std::string(QUEN_BINARY_DIR) + "/app/quenrith " + args);
         EXPECT_TRUE(r.out.find("result: ") != std::string::npos ||
                     r.out.find("check-levels: ") != std::string::npos ||
                     r.out.find("check-content: ") != std::string::npos)
             << r.out;
         EXPECT_FALSE(fs::exists(home / "quenrith" / "MainProfile.json")) << r.out;
+        EXPECT_TRUE(fs::is_empty(tmp)) << "a scratch folder was left behind";
     }
-    EXPECT_EQ(scratchFolders(), before);
     fs::remove_all(home);
+    fs::remove_all(tmp);
 }
 
 std::string ReadText(const fs::path& file) {
@@ -190,5 +195,55 @@ TEST(CommandLine, ErrorsOfAGameRunAreKeptInTheDataFoldersLogAndCheckingToolsKeep
     const std::string checked = (dir / "checked").string();
     Quenrith("--check-content --content " + (dir / "content").string() + " --data-dir " + checked);
     EXPECT_FALSE(fs::exists(dir / "checked" / "quenrith.log"));
+    fs::remove_all(dir);
+}
+
+TEST(CommandLine, TheStoreAndAdSettingsAreCheckedBeforeTheGameStarts) {
+    fs::path dir = TempDir("services");
+    fs::create_directories(dir);
+    std::ofstream(dir / "ads.json") << R"({"fill": 0.5, "latency": 0.2})";
+    struct Case {
+        std::string args;
+        int code;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"--store off --ads fill=0.7,fail=0.1", 0, nullptr},
+        {"--store fail=PaymentDeclined,init=AppNotKnown", 0, nullptr},
+        {"--ads " + (dir / "ads.json").string(), 0, nullptr},
+        {"--store sometimes", 2, "--store"},
+        {"--store fail=Maybe", 2, "--store"},
+        {"--ads fill=2", 2, "--ads"},
+        {"--ads " + (dir / "missing.json").string(), 2, "--ads"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Outcome r = Quenrith("--headless --frames 5 --data-dir " + (dir / "data").string() + " " + c.args);
+        EXPECT_EQ(r.code, c.code) << r.out;
+        if (c.named) {
+            EXPECT_NE(r.out.find(c.named), std::string::npos) << r.out;
+            EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+        }
+    }
+    fs::remove_all(dir);
+}
+
+TEST(CommandLine, AStartWritesItsAnalyticsLinesIntoTheDataFolder) {
+    fs::path dir = TempDir("analytics");
+    Outcome r = Quenrith("--headless --frames 30 --data-dir " + dir.string());
+    ASSERT_EQ(r.code, 0) << r.out;
+    for (const char* file : {"analytics-events.jsonl", "analytics-social.jsonl", "analytics-app.jsonl"}) {
+        SCOPED_TRACE(file);
+        std::ifstream in(dir / file);
+        ASSERT_TRUE(in);
+        std::string line;
+        ASSERT_TRUE(std::getline(in, line));
+        EXPECT_EQ(line.front(), '{');
+        EXPECT_EQ(line.back(), '}');
+    }
+    std::ifstream events(dir / "analytics-events.jsonl");
+    std::string first;
+    std::getline(events, first);
+    EXPECT_NE(first.find("\"event\":\"START_APK\""), std::string::npos) << first;
     fs::remove_all(dir);
 }

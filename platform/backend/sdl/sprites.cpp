@@ -3,11 +3,14 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "platform/log.h"
 #include "platform/scene.h"
+#include "platform/storage.h"
 
 namespace engine::sdl {
 
@@ -289,6 +292,17 @@ const std::map<std::string, Recipe>& Recipes() {
               float a = Ring(p, {80, 64}, 38, 18), b = Ring(p, {176, 64}, 38, 18);
               return Shape(Union(a, b));
           }}},
+        {"icon_noads",
+         {128, 128, 0,
+          [](P p, float s) {
+              // A banner crossed out: the "no" ring and its bar over a small ad.
+              P c{s / 2, s / 2};
+              float ring = Ring(p, c, s * 0.36f, s * 0.08f);
+              float bar = Segment(p, {s * 0.25f, s * 0.75f}, {s * 0.75f, s * 0.25f}, s * 0.08f);
+              float ad = RoundBox(p, c, s * 0.2f, s * 0.12f, 4);
+              float gap = Segment(p, {s * 0.25f, s * 0.75f}, {s * 0.75f, s * 0.25f}, s * 0.15f);
+              return Shape(Union(Union(ring, bar), Cut(ad, gap)));
+          }}},
         {"icon_levels",
          {128, 128, 0,
           [](P p, float s) {
@@ -421,7 +435,10 @@ bool SpriteAtlas::LoadFile(const std::string& name, SpriteInfo& out) {
         path = Application::contentPath() + "/" + rel;
     }
     int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    std::optional<std::string> bytes = Storage::ReadFile(path);
+    if (!bytes || bytes->size() > INT_MAX) return false;
+    unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
+                                                static_cast<int>(bytes->size()), &w, &h, &n, 4);
     if (!data) return false;
     int x = 0, y = 0;
     bool placed = Allocate(w, h, x, y);
