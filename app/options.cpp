@@ -141,7 +141,8 @@ const std::vector<OptionRule>& OptionRules() {
          }},
         {"--verbose", "", "", "with --level: print the timeline of what happened",
          [](const std::string&, Options& o) { return o.verbose = true; }},
-        {"--solve", "", "ID", "search the plans a player can make in level ID and print the cheapest that wins",
+        {"--solve", "", "ID",
+         "search the plans a player can make in level ID and print the cheapest that wins",
          [](const std::string& v, Options& o) { return LevelId(v, o.solve); }},
         {"--max-switches", "", "K", "with --solve: at most K switches in a plan (default 3)",
          [](const std::string& v, Options& o) {
@@ -151,7 +152,9 @@ const std::vector<OptionRule>& OptionRules() {
              return true;
          }},
         {"--step", "", "S", "with --solve: a pause to try every S seconds (default 0.1)",
-         [](const std::string& v, Options& o) { return ToDouble(v, o.step) && o.step >= 0.02 && o.step <= 10; }},
+         [](const std::string& v, Options& o) {
+             return ToDouble(v, o.step) && o.step >= 0.02 && o.step <= 10;
+         }},
         {"--write-solution", "", "FILE", "with --solve: write the cheapest plan as a solution file",
          [](const std::string& v, Options& o) {
              o.writeSolution = v;
@@ -164,7 +167,8 @@ const std::vector<OptionRule>& OptionRules() {
              o.jobs = static_cast<int>(n);
              return true;
          }},
-        {"--check-levels", "", "", "check every level of the catalogue, measure it with the solver, and print a table",
+        {"--check-levels", "", "",
+         "check every level of the catalogue, measure it with the solver, and print a table",
          [](const std::string&, Options& o) { return o.checkLevels = true; }},
         {"--check-content", "", "", "load every content file and print every problem found",
          [](const std::string&, Options& o) { return o.checkContent = true; }},
@@ -195,6 +199,29 @@ const std::vector<OptionRule>& OptionRules() {
          }},
         {"--play-level", "", "ID", "open level ID in the window at once, past the menu",
          [](const std::string& v, Options& o) { return LevelId(v, o.playLevel); }},
+        {"--record", "", "FILE", "write every input event of the run, with its frame, to a replay file",
+         [](const std::string& v, Options& o) {
+             o.record = v;
+             return !v.empty();
+         }},
+        {"--replay", "", "FILE",
+         "play a recorded session headless; prints a hash of the game once a game second",
+         [](const std::string& v, Options& o) {
+             o.replay = v;
+             return !v.empty();
+         }},
+        {"--soak", "", "N", "N frames of random taps, drags and keys, headless, checking the game each frame",
+         [](const std::string& v, Options& o) {
+             return ToLong(v, o.soak) && o.soak >= 1 && o.soak <= 100000000;
+         }},
+        {"--seed", "", "N", "with --soak: the seed of its random input (default 1)",
+         [](const std::string& v, Options& o) { return ToLong(v, o.seed) && o.seed >= 0; }},
+        {"--quality", "", "LEVEL",
+         "graphics quality low, normal or high, kept for the session (default: chosen by the frame rate)",
+         [](const std::string& v, Options& o) {
+             o.quality = v;
+             return v == "low" || v == "normal" || v == "high";
+         }},
     };
     return rules;
 }

@@ -43,6 +43,11 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
     EXPECT_EQ(std::count(bad.out.begin(), bad.out.end(), '\n'), 1);
     EXPECT_EQ(Quenrith("--frames").code, 2);
     EXPECT_EQ(Quenrith("--frames ten").code, 2);
+    for (const char* quality : {"--quality", "--quality best", "--quality High", "--quality="}) {
+        Outcome r = Quenrith(quality);
+        EXPECT_EQ(r.code, 2) << quality;
+        EXPECT_NE(r.out.find("--quality"), std::string::npos) << quality << ": " << r.out;
+    }
 }
 
 TEST(CommandLine, AFirstStartWritesTheProfileAndASecondReadsItBack) {
