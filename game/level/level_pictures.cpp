@@ -231,12 +231,17 @@ int RenderedCount() {
 }
 
 Event<int>& PictureMade() {
-    static Event<int> made;
-    return made;
+    struct Channel {
+        Event<int> made;
+    };
+    return EngineLocal<Channel>().made;
 }
 
 const LevelColours& ColoursOf(const LevelInfo& level) {
-    static std::map<std::string, LevelColours> cache;
+    struct Cache {
+        std::map<std::string, LevelColours> colours;
+    };
+    std::map<std::string, LevelColours>& cache = EngineLocal<Cache>().colours;
     const std::string key = LevelFileOf(level);
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
