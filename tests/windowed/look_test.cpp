@@ -14,7 +14,7 @@
 #include "game/level/quenrith.h"
 #include "game/play/headless_play.h"
 #include "platform/content.h"
-#include "windowed/offscreen.h"
+#include "windowed/shipped_level.h"
 #include "windowed/support.h"
 
 using namespace engine;
@@ -22,26 +22,13 @@ using namespace windowed_test;
 
 namespace {
 
-class Look : public Offscreen {
+class Look : public ShippedLevel {
 protected:
-    void SetUp() override { saved_ = Application::contentPath(); }
-    void TearDown() override {
-        Offscreen::TearDown();
-        Application::SetContentPath(saved_);
-    }
-    game::Quenrith* OpenShipped(int id, int width, int height) {
-        Open(width, height);
-        Application::SetContentPath(QUEN_SOURCE_CONTENT_DIR);
-        game::Quenrith* root = game::OpenLevelScene(*engine, "scenes/game.json", id, 1.0 / 60);
-        engine->RunFrames(3);
-        return root;
-    }
     // Where the picture goes for a look (QUEN_KEEP_PICTURES names a folder).
     void Keep(const PixelImage& img, const std::string& name) {
         if (const char* dir = std::getenv("QUEN_KEEP_PICTURES"))
             Png::Write(std::string(dir) + "/" + name, img);
     }
-    std::string saved_;
 };
 
 // Pixels of the glow's yellow on and around an object (its renderers' box on
