@@ -9,7 +9,6 @@
 #include "app/demo.h"
 #include "app/options.h"
 #include "app/paths.h"
-#include "app/window_play.h"
 #include "app/windowed.h"
 #include "game/core/game_manager.h"
 #include "game/level/controller_game_mode.h"
@@ -17,6 +16,7 @@
 #include "game/level/quenrith.h"
 #include "game/localisation/system_language.h"
 #include "game/play/headless_play.h"
+#include "game/play/level_start.h"
 #include "platform/content.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
@@ -84,15 +84,6 @@ void OpenLevel(int idLevel) {
     gm->SetLevel(idLevel, false);
     gm->SetStateGame(game::StateGameEnum::Menu);
     SceneManager::LoadScene("game");
-}
-
-void StartOpenedLevel(bool& started) {
-    if (started) return;
-    game::Quenrith* root = FindObjectOfType<game::Quenrith>();
-    game::ControllerLevels* levels = root ? root->ControllerLevels() : nullptr;
-    if (!levels || !levels->CurrentLevel() || !root->ControllerGameMode()) return;
-    started = true;
-    if (root->ControllerGameMode()->CurrentGameMode() == game::GameModeEnum::None) levels->StartLevel();
 }
 
 bool HasDisplay() {
@@ -164,9 +155,6 @@ int main(int argc, char** argv) {
         return app::RunDemo(o);
     }
     bool levelStarted = false;
-    // Until the menu screens exist, the window opens the player's last unlocked level.
-    std::unique_ptr<app::WindowPlay> play;
-    if (o.playLevel < 0) play = std::make_unique<app::WindowPlay>();
     long framesRun = 0;
     auto start = [&] {
         if (o.playLevel >= 0) {
@@ -178,10 +166,13 @@ int main(int argc, char** argv) {
     };
     auto afterFrame = [&] {
         ++framesRun;
-        if (o.playLevel >= 0) StartOpenedLevel(levelStarted);
-        if (!play) return;
-        if (framesRun == 2) play->OpenLastLevel();
-        play->AfterFrame();
+        if (o.playLevel >= 0) {
+            if (!levelStarted) levelStarted = game::StartLevelAtOnce();
+            return;
+        }
+        // Until the main menu exists, the window opens the player's most recently
+        // opened level once the menu scene has brought the managers up.
+        if (framesRun == 2) game::StartLastLevel();
     };
     int code = 0;
     if (app::RunWindowed(o, start, afterFrame, code) != app::WindowedResult::NoWindow) return code;

@@ -14,6 +14,7 @@ ENGINE_REGISTER(GUIScreen) {
     t.Field("fadeEffect", &GUIScreen::fadeEffect);
     t.Field("panelScreenTransform", &GUIScreen::panelScreenTransform);
     t.Field("isCanCloseEvent", &GUIScreen::isCanCloseEvent);
+    t.Field("situationalTipsList", &GUIScreen::situationalTipsList);
 }
 
 namespace {
@@ -159,6 +160,12 @@ void GUIScreen::BindPress(Button& button, const std::string& widget) {
         if (GUIScreen* s = self.get()) s->OnPress(widget);
     });
     presses_.push_back({Ref<Button>(&button), handle});
+}
+
+const AddSituationalTips* GUIScreen::FindTip(int idTutor) const {
+    for (const AddSituationalTips& tip : situationalTipsList)
+        if (tip.IdSituationalTip == idTutor) return &tip;
+    return nullptr;
 }
 
 void GUIScreen::PlayClip(const std::string& clip) {

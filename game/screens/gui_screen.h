@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "game/core/enums.h"
+#include "game/tips/add_situational_tips.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
@@ -65,6 +66,8 @@ public:
     EffectType fadeEffect = EffectType::None;
     engine::Ref<engine::RectTransform> panelScreenTransform;
     bool isCanCloseEvent = false;
+    // Tutorial tips this screen can show, looked up by IdSituationalTip.
+    std::vector<AddSituationalTips> situationalTipsList;
 
     void Awake() override;
     void OnDestroy() override;
@@ -74,6 +77,8 @@ protected:
     virtual void OnLoaded() {}
     // A button of the layout was pressed; `widget` is the button object's name.
     virtual void OnPress(const std::string& widget) { (void)widget; }
+    // The tip of this screen for a tutorial step, or null.
+    const AddSituationalTips* FindTip(int idTutor) const;
     // Routes a button made after loading (a list entry) to OnPress under `widget`,
     // replacing the binding it had from this screen.
     void BindPress(engine::Button& button, const std::string& widget);

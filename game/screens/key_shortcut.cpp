@@ -21,10 +21,10 @@ const std::pair<const char*, KeyCode> kKeys[] = {
 }  // namespace
 
 ENGINE_REGISTER(KeyShortcut) {
-    t.Field("key", &KeyShortcut::key);
+    t.Field("shortcut", &KeyShortcut::shortcut);
     t.Check([](const KeyShortcut& k, CheckContext& ctx) {
-        if (KeyShortcut::KeyOf(k.key) == KeyCode::None)
-            ctx.Problem("key", "\"" + k.key +
+        if (KeyShortcut::KeyOf(k.shortcut) == KeyCode::None)
+            ctx.Problem("shortcut", "\"" + k.shortcut +
                                    "\" is not a shortcut key (Space, Return, Backspace, Tab, F or an arrow)");
     });
 }
@@ -36,7 +36,7 @@ KeyCode KeyShortcut::KeyOf(const std::string& name) {
 }
 
 KeyCode KeyShortcut::Key() const {
-    return KeyOf(key);
+    return KeyOf(shortcut);
 }
 
 }  // namespace game

@@ -15,7 +15,7 @@ class KeyShortcut : public engine::Component {
     ENGINE_COMPONENT(KeyShortcut, engine::Component)
 public:
     // "Space", "Return", "Backspace", "Tab", "F", "LeftArrow", "RightArrow", "UpArrow", "DownArrow".
-    std::string key;
+    std::string shortcut;
 
     engine::KeyCode Key() const;
     // The key of a name above; KeyCode::None for any other.

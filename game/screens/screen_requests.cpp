@@ -1,20 +1,22 @@
 #include "game/screens/screen_requests.h"
 
-#include "platform/log.h"
+#include "game/screens/gui_controller.h"
+#include "game/screens/screen_game.h"
+#include "game/screens/screen_result_popups.h"
 
 namespace game::screens {
 
 void ShowWinPopup() {
-    engine::Debug::Log("screen: ScreenPopupWin");
+    GUIController::Instance()->ShowScreen<ScreenPopupWin>(false);
 }
 void ShowMainMenu() {
-    engine::Debug::Log("screen: ScreenMenu");
+    GUIController::Instance()->ShowScreenNamed("ScreenMenu");
 }
 void ShowComics() {
-    engine::Debug::Log("screen: ScreenComics");
+    GUIController::Instance()->ShowScreenNamed("ScreenComics");
 }
 void StartTitleAnimation() {
-    engine::Debug::Log("screen: ScreenGame title animation");
+    if (auto* game = GUIController::Instance()->FoundScreen<ScreenGame>()) game->StartAnimation();
 }
 
 }  // namespace game::screens

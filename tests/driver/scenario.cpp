@@ -77,6 +77,12 @@ Driver::~Driver() {
     return started;
 }
 
+::testing::AssertionResult Driver::StartLevel(double maxSeconds) {
+    auto shown = YieldUntil([this] { return IsShown("ScreenBriefing"); }, maxSeconds, "the briefing");
+    if (!shown) return shown;
+    return Click("ScreenBriefing/nextButton");
+}
+
 ::testing::AssertionResult Driver::Click(const std::string& widgetPath) {
     std::string why;
     if (!game::TapWidget(widgetPath, &why))

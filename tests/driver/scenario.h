@@ -59,6 +59,9 @@ public:
     // and runs frames until the game scene has started it, and two more (the screens it
     // showed have had their first frame and OnShow).
     ::testing::AssertionResult OpenLevel(int id, double maxSeconds = 5);
+    // Waits through the intro and the title for the briefing and presses its start button:
+    // the level plays forward.
+    ::testing::AssertionResult StartLevel(double maxSeconds = 10);
 
     // ---- Input: each queues a real event and runs one frame. ----
     ::testing::AssertionResult Click(const std::string& widgetPath);

@@ -132,7 +132,7 @@ TEST_F(ConventionsTest, TheBackKeyReachesOnlyTheTopScreen) {
 
 TEST_F(ConventionsTest, AShortcutPressesItsButtonOnlyWhereATapWould) {
     auto* bar = MakePressScreen<PressScreen>("Bar", ScreenLayer::Bottom, {"pauseButton"});
-    ButtonOf(bar, "pauseButton")->gameObject().AddComponent<game::KeyShortcut>()->key = "Space";
+    ButtonOf(bar, "pauseButton")->gameObject().AddComponent<game::KeyShortcut>()->shortcut = "Space";
     auto* popup = MakePressScreen<OtherPressScreen>("Popup", ScreenLayer::Popup, {}, /*blocksAll=*/true);
     Start();
     gui->HideScreen<OtherPressScreen>();

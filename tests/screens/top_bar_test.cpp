@@ -29,7 +29,7 @@ struct TopBarTest : ::testing::Test {
 
 TEST_F(TopBarTest, TheTitleAppearsAfterThePresentationAndFollowsTheLanguage) {
     EXPECT_FALSE(d.IsVisible("ScreenTopBar/titleText")) << "hidden while the title animation plays";
-    game::Quenrith::Instance()->ShowBriefing();
+    ASSERT_TRUE(d.YieldUntil([&] { return d.IsShown("ScreenBriefing"); }, 10, "the briefing"));
     EXPECT_TRUE(d.IsVisible("ScreenTopBar/titleText"));
     EXPECT_EQ(d.Text("ScreenTopBar/titleText"), "Full Stop");
     game::DataManager::Instance()->SetLanguage(game::TypeLanguageEnum::Russian);
@@ -37,7 +37,7 @@ TEST_F(TopBarTest, TheTitleAppearsAfterThePresentationAndFollowsTheLanguage) {
 }
 
 TEST_F(TopBarTest, LevelSelectionClearsTheTitleAndHidesItsButtonsForGood) {
-    game::Quenrith::Instance()->ShowBriefing();
+    ASSERT_TRUE(d.StartLevel());
     int interstitials = game::AdmobController::Instance()->InterstitialRequests();
     LogCapture log;
     ASSERT_TRUE(d.Click("ScreenTopBar/chooseLevelButton"));
@@ -54,18 +54,21 @@ TEST_F(TopBarTest, LevelSelectionClearsTheTitleAndHidesItsButtonsForGood) {
 }
 
 TEST_F(TopBarTest, SkippingNeedsAWatchedVideoAndWinsTheLevel) {
+    ASSERT_TRUE(d.StartLevel());
     LogCapture log;
     game::AdmobController::Instance()->incentivizedAvailable = false;
     ASSERT_TRUE(d.Click("ScreenTopBar/skipLevelButton"));
-    EXPECT_EQ(Mode(), GameModeEnum::None);
+    EXPECT_EQ(Mode(), GameModeEnum::VideoMode);
     EXPECT_EQ(log.Count("analytics: ads_reward skip 2"), 1) << "the request is reported whatever its result";
     game::AdmobController::Instance()->incentivizedAvailable = true;
     ASSERT_TRUE(d.Click("ScreenTopBar/skipLevelButton"));
     EXPECT_EQ(Mode(), GameModeEnum::WinMode);
+    EXPECT_TRUE(d.IsShown("ScreenPopupWin"));
     EXPECT_EQ(log.Count("analytics: ads_reward skip 2"), 2);
 }
 
 TEST_F(TopBarTest, SettingsAndShopAreAskedForByName) {
+    ASSERT_TRUE(d.StartLevel());
     LogCapture log;
     ASSERT_TRUE(d.Click("ScreenTopBar/openSettingButton"));
     ASSERT_TRUE(d.Click("ScreenTopBar/openShopButton"));

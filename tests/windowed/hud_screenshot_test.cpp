@@ -43,7 +43,7 @@ TEST_P(TopBarScreenshot, TheBarsButtonsAndEnergyAreDrawnWhereTheyAreLaidOut) {
     o.height = shape.height;
     scenario::Driver d(o);
     ASSERT_TRUE(d.OpenLevel(2));
-    game::Quenrith::Instance()->ShowBriefing();
+    ASSERT_TRUE(d.StartLevel());
     d.Yield(2);
     PixelImage img;
     ASSERT_TRUE(window->CaptureFrame(img));

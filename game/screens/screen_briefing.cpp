@@ -1,0 +1,101 @@
+#include "game/screens/screen_briefing.h"
+
+#include "game/core/game_manager.h"
+#include "game/profile/data_manager.h"
+#include "game/screens/gui_controller.h"
+
+namespace game {
+
+using namespace engine;
+
+ENGINE_REGISTER(ScreenBriefing) {
+    t.Field("closeButton", &ScreenBriefing::closeButton);
+    t.Field("nextButton", &ScreenBriefing::nextButton);
+    t.Field("iconLevelImages", &ScreenBriefing::iconLevelImages);
+    t.Field("panelButton", &ScreenBriefing::panelButton);
+    t.Field("titleText", &ScreenBriefing::titleText);
+    t.Field("buttonText", &ScreenBriefing::buttonText);
+    t.Field("descriptionText", &ScreenBriefing::descriptionText);
+    t.Field("buttonClickAudioClip", &ScreenBriefing::buttonClickAudioClip);
+    t.Field("complexityBackGround", &ScreenBriefing::complexityBackGround);
+    t.Field("complexityOpen", &ScreenBriefing::complexityOpen);
+    t.Field("complexityClose", &ScreenBriefing::complexityClose);
+    t.Field("easyColor", &ScreenBriefing::easyColor);
+    t.Field("middleColor", &ScreenBriefing::middleColor);
+    t.Field("hardColor", &ScreenBriefing::hardColor);
+}
+
+ScreenBriefing::ScreenBriefing() {
+    appearEffect = EffectType::None;
+    fadeEffect = EffectType::None;
+}
+
+Color ScreenBriefing::PictureColour(int idLevel) {
+    // A street's colours, one a level, in turn.
+    static const Color kColours[] = {{0.86f, 0.42f, 0.34f, 1}, {0.33f, 0.62f, 0.82f, 1}, {0.93f, 0.73f, 0.33f, 1},
+                                     {0.45f, 0.72f, 0.47f, 1}, {0.68f, 0.50f, 0.80f, 1}, {0.90f, 0.56f, 0.70f, 1},
+                                     {0.36f, 0.72f, 0.70f, 1}, {0.80f, 0.60f, 0.42f, 1}};
+    const int n = static_cast<int>(std::size(kColours));
+    return kColours[((idLevel % n) + n) % n];
+}
+
+namespace {
+void ShowIf(GameObject* go, bool on) {
+    if (go) go->SetActive(on);
+}
+}  // namespace
+
+void ScreenBriefing::Init(const std::string& titleName, const std::string& message, const std::string& tittleButton,
+                          const std::string& iconLevel, TypeComplexityLevel typeComplexityLevel,
+                          std::function<void()> callButtonOkAction, std::function<void()> callButtonCloseAction) {
+    for (auto& t : titleText)
+        if (TextMeshProUGUI* label = t.get()) label->text = titleName;
+    const int idLevel = GameManager::Instance()->CurrentIdLevel();
+    for (auto& img : iconLevelImages)
+        if (Image* i = img.get()) {
+            if (!iconLevel.empty())
+                i->sprite = iconLevel;
+            else
+                i->color = PictureColour(idLevel);
+        }
+    if (TextMeshProUGUI* b = buttonText.get()) {
+        b->text = tittleButton;
+        b->gameObject().SetActive(!tittleButton.empty());
+    }
+    if (TextMeshProUGUI* d = descriptionText.get()) {
+        d->text = message;
+        d->gameObject().SetActive(!message.empty());
+    }
+    okAction = std::move(callButtonOkAction);
+    closeAction = std::move(callButtonCloseAction);
+    ShowIf(panelButton.get(), static_cast<bool>(okAction));
+    if (Button* n = nextButton.get()) n->gameObject().SetActive(static_cast<bool>(okAction));
+    const bool newest = idLevel == DataManager::Instance()->GetLastLevel();
+    ShowIf(complexityClose.get(), newest);
+    ShowIf(complexityOpen.get(), !newest);
+    if (Image* badge = complexityBackGround.get())
+        badge->color = typeComplexityLevel == TypeComplexityLevel::Hard     ? hardColor
+                       : typeComplexityLevel == TypeComplexityLevel::Middle ? middleColor
+                                                                            : easyColor;
+}
+
+void ScreenBriefing::OnShow() {
+    if (GameManager::Instance()->IsNeedSpecialOffer()) GUIController::Instance()->ShowScreenNamed("ScreenInApp");
+}
+
+void ScreenBriefing::ClosePopup() {
+    GUIController::Instance()->HideScreen<ScreenBriefing>();
+}
+
+void ScreenBriefing::OnPress(const std::string& widget) {
+    if (widget == "nextButton") {
+        PlayClip(buttonClickAudioClip);
+        if (auto ok = okAction) ok();
+    } else if (widget == "closeButton") {
+        PlayClip(buttonClickAudioClip);
+        ClosePopup();
+        if (auto close = closeAction) close();
+    }
+}
+
+}  // namespace game

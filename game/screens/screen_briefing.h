@@ -1,0 +1,55 @@
+// The level briefing shown before a level starts: the level's name, picture,
+// story and difficulty, and the start button. It does not hide itself when
+// started: the start action does. Until rendered level pictures exist, the
+// picture is drawn from the level's own colours.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/core/enums.h"
+#include "game/screens/gui_screen.h"
+
+namespace game {
+
+class ScreenBriefing : public GUIScreen {
+    ENGINE_COMPONENT(ScreenBriefing, GUIScreen)
+public:
+    ScreenBriefing();
+
+    // Texts already localised; `iconLevel` is a sprite name (empty: the drawn picture);
+    // without an ok action the start button and its panel are hidden.
+    void Init(const std::string& titleName, const std::string& message, const std::string& tittleButton,
+              const std::string& iconLevel, TypeComplexityLevel typeComplexityLevel,
+              std::function<void()> callButtonOkAction, std::function<void()> callButtonCloseAction = nullptr);
+    void ClosePopup();
+    // The colours the level's drawn picture takes for level `idLevel`.
+    static engine::Color PictureColour(int idLevel);
+
+    // ---- Layout. ----
+    engine::Ref<engine::Button> closeButton;
+    engine::Ref<engine::Button> nextButton;
+    std::vector<engine::Ref<engine::Image>> iconLevelImages;
+    engine::Ref<engine::GameObject> panelButton;
+    std::vector<engine::Ref<engine::TextMeshProUGUI>> titleText;
+    engine::Ref<engine::TextMeshProUGUI> buttonText;
+    engine::Ref<engine::TextMeshProUGUI> descriptionText;
+    std::string buttonClickAudioClip;
+    engine::Ref<engine::Image> complexityBackGround;
+    engine::Ref<engine::GameObject> complexityOpen;
+    engine::Ref<engine::GameObject> complexityClose;
+    engine::Color easyColor = engine::Color::white();
+    engine::Color middleColor = engine::Color::white();
+    engine::Color hardColor = engine::Color::white();
+
+protected:
+    void OnShow() override;
+    void OnPress(const std::string& widget) override;
+
+private:
+    std::function<void()> okAction;
+    std::function<void()> closeAction;
+};
+
+}  // namespace game

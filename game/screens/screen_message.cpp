@@ -1,0 +1,59 @@
+#include "game/screens/screen_message.h"
+
+#include "game/screens/gui_controller.h"
+
+namespace game {
+
+using namespace engine;
+
+ENGINE_REGISTER(ScreenMessage) {
+    t.Field("closeButton", &ScreenMessage::closeButton);
+    t.Field("nextButton", &ScreenMessage::nextButton);
+    t.Field("panelButton", &ScreenMessage::panelButton);
+    t.Field("titleText", &ScreenMessage::titleText);
+    t.Field("buttonText", &ScreenMessage::buttonText);
+    t.Field("descriptionText", &ScreenMessage::descriptionText);
+    t.Field("buttonClickAudioClip", &ScreenMessage::buttonClickAudioClip);
+}
+
+namespace {
+void SetShown(TextMeshProUGUI* label, const std::string& text) {
+    if (!label) return;
+    label->text = text;
+    label->gameObject().SetActive(!text.empty());
+}
+}  // namespace
+
+void ScreenMessage::Init(const std::string& title, const std::string& message, const std::string& tittleButton,
+                         std::function<void()> callButtonOkAction, std::function<void()> callButtonCloseAction) {
+    SetShown(titleText.get(), title);
+    SetShown(buttonText.get(), tittleButton);
+    SetShown(descriptionText.get(), message);
+    okAction = std::move(callButtonOkAction);
+    closeAction = std::move(callButtonCloseAction);
+    if (GameObject* p = panelButton.get()) p->SetActive(static_cast<bool>(okAction));
+    if (Button* n = nextButton.get()) n->gameObject().SetActive(static_cast<bool>(okAction));
+}
+
+void ScreenMessage::ClosePopup() {
+    GUIController::Instance()->HideScreen<ScreenMessage>();
+}
+
+void ScreenMessage::OnPress(const std::string& widget) {
+    if (widget == "nextButton") {
+        PlayClip(buttonClickAudioClip);
+        if (auto ok = okAction) ok();
+    } else if (widget == "closeButton") {
+        PlayClip(buttonClickAudioClip);
+        ClosePopup();
+        if (auto close = closeAction) close();
+    }
+}
+
+bool ScreenMessage::OnBack() {
+    if (!closeButton || !closeButton->IsInteractable()) return false;
+    closeButton->Press();
+    return true;
+}
+
+}  // namespace game
