@@ -89,7 +89,8 @@ void Level::DisplayInfoLevel() {
     Debug::Log("DisplayInfoLevel");
     const LevelInfo* info = CurrentInfo();
     if (GUIController* gui = GUIController::TryInstance())
-        if (auto* screen = gui->FoundScreen<ScreenGame>()) screen->Init(info ? info->keyNameLevel : std::string());
+        if (auto* screen = gui->FoundScreen<ScreenGame>())
+            screen->Init(info ? info->keyNameLevel : std::string());
 }
 
 void Level::DisplayBriefing() {

@@ -18,8 +18,8 @@ void Briefing(const BriefingRequest& r) {
     GUIController* gui = GUIController::Instance();
     auto* briefing = gui->FoundScreen<ScreenBriefing>();
     if (!briefing) return gui->ShowScreen<ScreenBriefing>();  // logs that the scene has none
-    briefing->Init(TextOf(r.keyNameLevel), TextOf(r.keyDesctirpyionLevel), TextOf(r.keyStartLevel), r.imageLevel,
-                   r.complexityLevel, r.start, r.close);
+    briefing->Init(TextOf(r.keyNameLevel), TextOf(r.keyDesctirpyionLevel), TextOf(r.keyStartLevel),
+                   r.imageLevel, r.complexityLevel, r.start, r.close);
     gui->ShowScreen(briefing, false);
 }
 

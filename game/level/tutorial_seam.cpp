@@ -4,7 +4,8 @@
 
 namespace game::tutorial {
 
-Hook<void()> TapTutorObject{[] { engine::Debug::Log("tutorial: tap the tutorial object (no tutorial level)"); }};
+Hook<void()> TapTutorObject{
+    [] { engine::Debug::Log("tutorial: tap the tutorial object (no tutorial level)"); }};
 Hook<void()> EndTutor{[] { engine::Debug::Log("tutorial: end (no tutorial level)"); }};
 
 }  // namespace game::tutorial

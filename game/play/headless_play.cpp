@@ -23,8 +23,8 @@
 #include "game/screens/screen_change_state_object.h"
 #include "game/screens/screen_message.h"
 #include "game/screens/screen_result_popups.h"
-#include "platform/clock.h"
 #include "game/time/record_info.h"
+#include "platform/clock.h"
 #include "platform/content.h"
 #include "platform/physics.h"
 
@@ -86,9 +86,8 @@ std::string MakeSolutionSwitch(Level& level, const SolutionSwitch& sw, int& spen
     if (std::string why = ResolveSwitch(level, sw, o, id); !why.empty()) return why;
     bool opened = false;
     {
-        HookToken watching = StatePopup().Install([&](const StatePopupRequest& r) {
-            opened = r.object == o && OpenStatePopupScreen(r);
-        });
+        HookToken watching = StatePopup().Install(
+            [&](const StatePopupRequest& r) { opened = r.object == o && OpenStatePopupScreen(r); });
         o->OnPointerClick(nullptr);
     }
     GUIController* gui = GUIController::TryInstance();
@@ -217,7 +216,8 @@ HeadlessPlayResult PlayLevelHeadless(const HeadlessPlayRequest& request) {
 
     // The player starts with the solution's energy, taken from the profile as they pay.
     DataManager* data = DataManager::Instance();
-    const int energy = request.energy >= 0 ? request.energy : (request.solution ? request.solution->energy : 100);
+    const int energy =
+        request.energy >= 0 ? request.energy : (request.solution ? request.solution->energy : 100);
     if (energy > data->EnergyInfo().MaxEnergy) data->AddMaxEnergy(energy - data->EnergyInfo().MaxEnergy);
     data->AddEnergy(energy - data->Energy());
 

@@ -101,7 +101,8 @@ std::string ScreenPlayer::Switch(Level& level, const SolutionSwitch& sw, int& sp
     if (button < 0) return sw.object + " offers no state " + sw.state;
     const int before = DataManager::Instance()->Energy();
     const int cost = popup->CostChangeState();
-    if (std::string w = Press(fmt::format("ScreenChangeStateObject/stateButton{}", button)); !w.empty()) return w;
+    if (std::string w = Press(fmt::format("ScreenChangeStateObject/stateButton{}", button)); !w.empty())
+        return w;
     if (!popup->IsShowed()) {
         // Refused: the low-energy message stands in the popup's place; the player closes it.
         if (Shown<ScreenMessage>()) Press("ScreenMessage/closeButton");
@@ -135,7 +136,8 @@ std::string ScreenPlayer::ResetAfterFail() {
     if (!bar) return "no bottom bar";
     if (std::string why = WaitForFailPopup(); !why.empty()) return why;
     if (std::string why = Press("ScreenPopupFail/resetTimeButton"); !why.empty()) return why;
-    if (!WaitFor([bar] { return !bar->IsLocked() && CurrentGameModeOrNone() == GameModeEnum::TacticalMode; }, 120))
+    if (!WaitFor([bar] { return !bar->IsLocked() && CurrentGameModeOrNone() == GameModeEnum::TacticalMode; },
+                 120))
         return "the rewind did not reach the start";
     return {};
 }

@@ -24,8 +24,9 @@ ENGINE_REGISTER(KeyShortcut) {
     t.Field("shortcut", &KeyShortcut::shortcut);
     t.Check([](const KeyShortcut& k, CheckContext& ctx) {
         if (KeyShortcut::KeyOf(k.shortcut) == KeyCode::None)
-            ctx.Problem("shortcut", "\"" + k.shortcut +
-                                   "\" is not a shortcut key (Space, Return, Backspace, Tab, F or an arrow)");
+            ctx.Problem("shortcut",
+                        "\"" + k.shortcut +
+                            "\" is not a shortcut key (Space, Return, Backspace, Tab, F or an arrow)");
     });
 }
 

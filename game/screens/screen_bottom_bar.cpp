@@ -9,9 +9,9 @@
 #include "game/level/play_state.h"
 #include "game/screens/gui_controller.h"
 #include "game/screens/screen_game.h"
-#include "game/tips/situational_tips_controller.h"
 #include "game/time/controller_time.h"
 #include "game/time/timer_behaviour.h"
+#include "game/tips/situational_tips_controller.h"
 #include "platform/tween.h"
 
 namespace game {
@@ -83,13 +83,15 @@ void ScreenBottomBar::Start() {
     if (Transform* panel = panelTacticalTransform.get())
         if (Transform* at = displayVideoPosition.get()) panel->SetPosition(Below(*at));
     if (ControllerTime* time = LiveTimeController()) {
-        timerSubscription = time->TimerAction.Add([this](float now, float length) { ChangeTime(now, length); });
+        timerSubscription =
+            time->TimerAction.Add([this](float now, float length) { ChangeTime(now, length); });
         timerSource = Ref<Component>(time);
     }
 }
 
 void ScreenBottomBar::OnDestroy() {
-    if (auto* time = dynamic_cast<ControllerTime*>(timerSource.get())) time->TimerAction.Remove(timerSubscription);
+    if (auto* time = dynamic_cast<ControllerTime*>(timerSource.get()))
+        time->TimerAction.Remove(timerSubscription);
     timerSource.reset();
     GUIScreen::OnDestroy();
 }
@@ -130,7 +132,8 @@ void ScreenBottomBar::OnPress(const std::string& widget) {
     if (widget == "resetButton") return ResetToFail();
 }
 
-void ScreenBottomBar::Slide(Transform* going, Transform* coming, Transform* target, std::function<void()> arrived) {
+void ScreenBottomBar::Slide(Transform* going, Transform* coming, Transform* target,
+                            std::function<void()> arrived) {
     if (!target) return;
     if (going) Tween::Move(*going, Below(*target), kSlide).SetTarget(going);
     if (coming) {
@@ -217,9 +220,11 @@ void ScreenBottomBar::ShowTips() {
             SetInteractable(resetButton, true);
             return onClick([self] {
                 Tips().IdTutor = 5;
-                if (ControllerTime* time = LiveTimeController()) time->RewindTimeToStart([] {
-                    if (auto* game = GUIController::Instance()->FoundScreen<ScreenGame>()) game->ShowTips();
-                });
+                if (ControllerTime* time = LiveTimeController())
+                    time->RewindTimeToStart([] {
+                        if (auto* game = GUIController::Instance()->FoundScreen<ScreenGame>())
+                            game->ShowTips();
+                    });
                 if (!self) return;
                 self->isResetToFail = true;
                 self->Lock();

@@ -32,8 +32,9 @@ ScreenBriefing::ScreenBriefing() {
 
 Color ScreenBriefing::PictureColour(int idLevel) {
     // A street's colours, one a level, in turn.
-    static const Color kColours[] = {{0.86f, 0.42f, 0.34f, 1}, {0.33f, 0.62f, 0.82f, 1}, {0.93f, 0.73f, 0.33f, 1},
-                                     {0.45f, 0.72f, 0.47f, 1}, {0.68f, 0.50f, 0.80f, 1}, {0.90f, 0.56f, 0.70f, 1},
+    static const Color kColours[] = {{0.86f, 0.42f, 0.34f, 1}, {0.33f, 0.62f, 0.82f, 1},
+                                     {0.93f, 0.73f, 0.33f, 1}, {0.45f, 0.72f, 0.47f, 1},
+                                     {0.68f, 0.50f, 0.80f, 1}, {0.90f, 0.56f, 0.70f, 1},
                                      {0.36f, 0.72f, 0.70f, 1}, {0.80f, 0.60f, 0.42f, 1}};
     const int n = static_cast<int>(std::size(kColours));
     return kColours[((idLevel % n) + n) % n];
@@ -45,9 +46,10 @@ void ShowIf(GameObject* go, bool on) {
 }
 }  // namespace
 
-void ScreenBriefing::Init(const std::string& titleName, const std::string& message, const std::string& tittleButton,
-                          const std::string& iconLevel, TypeComplexityLevel typeComplexityLevel,
-                          std::function<void()> callButtonOkAction, std::function<void()> callButtonCloseAction) {
+void ScreenBriefing::Init(const std::string& titleName, const std::string& message,
+                          const std::string& tittleButton, const std::string& iconLevel,
+                          TypeComplexityLevel typeComplexityLevel, std::function<void()> callButtonOkAction,
+                          std::function<void()> callButtonCloseAction) {
     for (auto& t : titleText)
         if (TextMeshProUGUI* label = t.get()) label->text = titleName;
     const int idLevel = GameManager::Instance()->CurrentIdLevel();
@@ -80,7 +82,8 @@ void ScreenBriefing::Init(const std::string& titleName, const std::string& messa
 }
 
 void ScreenBriefing::OnShow() {
-    if (GameManager::Instance()->IsNeedSpecialOffer()) GUIController::Instance()->ShowScreenNamed("ScreenInApp");
+    if (GameManager::Instance()->IsNeedSpecialOffer())
+        GUIController::Instance()->ShowScreenNamed("ScreenInApp");
 }
 
 void ScreenBriefing::ClosePopup() {

@@ -22,7 +22,8 @@ public:
     // without an ok action the start button and its panel are hidden.
     void Init(const std::string& titleName, const std::string& message, const std::string& tittleButton,
               const std::string& iconLevel, TypeComplexityLevel typeComplexityLevel,
-              std::function<void()> callButtonOkAction, std::function<void()> callButtonCloseAction = nullptr);
+              std::function<void()> callButtonOkAction,
+              std::function<void()> callButtonCloseAction = nullptr);
     void ClosePopup();
     // The colours the level's drawn picture takes for level `idLevel`.
     static engine::Color PictureColour(int idLevel);

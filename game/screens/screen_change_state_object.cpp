@@ -99,8 +99,8 @@ void ScreenChangeStateObject::Setup(Vector3 positionObject, int baseStateObject,
     changeState = std::move(change);
     if (informationStates.size() < 2) {
         // Malformed content: an object offers fewer than two states.
-        Debug::LogError("state popup: " + keyNameObject + " offers " + std::to_string(informationStates.size()) +
-                        " state(s), two are needed");
+        Debug::LogError("state popup: " + keyNameObject + " offers " +
+                        std::to_string(informationStates.size()) + " state(s), two are needed");
     }
     for (size_t i = 0; i < buttonSelectStates.size() && i < informationStates.size(); ++i)
         if (TextMeshProUGUI* t = buttonSelectStates[i].stateText.get())
@@ -131,9 +131,11 @@ void ScreenChangeStateObject::UpdateButtons() {
     for (size_t i = 0; i < buttonSelectStates.size(); ++i) {
         const ButtonSelectState& b = buttonSelectStates[i];
         if (Button* button = b.stateButton.get())
-            if (Image* img = button->GetComponent<Image>()) img->color = i == 0 ? disableColor : activateColor;
-        bool selected = i < informationStates.size() && (i == 0 ? currentStateObject == informationStates[0].idState
-                                                                : currentStateObject != informationStates[0].idState);
+            if (Image* img = button->GetComponent<Image>())
+                img->color = i == 0 ? disableColor : activateColor;
+        bool selected =
+            i < informationStates.size() && (i == 0 ? currentStateObject == informationStates[0].idState
+                                                    : currentStateObject != informationStates[0].idState);
         if (Image* mark = b.selecetImage.get()) mark->gameObject().SetActive(selected);
     }
     WriteCost();
@@ -143,7 +145,7 @@ void ScreenChangeStateObject::WriteCost() {
     Text* t = energyCountText.get();
     if (!t) return;
     t->text = costChangeState != 0 && currentStateObject == defaultState ? fmt::format("-{}", costChangeState)
-                                                                          : fmt::format("{}", 0);
+                                                                         : fmt::format("{}", 0);
 }
 
 // ============================================================================

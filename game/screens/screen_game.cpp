@@ -47,7 +47,8 @@ void ScreenGame::Init(const std::string& titleKey) {
 }
 
 void ScreenGame::WriteTitle() {
-    if (TextMeshProUGUI* t = titleText.get()) t->text = DLocalizationManager::Instance()->GetLocalText(keyTitle);
+    if (TextMeshProUGUI* t = titleText.get())
+        t->text = DLocalizationManager::Instance()->GetLocalText(keyTitle);
 }
 
 void ScreenGame::StartAnimation() {

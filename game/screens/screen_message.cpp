@@ -24,8 +24,9 @@ void SetShown(TextMeshProUGUI* label, const std::string& text) {
 }
 }  // namespace
 
-void ScreenMessage::Init(const std::string& title, const std::string& message, const std::string& tittleButton,
-                         std::function<void()> callButtonOkAction, std::function<void()> callButtonCloseAction) {
+void ScreenMessage::Init(const std::string& title, const std::string& message,
+                         const std::string& tittleButton, std::function<void()> callButtonOkAction,
+                         std::function<void()> callButtonCloseAction) {
     SetShown(titleText.get(), title);
     SetShown(buttonText.get(), tittleButton);
     SetShown(descriptionText.get(), message);

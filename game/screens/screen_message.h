@@ -14,7 +14,8 @@ class ScreenMessage : public GUIScreen {
 public:
     // Texts already localised; without an ok action the ok button and its panel are hidden.
     void Init(const std::string& title, const std::string& message, const std::string& tittleButton,
-              std::function<void()> callButtonOkAction, std::function<void()> callButtonCloseAction = nullptr);
+              std::function<void()> callButtonOkAction,
+              std::function<void()> callButtonCloseAction = nullptr);
     void ClosePopup();
     // The back key closes it as its close button does.
     bool OnBack() override;

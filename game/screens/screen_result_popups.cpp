@@ -86,7 +86,8 @@ void ScreenPopupWin::OnShow() {
     idNextLevel = levels ? levels->GetNextLevels(id) : -1;
     DataManager* data = DataManager::Instance();
     if (idNextLevel != -1) data->LevelCompleted(idNextLevel);
-    if (TextMeshProUGUI* d = descriptionText.get()) d->text = TextOf(idNextLevel == -1 ? keyLastLevel : keyLevelComplited);
+    if (TextMeshProUGUI* d = descriptionText.get())
+        d->text = TextOf(idNextLevel == -1 ? keyLastLevel : keyLevelComplited);
     if (Button* n = nextButton.get()) n->interactable = idNextLevel != -1;
     const LevelInfo* info = levels ? levels->GetLevelInfo(id) : nullptr;
     countEnergy = info ? info->rewardEnergy : 0;
@@ -208,12 +209,13 @@ void ScreenPopupFail::ShowTips() {
     }
     if (id != 20) return;
     Ref<ScreenPopupFail> self(this);
-    tips.ShowTip(*tip,
-                 [self] {
-                     SituationalTipsController::Instance()->IdTutor = 21;
-                     if (ScreenPopupFail* s = self.get()) s->ResetTime();
-                 },
-                 nullptr);
+    tips.ShowTip(
+        *tip,
+        [self] {
+            SituationalTipsController::Instance()->IdTutor = 21;
+            if (ScreenPopupFail* s = self.get()) s->ResetTime();
+        },
+        nullptr);
 }
 
 // ============================================================================

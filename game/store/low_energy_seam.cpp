@@ -17,8 +17,8 @@ Hook<void(int needEnergy)> ShowLowEnergy{[](int needEnergy) {
     }
     DLocalizationManager* texts = DLocalizationManager::Instance();
     message->Init(texts->GetLocalText("low_energy_title"),
-                  texts->GetLocalText("low_energy_text") + "\n" + texts->GetLocalText("low_energy_missing") + ": " +
-                      std::to_string(needEnergy),
+                  texts->GetLocalText("low_energy_text") + "\n" + texts->GetLocalText("low_energy_missing") +
+                      ": " + std::to_string(needEnergy),
                   "", nullptr, nullptr);
     gui->ShowScreen(message);
 }};

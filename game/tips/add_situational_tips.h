@@ -14,8 +14,8 @@
 namespace game {
 
 ENGINE_ENUM(TipType, OnlyText = 0, Dialog = 1)
-ENGINE_ENUM(AnchorTipType, None = 0, TopLeft = 1, TopCenter = 2, TopRight = 3, MiddleLeft = 4, MiddleCenter = 5,
-            MiddleRight = 6, BottomLeft = 7, BottomCenter = 8, BottomRight = 9)
+ENGINE_ENUM(AnchorTipType, None = 0, TopLeft = 1, TopCenter = 2, TopRight = 3, MiddleLeft = 4,
+            MiddleCenter = 5, MiddleRight = 6, BottomLeft = 7, BottomCenter = 8, BottomRight = 9)
 ENGINE_ENUM(ArrowDirectionType, None = 0, Left = 1, Up = 2, Right = 3, Down = 4)
 ENGINE_ENUM(TypeImageEnum, None = 0, Default = 1, Glad = 2, Sad = 3)
 

@@ -101,7 +101,8 @@ std::string StringParser::Format(std::string_view pattern, const std::vector<std
             size_t close = pattern.find('}', i + 1);
             if (close != std::string_view::npos && close > i + 1 && close - i <= 4) {
                 std::string_view digits = pattern.substr(i + 1, close - i - 1);
-                bool number = std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+                bool number =
+                    std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
                 if (number) {
                     size_t index = static_cast<size_t>(std::stoi(std::string(digits)));
                     if (index < args.size()) {

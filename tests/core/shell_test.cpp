@@ -234,8 +234,10 @@ GameScene MakeGameScene() {
     for (const char* name : {"pauseButton", "resetButton"})
         GameObject::CreateWith<RectTransform>(name, &barGo->transform())->AddComponent<Button>();
     ScreenBottomBar* bar = barGo->AddComponent<ScreenBottomBar>();
-    bar->pauseButton = Ref<Button>(barGo->transform().Find("pauseButton")->gameObject().GetComponent<Button>());
-    bar->resetButton = Ref<Button>(barGo->transform().Find("resetButton")->gameObject().GetComponent<Button>());
+    bar->pauseButton =
+        Ref<Button>(barGo->transform().Find("pauseButton")->gameObject().GetComponent<Button>());
+    bar->resetButton =
+        Ref<Button>(barGo->transform().Find("resetButton")->gameObject().GetComponent<Button>());
     barGo->SetActive(true);
     gui->currentScreens.push_back(Ref<GUIScreen>(bar));
     Engine::Current().Frame(1.0 / 60);

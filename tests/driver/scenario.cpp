@@ -83,7 +83,14 @@ Driver::~Driver() {
     return Click("ScreenBriefing/nextButton");
 }
 
-::testing::AssertionResult Driver::Click(const std::string& widgetPath) {
+::testing::AssertionResult Driver::Click(const std::string& widgetPath, double waitSeconds) {
+    auto reachable = [&] {
+        game::WidgetLookup w = game::FindWidget(widgetPath);
+        Vector2 p;
+        return w.widget && game::TapPointOf(*w.widget, p);
+    };
+    for (long i = 0, n = static_cast<long>(waitSeconds * options_.fps); i < n && !reachable(); ++i)
+        engine_->Frame(dt());
     std::string why;
     if (!game::TapWidget(widgetPath, &why))
         return ::testing::AssertionFailure() << "Click " << widgetPath << ": " << why;

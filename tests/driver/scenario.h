@@ -64,7 +64,9 @@ public:
     ::testing::AssertionResult StartLevel(double maxSeconds = 10);
 
     // ---- Input: each queues a real event and runs one frame. ----
-    ::testing::AssertionResult Click(const std::string& widgetPath);
+    // Waits (at most `waitSeconds`) for the widget to be there and reachable, as a player
+    // waits for a popup to open or a panel to slide in, then taps it.
+    ::testing::AssertionResult Click(const std::string& widgetPath, double waitSeconds = 1.0);
     // A tap on a scene object (by name) where the player sees it.
     ::testing::AssertionResult TapObject(const std::string& objectName);
     void TapAt(engine::Vector2 screenPoint);
