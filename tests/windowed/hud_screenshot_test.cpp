@@ -3,7 +3,17 @@
 // widgets are laid out.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "game/core/game_manager.h"
+#include "game/level/controller_game_mode.h"
 #include "game/level/quenrith.h"
+#include "game/profile/data_manager.h"
+#include "game/screens/gui_controller.h"
+#include "game/screens/screen_message.h"
+#include "game/screens/screen_result_popups.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/rendering.h"
 #include "tests/driver/scenario.h"
@@ -24,24 +34,45 @@ struct Shape {
     int width, height;
 };
 
+std::string Name(const Shape& s) {
+    return std::to_string(s.width) + "x" + std::to_string(s.height);
+}
+
+// With QUEN_SHOTS_DIR set, a picture is also written there for a person to look at.
+void Keep(const PixelImage& img, const std::string& name) {
+    const char* dir = std::getenv("QUEN_SHOTS_DIR");
+    if (!dir || !*dir) return;
+    std::filesystem::create_directories(dir);
+    sdl::WritePng(std::string(dir) + "/" + name + ".png", img);
+}
+
+std::unique_ptr<sdl::Platform> OpenWindow(const Shape& shape, std::string& error) {
+    sdl::WindowConfig config;
+    config.width = shape.width;
+    config.height = shape.height;
+    config.offscreen = true;
+    config.vsync = false;
+    return sdl::Platform::Open(config, error);
+}
+
+scenario::Options OptionsFor(const Shape& shape, const std::string& lang = "en") {
+    scenario::Options o;
+    o.width = shape.width;
+    o.height = shape.height;
+    o.lang = lang;
+    return o;
+}
+
 class TopBarScreenshot : public ::testing::TestWithParam<Shape> {};
 
 }  // namespace
 
 TEST_P(TopBarScreenshot, TheBarsButtonsAndEnergyAreDrawnWhereTheyAreLaidOut) {
     const Shape shape = GetParam();
-    sdl::WindowConfig config;
-    config.width = shape.width;
-    config.height = shape.height;
-    config.offscreen = true;
-    config.vsync = false;
     std::string error;
-    auto window = sdl::Platform::Open(config, error);
+    auto window = OpenWindow(shape, error);
     if (!window) GTEST_SKIP() << "no offscreen rendering here: " << error;
-    scenario::Options o;
-    o.width = shape.width;
-    o.height = shape.height;
-    scenario::Driver d(o);
+    scenario::Driver d(OptionsFor(shape));
     ASSERT_TRUE(d.OpenLevel(2));
     ASSERT_TRUE(d.StartLevel());
     d.Yield(2);
@@ -73,7 +104,117 @@ TEST_P(TopBarScreenshot, TheBarsButtonsAndEnergyAreDrawnWhereTheyAreLaidOut) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, TopBarScreenshot,
                          ::testing::Values(Shape{1280, 720}, Shape{720, 1280}, Shape{1024, 768}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         [](const auto& info) { return Name(info.param); });
+
+namespace {
+class StatePopupScreenshot : public ::testing::TestWithParam<Shape> {};
+}  // namespace
+
+// A level in tactical mode with the hatch's state popup open: the popup's panel in its
+// ink beside the hatch, the chosen state's green button and the other state's red one.
+TEST_P(StatePopupScreenshot, TacticalModeWithTheStatePopupOpenShowsThePopupBesideTheObject) {
+    const Shape shape = GetParam();
+    std::string error;
+    auto window = OpenWindow(shape, error);
+    if (!window) GTEST_SKIP() << "no offscreen rendering here: " << error;
+    scenario::Driver d(OptionsFor(shape));
+    ASSERT_TRUE(d.OpenLevel(2));
+    ASSERT_TRUE(d.StartLevel());
+    d.YieldSeconds(0.5);
+    ASSERT_TRUE(d.Click("ScreenBottomBar/pauseButton"));
+    d.YieldSeconds(0.3);
+    ASSERT_TRUE(d.TapObject("Hatch"));
+    ASSERT_TRUE(d.IsShown("ScreenChangeStateObject"));
+    d.Yield(2);
+    PixelImage img;
+    ASSERT_TRUE(window->CaptureFrame(img));
+    Keep(img, "state_popup_" + Name(shape));
+
+    Rect panel = RectOf(d, "ScreenChangeStateObject/Panel");
+    ASSERT_GT(panel.width, 0);
+    EXPECT_GE(panel.xMin(), 0);
+    EXPECT_LE(panel.xMax(), shape.width);
+    // Beside the hatch, not over it.
+    Vector2 hatch = Projected(d.Object("Hatch")->transform().position());
+    EXPECT_FALSE(panel.Contains(hatch)) << "the popup covers the object it is about";
+    Color ink = PatchAt(img, {panel.center().x, panel.yMin() + panel.height * 0.08f});
+    EXPECT_LT(ink.r + ink.g + ink.b, 0.5f) << "the panel's ink";
+    EXPECT_GT(ink.b, ink.r) << "the ink is blue-black";
+    struct Probe {
+        const char* widget;
+        Color colour;
+    } probes[] = {{"ScreenChangeStateObject/stateButton0", Color(0xd9 / 255.0f, 0x53 / 255.0f, 0x4f / 255.0f, 1)},
+                  {"ScreenChangeStateObject/stateButton1", Color(0x2f / 255.0f, 0x9e / 255.0f, 0x5b / 255.0f, 1)}};
+    for (const Probe& p : probes) {
+        Rect r = RectOf(d, p.widget);
+        std::string why;
+        EXPECT_TRUE(LooksLike(PatchAt(img, {r.xMax() - r.width * 0.06f, r.center().y}), p.colour, &why))
+            << p.widget << ": " << why;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, StatePopupScreenshot, ::testing::Values(Shape{1280, 720}, Shape{720, 1280}),
+                         [](const auto& info) { return Name(info.param); });
+
+// Every screen of a level on every window shape in both languages, written to
+// QUEN_SHOTS_DIR for a person to look at.
+TEST(ScreenGallery, EveryScreenOnEveryShapeInBothLanguages) {
+    const char* dir = std::getenv("QUEN_SHOTS_DIR");
+    if (!dir || !*dir) GTEST_SKIP() << "set QUEN_SHOTS_DIR to a folder to write the pictures of every screen";
+    for (const Shape shape : {Shape{1280, 720}, Shape{720, 1280}, Shape{1024, 768}})
+        for (const char* lang : {"en", "ru"}) {
+            SCOPED_TRACE(Name(shape) + " " + lang);
+            std::string error;
+            auto window = OpenWindow(shape, error);
+            ASSERT_TRUE(window) << error;
+            scenario::Driver d(OptionsFor(shape, lang));
+            ASSERT_TRUE(d.OpenLevel(2));
+            auto shot = [&](const std::string& what) {
+                d.Yield(2);
+                PixelImage img;
+                ASSERT_TRUE(window->CaptureFrame(img));
+                Keep(img, what + "_" + Name(shape) + "_" + lang);
+            };
+            d.YieldSeconds(1);
+            shot("01_intro");
+            d.YieldSeconds(1.8);
+            shot("02_title");
+            ASSERT_TRUE(d.YieldUntil([&] { return d.IsShown("ScreenBriefing"); }, 5, "the briefing"));
+            d.YieldSeconds(0.3);
+            shot("03_briefing");
+            ASSERT_TRUE(d.Click("ScreenBriefing/nextButton"));
+            d.YieldSeconds(1);
+            shot("04_playing");
+            ASSERT_TRUE(d.Click("ScreenBottomBar/pauseButton"));
+            d.YieldSeconds(0.3);
+            shot("05_tactical");
+            ASSERT_TRUE(d.TapObject("Hatch"));
+            shot("06_state_popup");
+            game::DataManager::Instance()->AddEnergy(2 - game::DataManager::Instance()->Energy());
+            ASSERT_TRUE(d.Click("ScreenChangeStateObject/stateButton1"));
+            d.YieldSeconds(0.3);
+            shot("07_low_energy");
+            ASSERT_TRUE(d.Click("ScreenMessage/closeButton"));
+            ASSERT_TRUE(d.Click("ScreenBottomBar/resumeButton"));
+            ASSERT_TRUE(d.YieldUntil([&] { return d.IsShown("ScreenPopupFail"); }, 10, "the fail popup"));
+            d.YieldSeconds(0.3);
+            shot("08_fail");
+            ASSERT_TRUE(d.Click("ScreenPopupFail/resetTimeButton"));
+            ASSERT_TRUE(d.YieldUntil(
+                [&] {
+                    return game::Quenrith::Instance()->ControllerGameMode()->CurrentGameMode() ==
+                           game::GameModeEnum::TacticalMode;
+                },
+                20, "tactical mode"));
+            auto* skip = game::GUIController::Instance()->FoundScreen<game::ScreenSkipLevel>();
+            ASSERT_NE(skip, nullptr);
+            skip->Init(game::TypeFailEnum::PeopleDamage, "object_girl");
+            game::GUIController::Instance()->ShowScreen(skip);
+            d.YieldSeconds(0.3);
+            shot("09_skip");
+            game::GUIController::Instance()->HideScreen<game::ScreenSkipLevel>();
+            game::GameManager::Instance()->SkipLevel();
+            d.YieldSeconds(0.3);
+            shot("10_win");
+        }
+}
