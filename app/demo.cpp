@@ -1,7 +1,9 @@
 #include "app/demo.h"
 
 #include <cstdio>
+#include <optional>
 
+#include "app/paths.h"
 #include "game/level/quenrith.h"
 #include "game/localisation/text_source.h"
 #include "game/play/headless_play.h"
@@ -39,6 +41,12 @@ void Say(const game::HeadlessPlayResult& r) {
 }  // namespace
 
 int RunDemo(const Options& options) {
+    // The demo plays for show: the player's own progress and energy stay as they are.
+    std::optional<ScratchDataFolder> scratch;
+    if (options.dataDir.empty()) {
+        scratch.emplace();
+        if (!scratch->path().empty()) Application::SetPersistentDataPath(scratch->path());
+    }
     game::LevelInfo info;
     std::string name, brief;
     if (!FirstLevel(info, name, brief)) {

@@ -11,6 +11,7 @@
 #include "app/paths.h"
 #include "app/windowed.h"
 #include "game/core/game_manager.h"
+#include "game/core/open_level.h"
 #include "game/level/controller_game_mode.h"
 #include "game/level/controller_levels.h"
 #include "game/level/quenrith.h"
@@ -80,10 +81,7 @@ int RunHeadless(const app::Options& o) {
 // level set going once it stands (no briefing screen starts it on this path).
 void OpenLevel(int idLevel) {
     RegisterScenes();
-    game::GameManager* gm = game::GameManager::Instance();
-    gm->SetLevel(idLevel, false);
-    gm->SetStateGame(game::StateGameEnum::Menu);
-    SceneManager::LoadScene("game");
+    game::OpenLevel(idLevel, game::LevelEntry::Direct);
 }
 
 bool HasDisplay() {
@@ -119,8 +117,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     // Checking tools play levels; whatever the game saves meanwhile goes to a scratch
-    // folder, never to the player's own.
-    const bool checking = o.checkLevels || o.level >= 0;
+    // folder, never to the player's own, unless a data folder is named.
+    const bool checking = (o.checkLevels || o.checkContent || o.level >= 0) && o.dataDir.empty();
     std::optional<app::ScratchDataFolder> scratch;
     if (checking) {
         scratch.emplace();
@@ -139,6 +137,10 @@ int main(int argc, char** argv) {
     Application::SetContentPath(std::filesystem::absolute(content).string());
     Application::SetPersistentDataPath(std::filesystem::absolute(data).string());
     if (!Application::isDebugBuild()) Logger::SetEnabled(false);
+    // Warnings and errors of a game the player plays are kept for a bug report, even when
+    // the console is silent; the checking tools keep none.
+    const bool tool = o.checkLevels || o.checkContent || o.level >= 0;
+    if (!tool) Logger::SetFile(Application::persistentDataPath() + "/quenrith.log");
     if (!o.lang.empty()) game::SetSystemLanguageOverride(o.lang);
 
     if (o.checkContent) return CheckContent();

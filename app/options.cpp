@@ -223,13 +223,17 @@ std::string ManPage() {
         {"Mouse or touch", "tap an object to see its two states; tap a button to press it"},
         {"Mouse wheel, pinch", "zoom a little closer to the street, and back"},
         {"Space", "start the level, pause it and resume it"},
+        {"P, Pause", "pause and resume"},
         {"Backspace", "rewind to the start"},
-        {"Return", "go on to the next level"},
+        {"Return", "start the level; go on to the next level"},
         {"Escape", "back"},
         {"F11", "full screen on and off"},
         {"Game pad",
-         "the left stick moves a cursor and A taps where it points; the D-pad moves between "
-         "buttons and A presses the chosen one; B is back; Start pauses and resumes"},
+         "the left stick moves a cursor and A taps where it points; the D-pad acts as the arrow keys and "
+         "puts "
+         "the cursor away, and then A acts as Return; B is back (Escape); Start pauses and resumes; the "
+         "right "
+         "stick zooms"},
     };
     for (const auto& c : controls)
         out += ".TP\n.B " + Roff(c[0]) + "\n" + Roff(c[1]) + "\n";

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/util/take_screenshot.h"
+#include "platform/device.h"
 #include "platform/log.h"
 #include "platform/rendering.h"
 #include "platform/scene.h"
@@ -37,7 +38,7 @@ bool CaptureShot(game::TakeScreenshot& shooter, int width, int height, const std
     if (!camera) return false;
     PixelImage image = camera->RenderToImage(width, height);
     std::string error;
-    if (!sdl::WritePng(path, image, &error)) {
+    if (!Png::Write(path, image, &error)) {
         Debug::LogError("Screenshot: " + error);
         return false;
     }
@@ -81,8 +82,11 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
     Engine engine;
     EnsureUiSystems();
     UiScreen::SetSize(window->width(), window->height());
-    sdl::OpenAudio(SoundManager::Instance());
+    if (std::unique_ptr<SoundBackend> mixer = window->OpenMixer())
+        SoundManager::Instance().SetBackend(std::move(mixer));
     if (Application::isDebugBuild()) game::TakeScreenshot::SetCaptureHook(CaptureShot);
+    // A player at a window gets the browser; offscreen runs only record the address.
+    if (!o.offscreen) Device::SetUrlMode(Device::UrlMode::Launch);
     startScenes();
 
     // Offscreen and screenshot runs use a fixed clock so that their frames are
@@ -119,7 +123,7 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
     exitCode = 0;
     if (!o.screenshot.empty()) {
         PixelImage image;
-        if (!window->CaptureFrame(image) || !sdl::WritePng(o.screenshot, image, &error)) {
+        if (!window->CaptureFrame(image) || !Png::Write(o.screenshot, image, &error)) {
             std::printf("quenrith: the screenshot %s could not be written%s%s\n", o.screenshot.c_str(),
                         error.empty() ? "" : ": ", error.c_str());
             exitCode = 1;
@@ -129,10 +133,11 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
         }
     }
     engine.Quit();
+    Device::SetUrlMode(Device::UrlMode::Record);
     game::TakeScreenshot::SetCaptureHook(nullptr);
     // The mixer goes only after the manager has let go of it.
-    SoundManager::Instance().SetBackend(std::make_unique<NullSoundBackend>());
-    sdl::CloseAudio();
+    SoundManager::Instance().SetBackend(nullptr);
+    window->CloseMixers();
     return WindowedResult::Ran;
 }
 

@@ -311,6 +311,16 @@ struct PixelImage {
     bool empty() const { return width <= 0 || height <= 0 || pixels.empty(); }
 };
 
+// PNG files: RGB pictures written (atomically) and read back.
+namespace Png {
+// The PNG bytes of a picture; empty when it cannot be encoded.
+std::string Encode(const PixelImage& image);
+// False, with the reason when `error` is given, when it cannot be written.
+bool Write(const std::string& path, const PixelImage& image, std::string* error = nullptr);
+// Any picture file stb reads, as RGB; false when it cannot.
+bool Read(const std::string& path, PixelImage& out);
+}  // namespace Png
+
 // A perspective camera looking along its object's +Z.
 //
 // Screen points are in pixels from the bottom-left corner with y up; their z is
@@ -325,6 +335,10 @@ public:
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
     float depth = 0;      // lower draws first
     bool isMain = false;  // candidate for Camera::main()
+    // Magnification on top of the field of view, set while playing (not content):
+    // 2 shows half the width and height around the middle of the view. Every
+    // projection (drawing, world to screen, tap rays) uses it. 1 by default.
+    float zoom = 1.0f;
 
     // The first enabled camera on an active object with isMain set, in the order
     // they were enabled; null when there is none.
@@ -356,7 +370,8 @@ public:
     void OnDisable() override;
 
 private:
-    // Field of view, clip planes and aspect kept in a range the maths survive.
+    // Field of view (with the zoom applied), clip planes and aspect kept in a range
+    // the maths survive.
     void SafeLens(float& fov, float& nearZ, float& farZ) const;
 };
 

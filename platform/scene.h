@@ -746,6 +746,9 @@ public:
 // State a module would otherwise keep process-wide (caches, stored preferences,
 // singleton slots, event channels), one T per engine: made on first use,
 // destroyed with the engine (newest first), so two engines never share it.
+// Settings a new engine should start from (the data and content folders) are
+// marked with InheritedByNewEngines: an engine made while another is current
+// begins with a copy of that one's T (with none current, of the process-wide T).
 class EngineLocals {
 public:
     EngineLocals() = default;
@@ -771,8 +774,20 @@ public:
     // Destroys every T, newest first.
     void Clear();
 
+    // Marks T as settings that a new engine copies; call once (from a static initialiser).
+    template <class T>
+    static bool InheritedByNewEngines() {
+        AddInherited(SlotOf<T>(), [](const void* from) -> std::shared_ptr<void> {
+            return std::make_shared<T>(*static_cast<const T*>(from));
+        });
+        return true;
+    }
+    // Copies every inherited T that `parent` holds.
+    void InheritFrom(const EngineLocals& parent);
+
 private:
     static std::size_t NextSlot();
+    static void AddInherited(std::size_t slot, std::shared_ptr<void> (*copy)(const void*));
     template <class T>
     static std::size_t SlotOf() {
         static const std::size_t slot = NextSlot();
@@ -866,7 +881,8 @@ bool isDebugBuild();
 // The application's own version text ("1.0.0").
 std::string rawVersion();
 std::string productName();
-// The player's data folder and the content folder (set by the app at start).
+// The player's data folder and the content folder, set by the app at start. Each
+// engine keeps its own pair, starting from those current when it was made.
 const std::string& persistentDataPath();
 void SetPersistentDataPath(std::string path);
 const std::string& contentPath();

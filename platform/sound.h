@@ -10,8 +10,9 @@
 //
 // Clips are the WAV files listed in `<content>/sounds/manifest.json` (made by tools/soundgen); the
 // length of each comes from its WAV header. The manager drives a SoundBackend (the short list of
-// operations a mixer implements); NullSoundBackend, the default, mixes nothing but keeps the state of
-// every voice, so headless runs and tests can ask what plays.
+// operations a mixer implements, listed with the rest of a backend in backend.h); the headless
+// backend's NullSoundBackend, the default, mixes nothing but keeps the state of every voice, so
+// headless runs and tests can ask what plays.
 //
 //   int id = SoundManager::Instance().PlayMusic("menu_music", 0.5f, true, /*persist=*/true);
 //   int loop = SoundManager::Instance().PlaySound("level_loop", 0.2f, /*loop=*/true);  // ends with the scene
@@ -100,38 +101,6 @@ public:
     virtual void Update(double realSeconds) { (void)realSeconds; }
 };
 
-// The headless backend: plays nothing, but keeps every voice's state and position, and ends a
-// non-looping voice when its clip's length has passed.
-class NullSoundBackend final : public SoundBackend {
-public:
-    struct Voice {
-        std::string clip;
-        float volume = 0;
-        bool loop = false;
-        bool paused = false;
-        double position = 0;  // seconds into the clip
-        double length = 0;
-    };
-
-    bool LoadClip(const SoundClip& clip) override;
-    int Play(const std::string& clip, float volume, bool loop) override;
-    void Pause(int voice) override;
-    void Resume(int voice) override;
-    void Stop(int voice) override;
-    void SetVolume(int voice, float volume) override;
-    bool IsFinished(int voice) const override;
-    void Update(double realSeconds) override;
-
-    // The voice, or null when it has ended.
-    const Voice* voice(int v) const;
-    size_t voiceCount() const { return voices_.size(); }
-
-private:
-    std::map<std::string, double> lengths_;
-    std::map<int, Voice> voices_;
-    int next_ = 0;
-};
-
 // ============================================================================
 // MANAGER
 // ============================================================================
@@ -178,7 +147,7 @@ public:
     float ClipLength(std::string_view name);
 
     // ---- Backend. ----
-    // Takes over a mixer; audio that plays is started again on it.
+    // Takes over a mixer (null: the headless one); audio that plays is started again on it.
     void SetBackend(std::unique_ptr<SoundBackend> backend);
     SoundBackend& backend() { return *backend_; }
 

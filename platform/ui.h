@@ -365,9 +365,10 @@ protected:
 // TEXT MEASURING
 // ============================================================================
 
-// Glyph metrics for layout. The headless default gives every character the same
-// advance (half the font size) so that tests can compute link regions; the
-// windowed backend installs one backed by the real font.
+// Glyph metrics for layout (one part of a backend, backend.h). The headless
+// default gives every character the same advance (half the font size) so that
+// tests can compute link regions; the windowed backend installs one backed by
+// the real font.
 class TextMeasurer {
 public:
     virtual ~TextMeasurer() = default;
@@ -379,15 +380,8 @@ public:
     virtual float Ascent(float fontSizePx) const = 0;
 };
 
-class FixedAdvanceMeasurer : public TextMeasurer {
-public:
-    float Width(std::string_view text, float fontSizePx, bool bold) const override;
-    float LineHeight(float fontSizePx) const override { return fontSizePx * 1.25f; }
-    float Ascent(float fontSizePx) const override { return fontSizePx; }
-};
-
 namespace TextMeasuring {
-// Installs a measurer (not owned; null restores the default). Labels lay out again.
+// Installs a measurer (not owned; null restores the headless one). Labels lay out again.
 void SetMeasurer(const TextMeasurer* measurer);
 const TextMeasurer& Measurer();
 // Number of UTF-8 code points.
@@ -651,11 +645,47 @@ struct PointerEventData {
 // graphic that catches taps (in draw order); a press that hits none goes to the 3D
 // scene through the scene raycaster. A release over the same target is a click;
 // a move past the drag threshold starts a drag on the nearest drag handler instead.
+//
+// Keys move a focus between widgets, so that every screen can be played without a
+// pointer (a game pad's stick and buttons arrive as the same keys): the arrows
+// move it to the nearest widget in their direction, Tab to the next one in reading
+// order (wrapping), Return and Space press the focused widget. The first arrow or
+// Tab only shows the focus. The widgets that can take it are the interactable
+// selectables that a tap at their centre would reach (so nothing covered, hidden
+// or scrolled out of a mask), below the focus scope's root when one is set. When
+// the focused widget stops being one of them (its screen closed, a popup covered
+// it), the focus goes to the one last focused under the new scope, else to the
+// scope's preferred widget, else to the first in reading order. A pointer press
+// hides the focus; the draw list shows it as an outline around the widget.
 class EventSystem : public EngineSystem {
 public:
     EventSystem();
     int order() const override { return -900; }
     void OnInput() override;
+
+    // Where the focus may go: the widgets below `root` (all when null), starting at
+    // `preferred` when it can take the focus.
+    struct FocusScope {
+        GameObject* root = nullptr;
+        Selectable* preferred = nullptr;
+    };
+    using FocusScopeProvider = std::function<FocusScope()>;
+    void SetFocusScopeProvider(FocusScopeProvider provider) { focusScope_ = std::move(provider); }
+    // The focused widget while the focus is shown, else null.
+    Selectable* focused() const { return focusShown_ ? focused_.get() : nullptr; }
+    // Shows the focus on a widget (null hides it).
+    void SetFocus(Selectable* selectable);
+    // The widgets that can take the focus now, in reading order (rows from the top,
+    // left to right within a row).
+    std::vector<Selectable*> FocusCandidates();
+    // Whether the focus took this frame's press of `key` (so a key shortcut must not
+    // act on it too).
+    bool UsedKey(KeyCode key) const;
+    // The outline's colour and its distance outside the widget (screen pixels).
+    Color focusColor{1.0f, 0.84f, 0.16f, 1.0f};
+    float focusMargin = 8.0f;
+    // Appends the focus outline (nothing while the focus is hidden).
+    void EmitFocus(std::vector<UiDrawItem>& out) const;
 
     // Picks the scene component under a screen point (camera and physics), or null.
     using SceneRaycaster = std::function<Component*(Vector2 screenPoint)>;
@@ -689,8 +719,19 @@ private:
     void Down(PointerTrack& t, Vector2 p);
     void Move(PointerTrack& t, Vector2 p);
     void Up(PointerTrack& t, Vector2 p, bool cancelled);
+    void HandleFocusKeys(const std::vector<KeyEvent>& keys);
+    // Moves the focus on from a widget that can no longer take it.
+    void KeepFocusValid(const std::vector<Selectable*>& candidates, const FocusScope& scope);
+    void Focus(Selectable* s, const FocusScope& scope);
+    void MoveFocus(const std::vector<Selectable*>& candidates, Vector2 direction);
     SceneRaycaster sceneRaycaster_;
     std::vector<PointerTrack> tracks_;
+    FocusScopeProvider focusScope_;
+    Ref<Selectable> focused_;
+    bool focusShown_ = false;
+    std::vector<KeyCode> usedKeys_;
+    // The widget last focused under each scope root, to come back to.
+    std::vector<std::pair<Ref<GameObject>, Ref<Selectable>>> lastFocus_;
 };
 
 // ============================================================================
@@ -739,7 +780,8 @@ public:
     // Re-applies the window size to every canvas.
     void RefreshCanvases();
 
-    // Walks the canvases in draw order and returns the flat list (rebuilt on each call).
+    // Walks the canvases in draw order and returns the flat list (rebuilt on each call),
+    // the game pad's cursor last while it shows.
     const std::vector<UiDrawItem>& BuildDrawList();
     // The list built by the last OnRender (what the renderer draws this frame).
     const std::vector<UiDrawItem>& drawList() const { return drawList_; }
@@ -761,6 +803,7 @@ public:
 
 private:
     void Walk(GameObject* go, float alpha, bool blocks, const Rect* clip, bool withDraw);
+    void DrawPadCursor();
     std::vector<Canvas*> canvases_;
     std::vector<UiDrawItem> drawList_;
     std::vector<HitEntry> hits_;

@@ -1,6 +1,7 @@
 #include "game/core/managers_creator.h"
 
 #include "game/core/game_manager.h"
+#include "game/level/controller_levels.h"
 #include "game/profile/data_manager.h"
 #include "game/profile/game_data.h"
 #include "game/profile/notifications_controller.h"
@@ -25,6 +26,7 @@ ENGINE_REGISTER(ManagersCreator) {
     t.Field("profileName", &ManagersCreator::profileName);
     t.Field("clearProfile", &ManagersCreator::clearProfile);
     t.Field("defaultProfile", &ManagersCreator::defaultProfile);
+    t.Field("levelConfig", &ManagersCreator::levelConfig);
     t.Field("isFakeShop", &ManagersCreator::isFakeShop);
     t.Field("pushText", &ManagersCreator::pushText);
 }
@@ -32,7 +34,14 @@ ENGINE_REGISTER(ManagersCreator) {
 void ManagersCreator::Awake() {
     if (GameManager::IsAwake()) return;
     QualityManager::Instance()->Init(qualityConfig);
-    DataManager::Instance()->Init(profileName, clearProfile, defaultProfile, CurrentTextLanguageCode());
+    DataManager* data = DataManager::Instance();
+    data->Init(profileName, clearProfile, defaultProfile, CurrentTextLanguageCode());
+    if (levelConfig) {
+        std::vector<int> ids;
+        for (const LevelInfo& info : levelConfig->LevelsInformation)
+            ids.push_back(info.idLevel);
+        data->SetLevelCatalogue(std::move(ids));
+    }
     GameManager::Instance()->Init(isDebug, isFakeShop, curStateGame, musicAudioClip, musicValue,
                                   isNeedAnalytics, apiKeyAnalytics);
     shop_seam::InitShop();

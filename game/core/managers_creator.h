@@ -15,6 +15,7 @@ namespace game {
 
 struct QualityConfig;
 struct DefaultProfile;
+struct LevelConfig;
 
 class ManagersCreator : public engine::Component {
     ENGINE_COMPONENT(ManagersCreator, engine::Component)
@@ -32,6 +33,8 @@ public:
     std::string profileName = "MainProfile";
     bool clearProfile = false;
     std::shared_ptr<DefaultProfile> defaultProfile;
+    // The level catalogue: the profile only ever opens its levels.
+    std::shared_ptr<LevelConfig> levelConfig;
     bool isFakeShop = true;
     std::string pushText = "Push_Text";
 };

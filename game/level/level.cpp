@@ -71,10 +71,13 @@ Level* CurrentLevelOfScene() {
 }
 }  // namespace
 
-void Level::InitLevel() {
+void Level::PlaceCamera(Camera& camera) const {
     if (Transform* anchor = cameraPosition.get())
-        if (Camera* cam = Camera::main())
-            cam->transform().SetPositionAndRotation(anchor->position(), anchor->rotation());
+        camera.transform().SetPositionAndRotation(anchor->position(), anchor->rotation());
+}
+
+void Level::InitLevel() {
+    if (Camera* cam = Camera::main()) PlaceCamera(*cam);
     if (DeathPanelObjectGame* panel = deathPanel.get()) panel->gameObject().SetActive(false);
     game::ControllerTime* time = LiveTimeController();
     for (auto& ref : basicObjectGames) {

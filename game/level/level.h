@@ -10,6 +10,7 @@
 
 #include "game/core/enums.h"
 #include "game/objects/basic_object_game.h"
+#include "platform/rendering.h"
 #include "platform/scene.h"
 
 namespace game {
@@ -20,6 +21,8 @@ class Level : public engine::Component {
     ENGINE_COMPONENT(Level, engine::Component)
 public:
     virtual void InitLevel();
+    // Puts a camera where the level is seen from (its camera anchor).
+    void PlaceCamera(engine::Camera& camera) const;
     virtual void DisplayBriefing();
     // Every object refreshes whether it is selectable in the current mode.
     virtual void ActivateObject();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/localisation/text_source.h"
+#include "game/profile/data_manager.h"
 #include "game/profile/seams.h"
 
 namespace game {
@@ -14,6 +15,11 @@ void LinkTextSourceToProfile() {
         [](const std::string& code) { DLocalizationManager::Instance()->ChangeLanguage(code); });
     getText = profile_seams::GetText.Install(
         [](const std::string& key) { return DLocalizationManager::Instance()->GetLocalText(key); });
+}
+
+std::string ProfileLanguageCode() {
+    if (!DataManager::IsAwake() || !DataManager::Instance()->IsLoaded()) return {};
+    return DataManager::Instance()->GetCurrentData().TypeLanguage == TypeLanguageEnum::Russian ? "RU" : "EN";
 }
 
 }  // namespace game

@@ -4,8 +4,14 @@
 // Instance); callable again after something reset the profile's links.
 #pragma once
 
+#include <string>
+
 namespace game {
 
 void LinkTextSourceToProfile();
+
+// The profile's language code ("EN" or "RU") once the profile has been read this
+// run; empty before (at start-up, when the system language decides).
+std::string ProfileLanguageCode();
 
 }  // namespace game

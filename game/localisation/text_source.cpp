@@ -238,19 +238,37 @@ ENGINE_REGISTER(DTextSource) {
 // GLOBAL SOURCE
 // ============================================================================
 
-engine::Ref<DLocalizationManager> DLocalizationManager::instance;
+engine::Ref<DLocalizationManager>& DLocalizationManager::instance() {
+    struct Found {
+        engine::Ref<DLocalizationManager> manager;
+    };
+    return engine::EngineLocal<Found>().manager;
+}
 
 DLocalizationManager* DLocalizationManager::Instance() {
     assert(engine::Engine::HasCurrent() && "DLocalizationManager::Instance needs a running engine");
+    engine::Ref<DLocalizationManager>& instance = DLocalizationManager::instance();
     if (instance) return instance.get();
     // Whenever the global source is (re)found, the profile is pointed at it.
     LinkTextSourceToProfile();
-    if (DLocalizationManager* found = engine::FindObjectOfType<DLocalizationManager>()) instance = found;
+    // A source found or made after the profile was read speaks the player's
+    // language, not the system's: the auto-made one goes with its scene, and the
+    // next scene's must not forget the choice.
+    const std::string chosen = ProfileLanguageCode();
+    if (DLocalizationManager* found = engine::FindObjectOfType<DLocalizationManager>()) {
+        instance = found;
+        if (!chosen.empty() && found->language != chosen) {
+            found->runtimeLanguageDefinition = false;
+            found->language = chosen;
+            found->inited = false;
+        }
+    }
     if (!instance) {
         engine::GameObject* go = engine::GameObject::Create("Auto_DLocalizationManager");
         DLocalizationManager* manager = go->AddComponent<DLocalizationManager>();
         manager->resource = "Localization";
-        manager->runtimeLanguageDefinition = true;
+        manager->runtimeLanguageDefinition = chosen.empty();
+        if (!chosen.empty()) manager->language = chosen;
         instance = manager;
         manager->Init();
     }

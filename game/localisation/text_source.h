@@ -131,7 +131,9 @@ public:
     // (LinkTextSourceToProfile). Needs a current engine.
     static DLocalizationManager* Instance();
 
-    static engine::Ref<DLocalizationManager> instance;
+private:
+    // The manager found last, per engine.
+    static engine::Ref<DLocalizationManager>& instance();
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "game/core/game_manager.h"
+#include "game/core/open_level.h"
 #include "game/level/controller_game_mode.h"
 #include "game/level/controller_levels.h"
 #include "game/level/level_screens_seam.h"
@@ -64,10 +65,7 @@ BasicObjectGame* FindLevelObject(Level& level, const std::string& name) {
 
 Quenrith* OpenLevelScene(Engine& engine, const std::string& scene, int idLevel, double dt) {
     SceneManager::Register("game", Content::SceneFromFile(scene));
-    GameManager* gm = GameManager::Instance();
-    gm->SetLevel(idLevel, false);
-    gm->SetStateGame(StateGameEnum::Menu);
-    SceneManager::LoadScene("game");
+    OpenLevel(idLevel, LevelEntry::Direct);
     engine.Frame(dt);  // loads the scene; GameManager starts its root at the end of the frame
     return FindObjectOfType<Quenrith>();
 }

@@ -2,6 +2,7 @@
 
 #include "game/core/game_manager.h"
 #include "game/core/loading_scene.h"
+#include "game/core/open_level.h"
 #include "game/level/controller_game_mode.h"
 #include "game/level/controller_levels.h"
 #include "game/level/level_screens_seam.h"
@@ -16,9 +17,7 @@ namespace game {
 using namespace engine;
 
 void StartLastLevel() {
-    GameManager* gm = GameManager::Instance();
-    gm->SetLevel(DataManager::Instance()->GetLastLevel(), false);
-    gm->StartGame(StateGameEnum::Menu, true);
+    OpenLevel(DataManager::Instance()->GetLastLevel(), LevelEntry::ThroughLoading);
 }
 
 bool StartLevelAtOnce() {

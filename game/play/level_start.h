@@ -6,8 +6,7 @@
 
 namespace game {
 
-// GameManager.SetLevel(the last opened level) and StartGame(Menu, true): the loading
-// scene, then a freshly loaded game scene.
+// Opens the most recently opened level through the loading scene (OpenLevel).
 void StartLastLevel();
 
 // In a game scene whose root has started: ends the intro and the title, shows the

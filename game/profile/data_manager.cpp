@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "game/core/audio.h"
 #include "game/profile/profile_file.h"
@@ -23,6 +24,11 @@ ENGINE_REGISTER(DataManager) {
 }
 
 namespace {
+
+// The text source's code of a profile language.
+const char* LanguageCode(TypeLanguageEnum language) {
+    return language == TypeLanguageEnum::Russian ? "RU" : "EN";
+}
 
 // Settings live in 0..1; anything else (NaN included) is held at the nearer end.
 float ClampVolume(float v) {
@@ -80,12 +86,49 @@ const GameData& DataManager::GetCurrentData() {
     return data;
 }
 
+void DataManager::SetLevelCatalogue(std::vector<int> ids) {
+    levelCatalogue = std::move(ids);
+    if (loaded && RepairLevels()) Save();
+}
+
+bool DataManager::RepairLevels() {
+    if (levelCatalogue.empty()) return false;
+    std::vector<int>& list = data.PlayerData.LevelFinished;
+    const std::unordered_set<int> known(levelCatalogue.begin(), levelCatalogue.end());
+    std::unordered_set<int> seen;
+    std::vector<int> kept;
+    std::string dropped;
+    for (int id : list) {
+        if (known.count(id) && seen.insert(id).second)
+            kept.push_back(id);
+        else if (dropped.size() < 200)
+            dropped += (dropped.empty() ? "" : ", ") + std::to_string(id);
+    }
+    if (kept.empty()) kept.push_back(levelCatalogue.front());
+    if (kept == list) return false;
+    Debug::LogWarning("Profile: LevelFinished named levels the catalogue lacks or twice (" + dropped +
+                      "); it now opens " + std::to_string(kept.size()) + " level(s), the last being " +
+                      std::to_string(kept.back()));
+    list = std::move(kept);
+    return true;
+}
+
 void DataManager::Load() {
     GameData read;
     switch (LoadProfileFile(FilePath(), read)) {
         case ProfileLoad::Loaded:
             data = std::move(read);
             ApplyVolumes();
+            if (RepairLevels()) Save();
+            ApplyLanguage();
+            break;
+        case ProfileLoad::Mended:
+            // The old file is kept aside; the mended profile takes its place at once.
+            data = std::move(read);
+            ApplyVolumes();
+            RepairLevels();
+            Save();
+            ApplyLanguage();
             break;
         case ProfileLoad::Missing:
         case ProfileLoad::Unreadable:
@@ -123,6 +166,12 @@ void DataManager::CheckFirstSesstion() {
     PlayerPrefs::Save();
     Debug::Log("Set default quality");
     SetQuality(QualityManager::Instance()->GetDefaultQualityLevel());
+}
+
+// The language chosen in the settings holds at the next start; the system language
+// only made the first profile.
+void DataManager::ApplyLanguage() {
+    profile_seams::ChangeLanguage(LanguageCode(data.TypeLanguage));
 }
 
 void DataManager::ApplyVolumes() {
@@ -203,7 +252,7 @@ void DataManager::SetLanguage(TypeLanguageEnum language, bool autoSave) {
     const TypeLanguageEnum before = data.TypeLanguage;
     data.TypeLanguage = language;
     PlayerPrefs::SetInt("language", language == TypeLanguageEnum::Russian ? 0 : 1);
-    profile_seams::ChangeLanguage(language == TypeLanguageEnum::Russian ? "RU" : "EN");
+    profile_seams::ChangeLanguage(LanguageCode(language));
     const TypeLanguageEnum now = data.TypeLanguage;
     languageListeners.ForEach([now](ILanguageListener* l) { l->OnLanguageChange(now); });
     if (autoSave) SetDataDirty();
@@ -241,6 +290,12 @@ bool DataManager::IsAdsDisabled() {
 
 void DataManager::LevelCompleted(int instanceCurrentIdLevel) {
     EnsureLoaded();
+    if (!levelCatalogue.empty() && std::find(levelCatalogue.begin(), levelCatalogue.end(),
+                                             instanceCurrentIdLevel) == levelCatalogue.end()) {
+        Debug::LogWarning("Profile: level " + std::to_string(instanceCurrentIdLevel) +
+                          " is not in the catalogue and is not opened");
+        return;
+    }
     if (!IsLevelCompleted(instanceCurrentIdLevel))
         data.PlayerData.LevelFinished.push_back(instanceCurrentIdLevel);
     SetDataDirty();

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/core/enums.h"
 #include "game/core/singleton.h"
@@ -29,6 +30,12 @@ public:
     // builds only. Sets the default profile's language from `instanceLanguage`.
     void Init(const std::string& profileName, bool clearProfileOnStart,
               std::shared_ptr<DefaultProfile> defaultProfile, const std::string& instanceLanguage);
+
+    // The ids of the level catalogue in play order: the profile only ever opens these.
+    // A profile naming others (or none) is mended when it is read, keeping what it
+    // names that exists or else opening the first level, and the change is logged
+    // and saved. Without a catalogue nothing is checked.
+    void SetLevelCatalogue(std::vector<int> ids);
 
     // Writes the profile now; false (logged) when it could not be written.
     bool Save();
@@ -53,6 +60,7 @@ public:
     void DisplayComics();
     void DisableAds();
     bool IsAdsDisabled();
+    // Opens the level; an id the catalogue lacks is refused (logged).
     void LevelCompleted(int instanceCurrentIdLevel);
     bool IsLevelCompleted(int instanceCurrentIdLevel);
     // The most recently opened level.
@@ -79,6 +87,8 @@ public:
 
     // ---- State, for tests and tools. ----
     const std::string& ProfileName() const { return profileName; }
+    // The profile has been read (or made) this run.
+    bool IsLoaded() const { return loaded; }
     bool IsDataDirty() const { return dataDirty; }
     bool ClearProfileOnStart() const { return clearProfileOnStart; }
     // The number of profile writes so far.
@@ -95,10 +105,13 @@ private:
     void Load();
     void CheckFirstSesstion();
     void ApplyVolumes();
+    void ApplyLanguage();
     void SetDataDirty();
     void DefferSave();
     void FlushPendingSave();
     void NotifyEnergy(int last);
+    // Keeps LevelFinished to catalogue levels without repeats; true when it changed.
+    bool RepairLevels();
 
     std::string profileName = DefaultProfileName;
     bool clearProfileOnStart = false;
@@ -112,6 +125,7 @@ private:
     bool lastSaveFailed = false;
     int clearDepth = 0;  // guards Clear -> Load -> Clear
     int saveCount = 0;
+    std::vector<int> levelCatalogue;
 };
 
 }  // namespace game

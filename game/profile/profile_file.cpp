@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <unordered_set>
 
 #include "platform/clock.h"
 #include "platform/log.h"
@@ -24,14 +25,15 @@ Json SingleNumber(float f) {
     return Json(std::strtod(fmt::format("{}", f).c_str(), nullptr));
 }
 
-// Reads one document into a record; the first wrong type ends it.
+// Reads one document into a record. A value of the wrong type is named in `bad`
+// and its field keeps the default; the reading goes on with the next field.
 class Reader {
 public:
-    std::string error;
+    std::vector<std::string> bad;
     std::vector<std::string> notes;
 
     bool Fail(const std::string& path, const char* expected) {
-        if (error.empty()) error = path + ": expected " + expected;
+        bad.push_back(path + ": expected " + expected);
         return false;
     }
 
@@ -40,20 +42,24 @@ public:
         return it == obj.end() ? nullptr : &*it;
     }
 
-    bool String(const Json& obj, const char* key, const std::string& path, std::string& out) {
+    void String(const Json& obj, const char* key, const std::string& path, std::string& out) {
         const Json* v = Find(obj, key);
-        if (!v) return true;
-        if (!v->is_string()) return Fail(path + key, "a string");
+        if (!v) return;
+        if (!v->is_string()) {
+            Fail(path + key, "a string");
+            return;
+        }
         out = v->get<std::string>();
-        return true;
     }
 
-    bool Bool(const Json& obj, const char* key, const std::string& path, bool& out) {
+    void Bool(const Json& obj, const char* key, const std::string& path, bool& out) {
         const Json* v = Find(obj, key);
-        if (!v) return true;
-        if (!v->is_boolean()) return Fail(path + key, "true or false");
+        if (!v) return;
+        if (!v->is_boolean()) {
+            Fail(path + key, "true or false");
+            return;
+        }
         out = v->get<bool>();
-        return true;
     }
 
     bool Integer(const Json& v, const std::string& where, long long lo, long long hi, long long& out) {
@@ -66,19 +72,20 @@ public:
         return true;
     }
 
-    bool Int32(const Json& obj, const char* key, const std::string& path, int& out) {
+    void Int32(const Json& obj, const char* key, const std::string& path, int& out) {
         const Json* v = Find(obj, key);
-        if (!v) return true;
+        if (!v) return;
         long long x = 0;
-        if (!Integer(*v, path + key, INT32_MIN, INT32_MAX, x)) return false;
-        out = static_cast<int>(x);
-        return true;
+        if (Integer(*v, path + key, INT32_MIN, INT32_MAX, x)) out = static_cast<int>(x);
     }
 
-    bool Volume(const Json& obj, const char* key, float& out) {
+    void Volume(const Json& obj, const char* key, float& out) {
         const Json* v = Find(obj, key);
-        if (!v) return true;
-        if (!v->is_number()) return Fail(key, "a number");
+        if (!v) return;
+        if (!v->is_number()) {
+            Fail(key, "a number");
+            return;
+        }
         float f = static_cast<float>(v->get<double>());
         if (!(f >= 0.0f && f <= 1.0f)) {
             float mended = f > 1.0f ? 1.0f : 0.0f;  // NaN and below 0 become 0
@@ -86,40 +93,39 @@ public:
             f = mended;
         }
         out = f;
-        return true;
     }
 
     template <class E>
-    bool Enum(const Json& obj, const char* key, E& out) {
+    void Enum(const Json& obj, const char* key, E& out) {
         const Json* v = Find(obj, key);
-        if (!v) return true;
+        if (!v) return;
         long long x = 0;
-        if (!Integer(*v, key, INT32_MIN, INT32_MAX, x)) return false;
+        if (!Integer(*v, key, INT32_MIN, INT32_MAX, x)) return;
         if (!engine::EnumInfoOf<E>().IsValid(static_cast<int>(x))) {
             notes.push_back(fmt::format("{} {} is unknown; {} is used", key, x, engine::ToString(E{})));
             out = E{};
         } else {
             out = static_cast<E>(x);
         }
-        return true;
     }
 
-    bool Energy(const Json& obj, EnergyInformation& e) {
+    void Energy(const Json& obj, EnergyInformation& e) {
         const std::string path = "PlayerData.energyInfo.";
-        if (!Int32(obj, "Energy", path, e.Energy) || !Int32(obj, "MaxEnergy", path, e.MaxEnergy) ||
-            !Bool(obj, "InfinityEnergy", path, e.InfinityEnergy))
-            return false;
+        Int32(obj, "Energy", path, e.Energy);
+        Int32(obj, "MaxEnergy", path, e.MaxEnergy);
+        Bool(obj, "InfinityEnergy", path, e.InfinityEnergy);
         if (const Json* v = Find(obj, "TimeStartRepair")) {
             long long x = 0;
-            if (!Integer(*v, path + "TimeStartRepair", std::numeric_limits<long long>::min(),
-                         std::numeric_limits<long long>::max(), x))
-                return false;
-            engine::DateTime decoded;
-            if (engine::DateTime::TryFromBinary(x, decoded)) {
-                e.TimeStartRepair = x;
-            } else {
-                notes.push_back(fmt::format("TimeStartRepair {} names no date; the period starts now", x));
-                e.TimeStartRepair = engine::WallClock::Now().ToBinary();
+            if (Integer(*v, path + "TimeStartRepair", std::numeric_limits<long long>::min(),
+                        std::numeric_limits<long long>::max(), x)) {
+                engine::DateTime decoded;
+                if (engine::DateTime::TryFromBinary(x, decoded)) {
+                    e.TimeStartRepair = x;
+                } else {
+                    notes.push_back(
+                        fmt::format("TimeStartRepair {} names no date; the period starts now", x));
+                    e.TimeStartRepair = engine::WallClock::Now().ToBinary();
+                }
             }
         }
         if (e.MaxEnergy < 0) {
@@ -130,51 +136,62 @@ public:
             notes.push_back(fmt::format("Energy {} is negative; 0 is used", e.Energy));
             e.Energy = 0;
         }
-        return true;
     }
 
-    bool Player(const Json& obj, PlayerData& p) {
-        if (const Json* list = Find(obj, "LevelFinished")) {
-            if (!list->is_array()) return Fail("PlayerData.LevelFinished", "a list of integers");
-            std::vector<int> ids;
-            ids.reserve(list->size());
-            bool repeated = false;
-            for (size_t i = 0; i < list->size(); ++i) {
-                long long x = 0;
-                if (!Integer((*list)[i], "PlayerData.LevelFinished[" + std::to_string(i) + "]", INT32_MIN,
-                             INT32_MAX, x))
-                    return false;
-                if (std::find(ids.begin(), ids.end(), static_cast<int>(x)) != ids.end())
-                    repeated = true;
-                else
-                    ids.push_back(static_cast<int>(x));
-            }
-            if (repeated) notes.push_back("LevelFinished repeats an id; the repeats are dropped");
-            if (ids.empty()) {
-                notes.push_back("LevelFinished is empty; level 0 is opened");
-                ids.push_back(0);
-            }
-            p.LevelFinished = std::move(ids);
+    void Levels(const Json& list, std::vector<int>& out) {
+        if (!list.is_array()) {
+            Fail("PlayerData.LevelFinished", "a list of integers");
+            return;
         }
-        if (!Bool(obj, "adsDisabled", "PlayerData.", p.adsDisabled)) return false;
+        // Every entry that reads is kept, once, in its order; a hash set keeps a long
+        // list linear.
+        std::vector<int> ids;
+        ids.reserve(std::min<size_t>(list.size(), 1u << 16));
+        std::unordered_set<int> seen;
+        bool repeated = false;
+        for (size_t i = 0; i < list.size(); ++i) {
+            long long x = 0;
+            if (!Integer(list[i], "PlayerData.LevelFinished[" + std::to_string(i) + "]", INT32_MIN, INT32_MAX,
+                         x))
+                continue;
+            if (seen.insert(static_cast<int>(x)).second)
+                ids.push_back(static_cast<int>(x));
+            else
+                repeated = true;
+        }
+        if (repeated) notes.push_back("LevelFinished repeats an id; the repeats are dropped");
+        if (ids.empty()) {
+            notes.push_back("LevelFinished is empty; level 0 is opened");
+            ids.push_back(0);
+        }
+        out = std::move(ids);
+    }
+
+    void Player(const Json& obj, PlayerData& p) {
+        if (const Json* list = Find(obj, "LevelFinished")) Levels(*list, p.LevelFinished);
+        Bool(obj, "adsDisabled", "PlayerData.", p.adsDisabled);
         if (const Json* e = Find(obj, "energyInfo")) {
-            if (!e->is_object()) return Fail("PlayerData.energyInfo", "an object");
-            if (!Energy(*e, p.energyInfo)) return false;
+            if (e->is_object())
+                Energy(*e, p.energyInfo);
+            else
+                Fail("PlayerData.energyInfo", "an object");
         }
-        return true;
     }
 
-    bool Profile(const Json& doc, GameData& d) {
-        if (!doc.is_object()) return Fail("the document", "an object");
-        if (!String(doc, "Version", "", d.Version) || !Volume(doc, "SoundValue", d.SoundValue) ||
-            !Volume(doc, "MusicValue", d.MusicValue) || !Volume(doc, "VibrationValue", d.VibrationValue) ||
-            !Bool(doc, "DisplayComics", "", d.DisplayComics))
-            return false;
+    void Profile(const Json& doc, GameData& d) {
+        String(doc, "Version", "", d.Version);
+        Volume(doc, "SoundValue", d.SoundValue);
+        Volume(doc, "MusicValue", d.MusicValue);
+        Volume(doc, "VibrationValue", d.VibrationValue);
+        Bool(doc, "DisplayComics", "", d.DisplayComics);
         if (const Json* p = Find(doc, "PlayerData")) {
-            if (!p->is_object()) return Fail("PlayerData", "an object");
-            if (!Player(*p, d.PlayerData)) return false;
+            if (p->is_object())
+                Player(*p, d.PlayerData);
+            else
+                Fail("PlayerData", "an object");
         }
-        return Enum(doc, "TypeLanguage", d.TypeLanguage) && Enum(doc, "QualityLevel", d.QualityLevel);
+        Enum(doc, "TypeLanguage", d.TypeLanguage);
+        Enum(doc, "QualityLevel", d.QualityLevel);
     }
 };
 
@@ -203,16 +220,22 @@ std::string WriteProfile(const GameData& d) {
     return engine::Storage::DumpJson(doc);
 }
 
-bool ReadProfile(std::string_view text, GameData& out, std::string& error, std::vector<std::string>* notes) {
+bool ReadProfile(std::string_view text, GameData& out, std::string& error, std::vector<std::string>* notes,
+                 std::vector<std::string>* badFields) {
     auto doc = engine::Storage::ParseJson(text, &error);
     if (!doc) return false;
-    Reader reader;
-    GameData d;
-    if (!reader.Profile(*doc, d)) {
-        error = reader.error;
+    if (!doc->is_object()) {
+        error = "the document: expected an object";
         return false;
     }
+    Reader reader;
+    GameData d;
+    reader.Profile(*doc, d);
     out = std::move(d);
+    if (badFields)
+        *badFields = std::move(reader.bad);
+    else
+        reader.notes.insert(reader.notes.begin(), reader.bad.begin(), reader.bad.end());
     if (notes) *notes = std::move(reader.notes);
     return true;
 }
@@ -220,12 +243,22 @@ bool ReadProfile(std::string_view text, GameData& out, std::string& error, std::
 ProfileLoad LoadProfileFile(const std::string& path, GameData& out, std::string* asidePath) {
     if (path.empty() || !engine::Storage::FileExists(path)) return ProfileLoad::Missing;
     std::string error;
-    std::vector<std::string> notes;
+    std::vector<std::string> notes, bad;
     auto text = engine::Storage::ReadFile(path, &error);
-    if (text && ReadProfile(*text, out, error, &notes)) {
+    if (text && ReadProfile(*text, out, error, &notes, &bad)) {
         for (const std::string& n : notes)
             engine::Debug::LogWarning("Profile " + path + ": " + n);
-        return ProfileLoad::Loaded;
+        if (bad.empty()) return ProfileLoad::Loaded;
+        // The rest of the player's progress stays; the file as it was is kept for a look.
+        std::string fields;
+        for (const std::string& b : bad)
+            fields += (fields.empty() ? "" : "; ") + b;
+        std::string aside = engine::Storage::MoveAside(path);
+        engine::Debug::LogError("Profile " + path + " has unusable values (" + fields +
+                                "); those take their defaults, the rest is kept" +
+                                (aside.empty() ? "" : ", and the file is kept as " + aside));
+        if (asidePath) *asidePath = aside;
+        return ProfileLoad::Mended;
     }
     std::string aside = engine::Storage::MoveAside(path);
     engine::Debug::LogError("Profile " + path + " is unreadable (" + error + "); a fresh profile is made" +

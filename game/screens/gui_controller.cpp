@@ -27,6 +27,27 @@ void GUIController::Awake() {
     SetInstance(this);
     screens.clear();
     screenStack.clear();
+    // The keyboard focus stays on the top screen when it is a popup (the back key's
+    // screen), and starts on the first-focus widget of the screen drawn highest.
+    Ref<GUIController> self(this);
+    EnsureUiSystems();
+    Engine::Current().System<EventSystem>().SetFocusScopeProvider([self]() -> EventSystem::FocusScope {
+        GUIController* gui = self.get();
+        return gui ? gui->FocusScope() : EventSystem::FocusScope{};
+    });
+}
+
+EventSystem::FocusScope GUIController::FocusScope() const {
+    EventSystem::FocusScope scope;
+    GUIScreen* top = BackTarget();
+    if (top && top->ScreenLayer() >= ScreenLayer::Popup) {
+        scope.root = &top->gameObject();
+        scope.preferred = top->firstFocus.get();
+        return scope;
+    }
+    for (auto it = screens.rbegin(); it != screens.rend() && !scope.preferred; ++it)
+        if (GUIScreen* s = it->get(); s && s->IsShowed()) scope.preferred = s->firstFocus.get();
+    return scope;
 }
 
 void GUIController::Start() {
@@ -213,9 +234,12 @@ void GUIController::PressShortcuts() {
     for (auto it = screens.rbegin(); it != screens.rend(); ++it)
         if (GUIScreen* s = it->get(); s && s->IsShowed()) s->gameObject().GetComponentsInChildren(shortcuts);
     std::vector<KeyCode> used;
+    // A key that pressed the focused widget presses nothing else.
+    const EventSystem* events = Engine::Current().FindSystem<EventSystem>();
     for (KeyShortcut* k : shortcuts) {
         KeyCode key = k->Key();
         if (key == KeyCode::None || !Input::GetKeyDown(key)) continue;
+        if (events && events->UsedKey(key)) continue;
         if (std::find(used.begin(), used.end(), key) != used.end()) continue;
         Button* button = k->GetComponent<Button>();
         Vector2 at;

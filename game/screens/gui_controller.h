@@ -76,6 +76,10 @@ public:
     // The screen the back key reaches: the top of the stack when it is shown, else
     // the shown screen drawn last; null when no screen is shown.
     GUIScreen* BackTarget() const;
+    // Where the keyboard focus may go: inside the back key's screen when that is a
+    // popup (layer Popup or Message), else anywhere, starting at the first-focus
+    // widget of the screen drawn highest that names one.
+    engine::EventSystem::FocusScope FocusScope() const;
 
     void Awake() override;
     void Start() override;

@@ -15,6 +15,7 @@ ENGINE_REGISTER(GUIScreen) {
     t.Field("panelScreenTransform", &GUIScreen::panelScreenTransform);
     t.Field("isCanCloseEvent", &GUIScreen::isCanCloseEvent);
     t.Field("situationalTipsList", &GUIScreen::situationalTipsList);
+    t.Field("firstFocus", &GUIScreen::firstFocus);
 }
 
 namespace {

@@ -68,6 +68,8 @@ public:
     bool isCanCloseEvent = false;
     // Tutorial tips this screen can show, looked up by IdSituationalTip.
     std::vector<AddSituationalTips> situationalTipsList;
+    // The widget the keyboard focus starts on when it comes to this screen (optional).
+    engine::Ref<engine::Selectable> firstFocus;
 
     void Awake() override;
     void OnDestroy() override;

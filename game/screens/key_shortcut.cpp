@@ -17,16 +17,17 @@ const std::pair<const char*, KeyCode> kKeys[] = {
     {"RightArrow", KeyCode::RightArrow},
     {"UpArrow", KeyCode::UpArrow},
     {"DownArrow", KeyCode::DownArrow},
+    {"Pause", KeyCode::Pause},
 };
 }  // namespace
 
 ENGINE_REGISTER(KeyShortcut) {
-    t.Field("shortcut", &KeyShortcut::shortcut);
+    t.Field("key", &KeyShortcut::key);
     t.Check([](const KeyShortcut& k, CheckContext& ctx) {
-        if (KeyShortcut::KeyOf(k.shortcut) == KeyCode::None)
-            ctx.Problem("shortcut",
-                        "\"" + k.shortcut +
-                            "\" is not a shortcut key (Space, Return, Backspace, Tab, F or an arrow)");
+        if (KeyShortcut::KeyOf(k.key) == KeyCode::None)
+            ctx.Problem("key",
+                        "\"" + k.key +
+                            "\" is not a shortcut key (Space, Return, Backspace, Tab, F, Pause or an arrow)");
     });
 }
 
@@ -37,7 +38,7 @@ KeyCode KeyShortcut::KeyOf(const std::string& name) {
 }
 
 KeyCode KeyShortcut::Key() const {
-    return KeyOf(shortcut);
+    return KeyOf(key);
 }
 
 }  // namespace game

@@ -14,8 +14,9 @@ namespace game {
 class KeyShortcut : public engine::Component {
     ENGINE_COMPONENT(KeyShortcut, engine::Component)
 public:
-    // "Space", "Return", "Backspace", "Tab", "F", "LeftArrow", "RightArrow", "UpArrow", "DownArrow".
-    std::string shortcut;
+    // "Space", "Return", "Backspace", "Tab", "F", "LeftArrow", "RightArrow", "UpArrow", "DownArrow",
+    // "Pause" (P, the Pause key and a game pad's Start).
+    std::string key;
 
     engine::KeyCode Key() const;
     // The key of a name above; KeyCode::None for any other.

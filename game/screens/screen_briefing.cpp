@@ -1,8 +1,11 @@
 #include "game/screens/screen_briefing.h"
 
 #include "game/core/game_manager.h"
+#include "game/level/controller_levels.h"
+#include "game/level/play_state.h"
 #include "game/profile/data_manager.h"
 #include "game/screens/gui_controller.h"
+#include "game/screens/level_picture_view.h"
 
 namespace game {
 
@@ -30,16 +33,6 @@ ScreenBriefing::ScreenBriefing() {
     fadeEffect = EffectType::None;
 }
 
-Color ScreenBriefing::PictureColour(int idLevel) {
-    // A street's colours, one a level, in turn.
-    static const Color kColours[] = {{0.86f, 0.42f, 0.34f, 1}, {0.33f, 0.62f, 0.82f, 1},
-                                     {0.93f, 0.73f, 0.33f, 1}, {0.45f, 0.72f, 0.47f, 1},
-                                     {0.68f, 0.50f, 0.80f, 1}, {0.90f, 0.56f, 0.70f, 1},
-                                     {0.36f, 0.72f, 0.70f, 1}, {0.80f, 0.60f, 0.42f, 1}};
-    const int n = static_cast<int>(std::size(kColours));
-    return kColours[((idLevel % n) + n) % n];
-}
-
 namespace {
 void ShowIf(GameObject* go, bool on) {
     if (go) go->SetActive(on);
@@ -53,12 +46,14 @@ void ScreenBriefing::Init(const std::string& titleName, const std::string& messa
     for (auto& t : titleText)
         if (TextMeshProUGUI* label = t.get()) label->text = titleName;
     const int idLevel = GameManager::Instance()->CurrentIdLevel();
+    ControllerLevels* levels = SceneControllerLevels();
+    const LevelInfo* info = levels ? levels->GetLevelInfo(idLevel) : nullptr;
     for (auto& img : iconLevelImages)
         if (Image* i = img.get()) {
             if (!iconLevel.empty())
                 i->sprite = iconLevel;
-            else
-                i->color = PictureColour(idLevel);
+            else if (auto* view = i->GetComponent<LevelPictureView>(); view && info)
+                view->Show(*info);
         }
     if (TextMeshProUGUI* b = buttonText.get()) {
         b->text = tittleButton;

@@ -1,7 +1,7 @@
 // The level briefing shown before a level starts: the level's name, picture,
 // story and difficulty, and the start button. It does not hide itself when
-// started: the start action does. Until rendered level pictures exist, the
-// picture is drawn from the level's own colours.
+// started: the start action does. Without a picture of its own, a level
+// picture's image shows the level through its LevelPictureView.
 #pragma once
 
 #include <functional>
@@ -18,15 +18,13 @@ class ScreenBriefing : public GUIScreen {
 public:
     ScreenBriefing();
 
-    // Texts already localised; `iconLevel` is a sprite name (empty: the drawn picture);
+    // Texts already localised; `iconLevel` is a sprite name (empty: the level's picture);
     // without an ok action the start button and its panel are hidden.
     void Init(const std::string& titleName, const std::string& message, const std::string& tittleButton,
               const std::string& iconLevel, TypeComplexityLevel typeComplexityLevel,
               std::function<void()> callButtonOkAction,
               std::function<void()> callButtonCloseAction = nullptr);
     void ClosePopup();
-    // The colours the level's drawn picture takes for level `idLevel`.
-    static engine::Color PictureColour(int idLevel);
 
     // ---- Layout. ----
     engine::Ref<engine::Button> closeButton;

@@ -45,10 +45,7 @@ void TakeScreenshot::Capture(const std::string& fileName) {
     }
     std::error_code ec;
     std::filesystem::create_directories(Folder(), ec);
-    if (ec) {
-        Debug::LogError("Screenshot folder " + Folder() + " cannot be made: " + ec.message());
-        return;
-    }
+    QUEN_FAIL_IF(ec, , "Screenshot folder " + Folder() + " cannot be made: " + ec.message());
     if (Hook()(*this, textureWidth, textureHeight, path))
         Debug::LogFormat("Took screenshot to: {0}", path);
     else

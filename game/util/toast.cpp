@@ -12,7 +12,12 @@ ENGINE_REGISTER(CustomToast) {
     t.Field("animaTime", &CustomToast::animaTime);
 }
 
-Ref<CustomToast> ToastMessage::m_customToastInstance;
+Ref<CustomToast>& ToastMessage::m_customToastInstance() {
+    struct Found {
+        Ref<CustomToast> overlay;
+    };
+    return EngineLocal<Found>().overlay;
+}
 
 void CustomToast::Start() {
     if (CanvasGroup* g = canvasGroup.get()) g->alpha = 0;
@@ -44,8 +49,9 @@ void CustomToast::Show(const std::string& message) {
 }
 
 void ToastMessage::ShowCustom(const std::string& message) {
-    if (!m_customToastInstance) m_customToastInstance = Ref<CustomToast>(FindObjectOfType<CustomToast>());
-    if (CustomToast* t = m_customToastInstance.get()) t->Show(message);
+    Ref<CustomToast>& found = m_customToastInstance();
+    if (!found) found = Ref<CustomToast>(FindObjectOfType<CustomToast>());
+    if (CustomToast* t = found.get()) t->Show(message);
 }
 
 }  // namespace game

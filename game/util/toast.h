@@ -32,7 +32,8 @@ public:
     static void ShowCustom(const std::string& message);
 
 private:
-    static engine::Ref<CustomToast> m_customToastInstance;
+    // The overlay found last, per engine.
+    static engine::Ref<CustomToast>& m_customToastInstance();
 };
 
 }  // namespace game

@@ -56,17 +56,23 @@ struct RecordEntry {
     const TypeInfo* type = nullptr;
 };
 
+// What one engine has loaded; another engine (or a changed content folder after
+// ClearCache) loads its own.
 struct Caches {
     std::map<std::string, std::shared_ptr<Prefab>> prefabs;
     std::map<std::string, RecordEntry> records;
     std::map<const void*, std::string> recordNames;
     std::vector<std::string> recordStack;
-    std::vector<std::pair<std::string, Content::Checker>> checkers;
 };
 
 Caches& Cache() {
-    static Caches c;
-    return c;
+    return EngineLocal<Caches>();
+}
+
+// Registered once per process, by the modules that check content of their own.
+std::vector<std::pair<std::string, Content::Checker>>& Checkers() {
+    static std::vector<std::pair<std::string, Content::Checker>> list;
+    return list;
 }
 
 void AddProblem(std::vector<ContentProblem>* problems, const std::string& file, std::string message,
@@ -749,7 +755,7 @@ void ClearCache() {
 // ============================================================================
 
 void RegisterChecker(std::string name, Checker checker) {
-    auto& list = Cache().checkers;
+    auto& list = Checkers();
     for (auto& [n, fn] : list)
         if (n == name) {
             fn = std::move(checker);
@@ -795,7 +801,7 @@ std::vector<ContentProblem> CheckAll(int* filesChecked) {
             problems.push_back({name, "", "", "", "not a content file (expected an object)"});
         }
     }
-    for (auto& [n, checker] : Cache().checkers)
+    for (auto& [n, checker] : Checkers())
         checker(problems);
     ClearCache();
     if (filesChecked) *filesChecked = count;

@@ -19,8 +19,8 @@ namespace {
 
 constexpr size_t kMaxUrlLength = 2048;
 
+// What the game asked of the device, per engine.
 struct DeviceState {
-    UrlMode mode = UrlMode::Record;
     std::vector<std::string> opened;
     bool keepAwake = false;
     int rateUs = 0;
@@ -28,8 +28,17 @@ struct DeviceState {
 };
 
 DeviceState& State() {
-    static DeviceState s;
-    return s;
+    return EngineLocal<DeviceState>();
+}
+
+// How addresses are opened: chosen by the app, and taken over by the engines it makes.
+struct DeviceSettings {
+    UrlMode mode = UrlMode::Record;
+};
+[[maybe_unused]] const bool g_settingsInherited = EngineLocals::InheritedByNewEngines<DeviceSettings>();
+
+DeviceSettings& Settings() {
+    return EngineLocal<DeviceSettings>();
 }
 
 bool IsAlnum(char c) {
@@ -158,10 +167,10 @@ bool Launch(const std::string& url) {
 }  // namespace
 
 void SetUrlMode(UrlMode mode) {
-    State().mode = mode;
+    Settings().mode = mode;
 }
 UrlMode urlMode() {
-    return State().mode;
+    return Settings().mode;
 }
 
 bool IsOpenableUrl(std::string_view url) {
@@ -215,7 +224,7 @@ bool OpenURL(std::string_view url) {
     std::string address(url);
     s.opened.push_back(address);
     Debug::Log("OpenURL: " + address);
-    if (s.mode == UrlMode::Record) return true;
+    if (Settings().mode == UrlMode::Record) return true;
     return Launch(address);
 }
 
@@ -252,7 +261,7 @@ void ClearRecords() {
     s.opened.clear();
     s.rateUs = 0;
     s.keepAwake = false;
-    s.mode = UrlMode::Record;
+    Settings().mode = UrlMode::Record;
 }
 
 }  // namespace Device

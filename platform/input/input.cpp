@@ -2,6 +2,9 @@
 #include "platform/input.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "platform/rendering.h"
 
 namespace engine {
 
@@ -25,8 +28,25 @@ void InputSystem::Queue(PointerEvent e, int framesAhead) {
 void InputSystem::Queue(KeyEvent e, int framesAhead) {
     Pending p;
     p.dueFrame = Time::frameCount() + static_cast<std::uint64_t>(std::max(framesAhead, 1));
-    p.isKey = true;
+    p.kind = Kind::Key;
     p.key = e;
+    pending_.push_back(p);
+}
+
+void InputSystem::Queue(PadEvent e, int framesAhead) {
+    Pending p;
+    p.dueFrame = Time::frameCount() + static_cast<std::uint64_t>(std::max(framesAhead, 1));
+    p.kind = Kind::Pad;
+    p.pad = e;
+    pending_.push_back(p);
+}
+
+void InputSystem::QueueScroll(float notches, int framesAhead) {
+    if (!std::isfinite(notches)) return;
+    Pending p;
+    p.dueFrame = Time::frameCount() + static_cast<std::uint64_t>(std::max(framesAhead, 1));
+    p.kind = Kind::Scroll;
+    p.scroll = notches;
     pending_.push_back(p);
 }
 
@@ -41,28 +61,189 @@ void InputSystem::OnInput() {
     frame_ = Time::frameCount();
     framePointers_.clear();
     frameKeys_.clear();
+    frameScroll_ = 0;
     // Events keep their queueing order; the ones not yet due stay queued.
-    std::vector<Pending> later;
-    for (const Pending& p : pending_) {
-        if (p.dueFrame > frame_) {
-            later.push_back(p);
-            continue;
-        }
-        if (p.isKey) {
-            frameKeys_.push_back(p.key);
-            auto it = std::find(held_.begin(), held_.end(), p.key.key);
-            if (p.key.down && it == held_.end()) held_.push_back(p.key.key);
-            if (!p.key.down && it != held_.end()) held_.erase(it);
-        } else {
-            framePointers_.push_back(p.pointer);
-            PointerState& s = State(p.pointer.pointerId);
-            s.position = p.pointer.position;
-            if (p.pointer.type == PointerEvent::Type::Down) s.down = true;
-            if (p.pointer.type == PointerEvent::Type::Up || p.pointer.type == PointerEvent::Type::Cancel)
-                s.down = false;
+    std::vector<Pending> due, later;
+    for (const Pending& p : pending_)
+        (p.dueFrame > frame_ ? later : due).push_back(p);
+    pending_ = std::move(later);
+    for (const Pending& p : due) {
+        switch (p.kind) {
+            case Kind::Pointer:
+                TakePointer(p.pointer);
+                break;
+            case Kind::Key:
+                TakeKey(p.key);
+                break;
+            case Kind::Pad:
+                TakePad(p.pad);
+                break;
+            case Kind::Scroll:
+                frameScroll_ += p.scroll;
+                break;
         }
     }
-    pending_ = std::move(later);
+    MoveCursor();
+}
+
+void InputSystem::TakePointer(const PointerEvent& e) {
+    // The mouse or a finger takes over from the pad's cursor.
+    if (e.pointerId != kPadPointerId && cursor_.visible) HideCursor();
+    framePointers_.push_back(e);
+    PointerState& s = State(e.pointerId);
+    s.position = e.position;
+    if (e.type == PointerEvent::Type::Down) s.down = true;
+    if (e.type == PointerEvent::Type::Up || e.type == PointerEvent::Type::Cancel) s.down = false;
+}
+
+void InputSystem::TakeKey(const KeyEvent& e) {
+    frameKeys_.push_back(e);
+    auto it = std::find(held_.begin(), held_.end(), e.key);
+    if (e.down && it == held_.end()) held_.push_back(e.key);
+    if (!e.down && it != held_.end()) held_.erase(it);
+}
+
+// ============================================================================
+// GAME PADS
+// ============================================================================
+
+InputSystem::PadState* InputSystem::Pad(int pad) {
+    for (auto& p : pads_)
+        if (p.pad == pad) return &p;
+    return nullptr;
+}
+
+void InputSystem::TakePad(const PadEvent& e) {
+    PadState* pad = Pad(e.pad);
+    switch (e.type) {
+        case PadEvent::Type::Connected:
+            if (!pad) pads_.push_back(PadState{e.pad, {0, 0, 0, 0, 0, 0}, {}});
+            return;
+        case PadEvent::Type::Disconnected: {
+            if (!pad) return;
+            // What the pad held is let go, so nothing stays pressed after it is gone.
+            std::vector<PadButton> held = pad->held;
+            pads_.erase(pads_.begin() + (pad - pads_.data()));
+            for (PadButton b : held)
+                PadButtonChanged(b, false);
+            if (pads_.empty()) HideCursor();
+            return;
+        }
+        case PadEvent::Type::Button: {
+            // A device that was never announced is taken as connected now.
+            if (!pad) {
+                pads_.push_back(PadState{e.pad, {0, 0, 0, 0, 0, 0}, {}});
+                pad = &pads_.back();
+            }
+            auto it = std::find(pad->held.begin(), pad->held.end(), e.button);
+            if (e.down == (it != pad->held.end())) return;  // no change
+            if (e.down)
+                pad->held.push_back(e.button);
+            else
+                pad->held.erase(it);
+            PadButtonChanged(e.button, e.down);
+            return;
+        }
+        case PadEvent::Type::Axis: {
+            if (!pad) {
+                pads_.push_back(PadState{e.pad, {0, 0, 0, 0, 0, 0}, {}});
+                pad = &pads_.back();
+            }
+            int i = static_cast<int>(e.axis);
+            if (i < 0 || i >= 6) return;
+            float lo = i >= static_cast<int>(PadAxis::LeftTrigger) ? 0.0f : -1.0f;
+            pad->axes[i] = std::isfinite(e.value) ? std::clamp(e.value, lo, 1.0f) : 0.0f;
+            return;
+        }
+    }
+}
+
+void InputSystem::PadButtonChanged(PadButton button, bool down) {
+    switch (button) {
+        case PadButton::DPadUp:
+        case PadButton::DPadDown:
+        case PadButton::DPadLeft:
+        case PadButton::DPadRight: {
+            // Moving the focus: the cursor steps aside.
+            if (down) HideCursor();
+            KeyCode k = button == PadButton::DPadUp     ? KeyCode::UpArrow
+                        : button == PadButton::DPadDown ? KeyCode::DownArrow
+                        : button == PadButton::DPadLeft ? KeyCode::LeftArrow
+                                                        : KeyCode::RightArrow;
+            TakeKey({k, down});
+            return;
+        }
+        case PadButton::A:
+            if (down) {
+                if (cursor_.visible) {
+                    cursorTapping_ = true;
+                    TakePointer({PointerEvent::Type::Down, kPadPointerId, cursor_.position});
+                } else {
+                    returnFromA_ = true;
+                    TakeKey({KeyCode::Return, true});
+                }
+            } else if (cursorTapping_) {
+                cursorTapping_ = false;
+                TakePointer({PointerEvent::Type::Up, kPadPointerId, cursor_.position});
+            } else if (returnFromA_) {
+                returnFromA_ = false;
+                TakeKey({KeyCode::Return, false});
+            }
+            return;
+        case PadButton::B:
+            TakeKey({KeyCode::Escape, down});
+            return;
+        case PadButton::Start:
+            TakeKey({KeyCode::Pause, down});
+            return;
+        default:
+            return;
+    }
+}
+
+void InputSystem::HideCursor() {
+    if (cursorTapping_) {
+        cursorTapping_ = false;
+        TakePointer({PointerEvent::Type::Cancel, kPadPointerId, cursor_.position});
+    }
+    cursor_.visible = false;
+}
+
+void InputSystem::MoveCursor() {
+    const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
+    const float dt = Time::unscaledDeltaTime();
+    // Past the dead zone the deflection is rescaled to 0..1 and squared: slow and
+    // exact near the middle, quick at the edge.
+    auto shaped = [](float m) {
+        float t = std::clamp((m - kDeadZone) / (1.0f - kDeadZone), 0.0f, 1.0f);
+        return t * t;
+    };
+    Vector2 stick;
+    float zoom = 0;
+    for (const PadState& p : pads_) {
+        Vector2 s{p.axes[static_cast<int>(PadAxis::LeftX)], -p.axes[static_cast<int>(PadAxis::LeftY)]};
+        if (s.magnitude() > stick.magnitude()) stick = s;
+        float ry = -p.axes[static_cast<int>(PadAxis::RightY)];
+        if (std::fabs(ry) > std::fabs(zoom)) zoom = ry;
+    }
+    if (std::fabs(zoom) > kDeadZone)
+        frameScroll_ += (zoom > 0 ? 1 : -1) * shaped(std::fabs(zoom)) * kStickZoomRate * dt;
+
+    const float m = stick.magnitude();
+    if (m > kDeadZone) {
+        if (!cursor_.visible) {
+            if (!cursorPlaced_) cursor_.position = {w * 0.5f, h * 0.5f};
+            cursorPlaced_ = true;
+            cursor_.visible = true;
+        }
+        cursor_.position += stick / m * (shaped(std::min(m, 1.0f)) * kCursorSpeed * h * dt);
+    }
+    // Kept on the screen, also when the window shrinks under it.
+    Vector2 kept{std::clamp(cursor_.position.x, 0.0f, std::max(w - 1, 0.0f)),
+                 std::clamp(cursor_.position.y, 0.0f, std::max(h - 1, 0.0f))};
+    bool moved = m > kDeadZone || kept.x != cursor_.position.x || kept.y != cursor_.position.y;
+    cursor_.position = kept;
+    if (moved && cursorTapping_) TakePointer({PointerEvent::Type::Move, kPadPointerId, cursor_.position});
 }
 
 bool InputSystem::KeyHeld(KeyCode key) const {
@@ -93,6 +274,35 @@ void QueuePointer(PointerEvent::Type type, int pointerId, Vector2 position) {
 
 void QueueKey(KeyCode key, bool down) {
     Sys().Queue(KeyEvent{key, down});
+}
+
+void QueueScroll(float notches) {
+    Sys().QueueScroll(notches);
+}
+
+void QueuePadConnected(int pad, bool connected) {
+    PadEvent e;
+    e.type = connected ? PadEvent::Type::Connected : PadEvent::Type::Disconnected;
+    e.pad = pad;
+    Sys().Queue(e);
+}
+
+void QueuePadButton(int pad, PadButton button, bool down) {
+    PadEvent e;
+    e.type = PadEvent::Type::Button;
+    e.pad = pad;
+    e.button = button;
+    e.down = down;
+    Sys().Queue(e);
+}
+
+void QueuePadAxis(int pad, PadAxis axis, float value) {
+    PadEvent e;
+    e.type = PadEvent::Type::Axis;
+    e.pad = pad;
+    e.axis = axis;
+    e.value = value;
+    Sys().Queue(e);
 }
 
 void InjectTap(float x, float y, int pointerId) {
@@ -151,6 +361,18 @@ Vector2 pointerPosition(int pointerId) {
 
 bool IsPointerDown(int pointerId) {
     return Sys().PointerDown(pointerId);
+}
+
+float scrollDelta() {
+    return Sys().scroll();
+}
+
+int connectedPads() {
+    return Sys().connectedPads();
+}
+
+PadCursor padCursor() {
+    return Sys().padCursor();
 }
 
 }  // namespace Input

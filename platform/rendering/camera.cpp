@@ -70,6 +70,10 @@ void Camera::SafeLens(float& fov, float& nearZ, float& farZ) const {
     // Content checks report bad lenses; code that sets them at run time gets a lens
     // that still projects instead of dividing by zero.
     fov = std::isfinite(fieldOfView) ? Mathf::Clamp(fieldOfView, 0.01f, 179.0f) : 60.0f;
+    if (zoom != 1.0f && std::isfinite(zoom) && zoom > 0) {
+        float tanHalf = std::tan(fov * Mathf::Deg2Rad * 0.5f) / Mathf::Clamp(zoom, 0.01f, 100.0f);
+        fov = Mathf::Clamp(2.0f * std::atan(tanHalf) * Mathf::Rad2Deg, 0.01f, 179.0f);
+    }
     nearZ = std::isfinite(nearClipPlane) && nearClipPlane > 1e-4f ? nearClipPlane : 1e-4f;
     farZ = std::isfinite(farClipPlane) && farClipPlane > nearZ * 1.0001f ? farClipPlane
                                                                          : nearZ * 1.0001f + 1e-3f;

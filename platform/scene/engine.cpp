@@ -32,6 +32,30 @@ void EngineLocals::Clear() {
     items_.clear();
 }
 
+namespace {
+struct Inherited {
+    std::size_t slot;
+    std::shared_ptr<void> (*copy)(const void*);
+};
+std::vector<Inherited>& InheritedList() {
+    static std::vector<Inherited> list;
+    return list;
+}
+}  // namespace
+
+void EngineLocals::AddInherited(std::size_t slot, std::shared_ptr<void> (*copy)(const void*)) {
+    InheritedList().push_back({slot, copy});
+}
+
+void EngineLocals::InheritFrom(const EngineLocals& parent) {
+    for (const Inherited& i : InheritedList()) {
+        if (i.slot >= parent.items_.size() || !parent.items_[i.slot]) continue;
+        if (i.slot >= items_.size()) items_.resize(i.slot + 1);
+        if (!items_[i.slot]) order_.push_back(i.slot);
+        items_[i.slot] = i.copy(parent.items_[i.slot].get());
+    }
+}
+
 EngineLocals& CurrentLocals() {
     if (g_current) return g_current->locals();
     static EngineLocals process;
@@ -44,6 +68,7 @@ Engine::Impl& CurrentImpl() {
 }
 
 Engine::Engine(EngineConfig config) : impl_(std::make_unique<Impl>()) {
+    locals_.InheritFrom(CurrentLocals());
     impl_->engine = this;
     impl_->config = config;
     impl_->fixedDelta = config.fixedDeltaTime;
@@ -347,8 +372,10 @@ void Engine::Impl::DestroyComponentNow(Component* c) {
 }
 
 void Engine::Impl::FlushDestroys() {
-    // Destroy hooks may queue more destruction; keep going until quiet.
-    for (int guard = 0; guard < 16 && (!destroyQueue.empty() || !destroyComponentQueue.empty()); ++guard) {
+    // Destroy hooks may queue more destruction; keep going until quiet, but not for ever.
+    constexpr int kRounds = 16;
+    for (int guard = 0; guard < kRounds && (!destroyQueue.empty() || !destroyComponentQueue.empty());
+         ++guard) {
         std::vector<Component*> comps;
         comps.swap(destroyComponentQueue);
         std::vector<std::shared_ptr<LifeToken>> ctok;
@@ -364,6 +391,11 @@ void Engine::Impl::FlushDestroys() {
         for (size_t i = 0; i < objs.size(); ++i)
             if (otok[i]->alive) DestroyNow(objs[i]);
     }
+    if (!destroyQueue.empty() || !destroyComponentQueue.empty())
+        Debug::LogWarning(fmt::format(
+            "Destroy: still {} object(s) and {} component(s) queued after {} rounds (destroy hooks keep "
+            "destroying more); they wait for the next frame",
+            destroyQueue.size(), destroyComponentQueue.size(), kRounds));
 }
 
 // ============================================================================
@@ -561,13 +593,18 @@ float maximumDeltaTime() {
 
 namespace Application {
 namespace {
+// Set by the app before its engines exist; an engine made later starts from them,
+// and a change made while an engine runs stays with that engine.
+struct Folders {
+    std::string data;
+    std::string content = QUEN_SOURCE_CONTENT_DIR;
+};
+[[maybe_unused]] const bool g_foldersInherited = EngineLocals::InheritedByNewEngines<Folders>();
 std::string& DataPath() {
-    static std::string p;
-    return p;
+    return EngineLocal<Folders>().data;
 }
 std::string& ContentPathStore() {
-    static std::string p = QUEN_SOURCE_CONTENT_DIR;
-    return p;
+    return EngineLocal<Folders>().content;
 }
 }  // namespace
 bool isDebugBuild() {

@@ -321,10 +321,8 @@ void Destroy(GameObject* go) {
 
 void Destroy(Component* c) {
     if (!c || !c->alive() || !Engine::HasCurrent()) return;
-    if (dynamic_cast<Transform*>(c)) {
-        Debug::LogError("Destroying a Transform is not allowed; destroy its object instead");
-        return;
-    }
+    QUEN_FAIL_IF(dynamic_cast<Transform*>(c), ,
+                 "Destroying a Transform is not allowed; destroy its object instead");
     CurrentImpl().destroyComponentQueue.push_back(c);
 }
 

@@ -132,11 +132,9 @@ Transform* Transform::root() const {
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     GameObject& go = gameObject();
     if (newParent == parent() && (newParent || go.scene_)) return;
-    if (newParent && newParent->IsChildOf(this)) {
-        Debug::LogError("Cannot make " + go.path() + " a child of its own descendant " +
-                        newParent->gameObject().path());
-        return;
-    }
+    QUEN_FAIL_IF(
+        newParent && newParent->IsChildOf(this), ,
+        "Cannot make " + go.path() + " a child of its own descendant " + newParent->gameObject().path());
     Vector3 wp = position();
     Quaternion wr = rotation();
     Vector3 ws = lossyScale();

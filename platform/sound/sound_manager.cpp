@@ -1,6 +1,7 @@
 // The sound manager: clip catalogue, ids, volumes, fades, and what a scene load stops.
 #include <algorithm>
 
+#include "platform/backend/headless/headless_backend.h"
 #include "platform/sound.h"
 
 namespace engine {
@@ -49,15 +50,10 @@ int SoundManager::LoadClips(const std::string& folder) {
 }
 
 bool SoundManager::AddClip(const SoundClip& clip) {
-    if (clip.name.empty() || !(clip.length > 0)) {
-        Debug::LogError("Sound: clip \"" + clip.name + "\" needs a name and a length above 0");
-        return false;
-    }
-    if (!backend_->LoadClip(clip)) {
-        Debug::LogError("Sound: the mixer could not load clip \"" + clip.name + "\" from \"" + clip.path +
-                        "\"");
-        return false;
-    }
+    QUEN_FAIL_IF(clip.name.empty() || !(clip.length > 0), false,
+                 "Sound: clip \"" + clip.name + "\" needs a name and a length above 0");
+    QUEN_FAIL_IF(!backend_->LoadClip(clip), false,
+                 "Sound: the mixer could not load clip \"" + clip.name + "\" from \"" + clip.path + "\"");
     clips_[clip.name] = clip;
     return true;
 }

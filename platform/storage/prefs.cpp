@@ -20,9 +20,9 @@ struct PrefsState {
     Json values = Json::object();
 };
 
+// Each engine reads and keeps its own copy of the stored values.
 PrefsState& State() {
-    static PrefsState s;
-    return s;
+    return EngineLocal<PrefsState>();
 }
 
 const char* TypeName(PrefType t) {

@@ -117,6 +117,38 @@ void UiSystem::Rebuild(bool withDraw) {
     });
     for (Canvas* c : order)
         Walk(&c->gameObject(), 1.0f, true, nullptr, withDraw);
+    if (withDraw) {
+        if (const EventSystem* events = Engine::Current().FindSystem<EventSystem>())
+            events->EmitFocus(drawList_);
+        DrawPadCursor();
+    }
+}
+
+// Over everything, and never in the way of a tap: a ring with a dot, white on a
+// dark rim so it shows on the sky and on the pavement alike.
+void UiSystem::DrawPadCursor() {
+    InputSystem* in = Engine::Current().FindSystem<InputSystem>();
+    if (!in || !in->padCursor().visible) return;
+    const Vector2 p = in->padCursor().position;
+    const float size = std::max(
+        36.0f, std::round(0.06f * static_cast<float>(std::min(UiScreen::width(), UiScreen::height()))));
+    auto quad = [&](const char* sprite, float s, Color color) {
+        UiDrawItem item;
+        item.sprite = sprite;
+        item.color = color;
+        const float r = s * 0.5f;
+        item.corners[0] = {p.x - r, p.y - r};
+        item.corners[1] = {p.x - r, p.y + r};
+        item.corners[2] = {p.x + r, p.y + r};
+        item.corners[3] = {p.x + r, p.y - r};
+        drawList_.push_back(item);
+    };
+    const Color rim{0.05f, 0.06f, 0.08f, 0.75f};
+    quad("circle", size, {0.05f, 0.06f, 0.08f, 0.2f});
+    quad("ring", size + 4, rim);
+    quad("ring", size, Color::white());
+    quad("circle", size * 0.25f + 4, rim);
+    quad("circle", size * 0.25f, Color::white());
 }
 
 const std::vector<UiDrawItem>& UiSystem::BuildDrawList() {
@@ -202,8 +234,11 @@ EventSystem::PointerTrack& EventSystem::Track(int id) {
 
 void EventSystem::OnInput() {
     InputSystem* in = Engine::Current().FindSystem<InputSystem>();
-    if (!in || in->pointerEvents().empty()) return;
+    usedKeys_.clear();
+    if (!in) return;
     std::vector<PointerEvent> events = in->pointerEvents();
+    // Keys first: a press and a tap in one frame act in that order.
+    HandleFocusKeys(in->keyEvents());
     for (const PointerEvent& e : events) {
         PointerTrack& t = Track(e.pointerId);
         switch (e.type) {
@@ -225,6 +260,8 @@ void EventSystem::OnInput() {
 }
 
 void EventSystem::Down(PointerTrack& t, Vector2 p) {
+    // Pointing and keys do not fight over the focus: a press puts it out of sight.
+    focusShown_ = false;
     float now = Time::realtimeSinceStartup();
     t.down = true;
     t.dragging = false;

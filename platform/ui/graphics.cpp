@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "platform/backend/headless/headless_backend.h"
 #include "platform/ui.h"
 
 namespace engine {
@@ -12,18 +13,17 @@ namespace engine {
 // ============================================================================
 
 namespace {
-const FixedAdvanceMeasurer g_defaultMeasurer;
-const TextMeasurer* g_measurer = &g_defaultMeasurer;
+const TextMeasurer* g_measurer = nullptr;  // null: the headless backend's
 std::uint64_t g_measurerGeneration = 1;
 }  // namespace
 
 namespace TextMeasuring {
 void SetMeasurer(const TextMeasurer* measurer) {
-    g_measurer = measurer ? measurer : &g_defaultMeasurer;
+    g_measurer = measurer;
     ++g_measurerGeneration;
 }
 const TextMeasurer& Measurer() {
-    return *g_measurer;
+    return g_measurer ? *g_measurer : HeadlessBackend::Get().measurer();
 }
 int CodePointCount(std::string_view text) {
     int n = 0;
@@ -32,10 +32,6 @@ int CodePointCount(std::string_view text) {
     return n;
 }
 }  // namespace TextMeasuring
-
-float FixedAdvanceMeasurer::Width(std::string_view text, float fontSizePx, bool) const {
-    return static_cast<float>(TextMeasuring::CodePointCount(text)) * fontSizePx * 0.5f;
-}
 
 // ============================================================================
 // GRAPHIC

@@ -116,27 +116,83 @@ TEST(CommandLine, TheReadmeListsExactlyTheOptionsOfTheTable) {
     EXPECT_EQ(listed, table);
 }
 
-// The checking tools play whole levels, and the game saves as it plays; none of it may
-// land in the player's data folder, nor be left behind in the temporary folder.
-TEST(CommandLine, CheckingToolsLeaveThePlayersDataFolderAlone) {
-    fs::path dir = TempDir("checking");
-    fs::create_directories(dir);
-    auto scratchFolders = [] {
+// The checking tools play whole levels, and the game saves as it plays: unless a data
+// folder is named, none of it lands in the player's own folder, nor is left behind in
+// the temporary folder.
+TEST(CommandLine, CheckingToolsLeaveThePlayersDataFolderAloneUnlessOneIsNamed) {
+    fs::path home = TempDir("checking");
+    // The runs keep their scratch folders in a temporary folder of their own, so that
+    // other programs running at the same time do not change the count.
+    const fs::path tmp = home / "tmp";
+    fs::create_directories(tmp);
+    auto scratchFolders = [&] {
         int n = 0;
-        for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
+        for (const auto& e : fs::directory_iterator(tmp))
             if (e.path().filename().string().rfind("quenrith-check-", 0) == 0) ++n;
         return n;
     };
     const int before = scratchFolders();
     const std::string solution = std::string(QUEN_SOURCE_CONTENT_DIR) + "/solutions/level_02.json";
-    for (const std::string& args : {std::string("--level 2"), "--level 2 --verbose --solution " + solution}) {
+    for (const std::string& args :
+         {std::string("--level 2"), "--level 2 --verbose --solution " + solution,
+          std::string("--check-levels"), std::string("--check-content"), std::string("--headless")}) {
         SCOPED_TRACE(args);
-        Outcome r = Quenrith(args + " --data-dir " + dir.string());
-        EXPECT_NE(r.out.find("result: "), std::string::npos) << r.out;
-        EXPECT_TRUE(fs::is_empty(dir)) << r.out;
+        Outcome r = test_support::Run("XDG_DATA_HOME=" + home.string() + " TMPDIR=" + tmp.string() + " " +
+                                      std::string(QUEN_BINARY_DIR) + "/app/quenrith " + args);
+        EXPECT_TRUE(r.out.find("result: ") != std::string::npos ||
+                    r.out.find("check-levels: ") != std::string::npos ||
+                    r.out.find("check-content: ") != std::string::npos)
+            << r.out;
+        EXPECT_FALSE(fs::exists(home / "quenrith" / "MainProfile.json")) << r.out;
     }
-    fs::remove_all(dir);
-    Outcome r = Quenrith("--level 2 --data-dir " + dir.string());
-    EXPECT_FALSE(fs::exists(dir)) << r.out;
     EXPECT_EQ(scratchFolders(), before);
+    fs::remove_all(home);
+}
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Every way into a level makes the profile as the game's own start does: from the
+// default profile (the first catalogue level open, a new player's energy cap), never
+// from the record's bare defaults, which open level 0, a level the catalogue lacks.
+// (Levels played with a solution pay their switches from that profile's energy.)
+TEST(CommandLine, EveryEntryIntoALevelMakesTheProfileFromTheDefaultProfile) {
+    const std::string profileOfDefault = "\"LevelFinished\":[2]";
+    for (const std::string& args :
+         {std::string("--level 2"), std::string("--check-levels"), std::string("--headless"),
+          std::string("--headless --frames 30"), std::string("--offscreen --play-level 3 --frames 20")}) {
+        SCOPED_TRACE(args);
+        fs::path dir = TempDir("entry");
+        Outcome r = Quenrith(args + " --data-dir " + dir.string());
+        ASSERT_TRUE(fs::exists(dir / "MainProfile.json")) << r.out;
+        std::string text = ReadText(dir / "MainProfile.json");
+        EXPECT_NE(text.find(profileOfDefault), std::string::npos) << text;
+        EXPECT_NE(text.find("\"MaxEnergy\":100"), std::string::npos) << text;
+        fs::remove_all(dir);
+    }
+}
+
+TEST(CommandLine, ErrorsOfAGameRunAreKeptInTheDataFoldersLogAndCheckingToolsKeepNone) {
+    fs::path dir = TempDir("logfile");
+    fs::create_directories(dir / "content");
+    const std::string data = (dir / "data").string();
+    Outcome run =
+        Quenrith("--headless --frames 2 --content " + (dir / "content").string() + " --data-dir " + data);
+    EXPECT_EQ(run.code, 0) << run.out;
+    std::ifstream in(dir / "data" / "quenrith.log");
+    std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("error: scenes/menu.json: cannot be read"), std::string::npos) << log;
+    EXPECT_EQ(log.find("info:"), std::string::npos) << log;  // warnings and errors only
+    // A second run adds to it.
+    Quenrith("--headless --frames 2 --content " + (dir / "content").string() + " --data-dir " + data);
+    std::ifstream again(dir / "data" / "quenrith.log");
+    std::string twice((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    EXPECT_GT(twice.size(), log.size());
+
+    const std::string checked = (dir / "checked").string();
+    Quenrith("--check-content --content " + (dir / "content").string() + " --data-dir " + checked);
+    EXPECT_FALSE(fs::exists(dir / "checked" / "quenrith.log"));
+    fs::remove_all(dir);
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "game/core/game_manager.h"
+#include "game/core/open_level.h"
 #include "game/level/controller_levels.h"
 #include "game/level/quenrith.h"
 #include "game/localisation/system_language.h"
@@ -61,9 +62,7 @@ Driver::~Driver() {
 }
 
 ::testing::AssertionResult Driver::OpenLevel(int id, double maxSeconds) {
-    game::GameManager* gm = game::GameManager::Instance();
-    gm->SetLevel(id, false);
-    gm->StartGame(game::StateGameEnum::Menu, true);
+    game::OpenLevel(id, game::LevelEntry::ThroughLoading);
     auto started = YieldUntil(
         [id] {
             auto* root = FindObjectOfType<game::Quenrith>();

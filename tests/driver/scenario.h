@@ -55,7 +55,7 @@ public:
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
-    // Chooses level `id` as a level button does (GameManager.SetLevel, StartGame(Menu, true))
+    // Chooses level `id` as a level button does (OpenLevel through the loading scene)
     // and runs frames until the game scene has started it, and two more (the screens it
     // showed have had their first frame and OnShow).
     ::testing::AssertionResult OpenLevel(int id, double maxSeconds = 5);

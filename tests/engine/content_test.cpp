@@ -271,3 +271,21 @@ TEST_F(ContentTest, CheckAllReportsEveryProblemOfEveryFile) {
     EXPECT_EQ(problems[2].file, "bad/two.json");
     EXPECT_EQ(g_awakes, 0);  // checking builds nothing into a scene
 }
+
+TEST_F(ContentTest, EachEngineLoadsAndKeepsItsOwnCopies) {
+    Write("prefabs/sign.json", R"({"name": "Before"})");
+    auto before = Content::LoadPrefab("prefabs/sign.json");
+    ASSERT_TRUE(before);
+    Write("prefabs/sign.json", R"({"name": "After"})");
+    EXPECT_EQ(Content::LoadPrefab("prefabs/sign.json"), before);  // this engine's cache answers
+    {
+        Engine inner;
+        EXPECT_EQ(Application::contentPath(), dir.string());  // it starts from the folders of the one before
+        auto fresh = Content::LoadPrefab("prefabs/sign.json");
+        ASSERT_TRUE(fresh);
+        EXPECT_NE(fresh, before);
+        EXPECT_EQ(fresh->tree()["name"], "After");
+        Content::ClearCache();  // clears this engine's copies only
+    }
+    EXPECT_EQ(Content::LoadPrefab("prefabs/sign.json"), before);
+}

@@ -87,6 +87,54 @@ TEST_F(SceneTest, DestroyIsDeferredToTheEndOfTheFrame) {
                                              "p.OnDestroy"}));
 }
 
+namespace {
+// Each link, as it is destroyed, makes the next one and destroys it too.
+class Chain : public Component {
+    ENGINE_COMPONENT(Chain, Component)
+public:
+    int left = 0;
+    static int destroyed;
+    void OnDestroy() override {
+        ++destroyed;
+        if (left <= 0) return;
+        Chain* next = GameObject::Create("Link")->AddComponent<Chain>();
+        next->left = left - 1;
+        Destroy(&next->gameObject());
+    }
+};
+int Chain::destroyed = 0;
+ENGINE_REGISTER(Chain) {}
+}  // namespace
+
+TEST_F(SceneTest, DestroyChainsEndWithinAFrameOrSaySoAndGoOnTheNext) {
+    struct Row {
+        const char* name;
+        int links;
+        int destroyedInTheFirstFrame;
+        bool warned;
+    } rows[] = {
+        {"a short chain ends in its frame", 5, 6, false},
+        {"sixteen rounds are enough for sixteen links", 15, 16, false},
+        {"a longer one is cut and said", 40, 16, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Chain::destroyed = 0;
+        Chain* first = GameObject::Create("Link")->AddComponent<Chain>();
+        first->left = r.links;
+        LogCapture capture;
+        Destroy(&first->gameObject());
+        engine.Frame(0.01);
+        EXPECT_EQ(Chain::destroyed, r.destroyedInTheFirstFrame);
+        EXPECT_EQ(capture.Count(LogLevel::Warning,
+                                "Destroy: still 1 object(s) and 0 component(s) queued after 16 rounds"),
+                  r.warned ? 1 : 0);
+        for (int i = 0; i < 5; ++i)
+            engine.Frame(0.01);
+        EXPECT_EQ(Chain::destroyed, r.links + 1);  // the rest went in the frames after
+    }
+}
+
 TEST_F(SceneTest, DestroyedDuringAFrameStillFinishesThatFrame) {
     class Killer : public Component {
     public:
@@ -474,4 +522,20 @@ TEST(EngineLocals, WithoutAnEngineOneProcessWideSetAnswers) {
     }
     EXPECT_EQ(EngineLocal<Tally>().value, 5);
     EngineLocal<Tally>().value = 0;
+}
+
+TEST_F(SceneTest, AnEngineStartsFromTheFoldersOfTheOneBeforeAndKeepsItsChanges) {
+    const std::string data = Application::persistentDataPath(), content = Application::contentPath();
+    Application::SetPersistentDataPath("/outer/data");
+    {
+        Engine inner;
+        EXPECT_EQ(Application::persistentDataPath(), "/outer/data");
+        EXPECT_EQ(Application::contentPath(), content);
+        Application::SetPersistentDataPath("/inner/data");
+        Application::SetContentPath("/inner/content");
+        EXPECT_EQ(Application::persistentDataPath(), "/inner/data");
+    }
+    EXPECT_EQ(Application::persistentDataPath(), "/outer/data");
+    EXPECT_EQ(Application::contentPath(), content);
+    Application::SetPersistentDataPath(data);
 }

@@ -1,5 +1,6 @@
 // The profile reader through DataManager's start-up: any bytes as the profile
-// file. A readable file is loaded and round-trips; an unreadable one is kept
+// file. A readable file is loaded and round-trips; one with unusable values is
+// loaded with those at their defaults and kept aside; an unreadable one is kept
 // aside byte for byte and a fresh profile is made from the default profile.
 #include <stdlib.h>
 
@@ -67,7 +68,8 @@ QUEN_FUZZ_TARGET(profile) {
 
     GameData parsed;
     std::string error;
-    const bool readable = ReadProfile(input, parsed, error);
+    std::vector<std::string> notes, bad;
+    const bool readable = ReadProfile(input, parsed, error, &notes, &bad);
     if (readable) {
         // What was read writes back to a document that reads as the same profile.
         GameData again;
@@ -87,7 +89,10 @@ QUEN_FUZZ_TARGET(profile) {
         Require(Slurp(e.path().string()) == input, "the file kept aside is not the file that was read");
     }
     if (readable) {
-        Require(aside == 0, "a readable profile was moved aside");
+        // One with unusable values is kept aside too, and loaded with those at their defaults.
+        Require(aside == (bad.empty() ? 0 : 1), bad.empty()
+                                                    ? "a readable profile was moved aside"
+                                                    : "a profile with unusable values was not kept aside");
         Require(WriteProfile(live).substr(0, 40) == WriteProfile(parsed).substr(0, 40),
                 "the loaded profile differs");
         Require(live.PlayerData.LevelFinished == parsed.PlayerData.LevelFinished, "the loaded levels differ");

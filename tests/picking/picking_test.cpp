@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
@@ -80,4 +83,44 @@ TEST_F(PickingTest, AWidgetOverTheObjectTakesTheTapInstead) {
     engine.RunFrames(3);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(car->taps, 0);
+}
+
+// The player's zoom magnifies around the middle of the view: every point's offset
+// from the middle grows by the factor, tap rays follow, and a factor that is no
+// magnification at all is taken as none.
+TEST_F(PickingTest, AZoomedCameraMagnifiesAroundTheMiddleAndTapsFollowIt) {
+    const Vector2 middle{640, 360};
+    const Vector3 points[] = {{3, 0, 0}, {-2, 1, 2}, {1, 0, -3}};
+    for (float zoom : {1.25f, 1.6f, 2.0f}) {
+        for (const Vector3& w : points) {
+            camera->zoom = 1;
+            const Vector2 plain = Projected(w) - middle;
+            camera->zoom = zoom;
+            const Vector2 zoomed = Projected(w) - middle;
+            EXPECT_NEAR(zoomed.x, plain.x * zoom, 0.01f) << zoom;
+            EXPECT_NEAR(zoomed.y, plain.y * zoom, 0.01f) << zoom;
+            // The ray through the zoomed point passes through the world point.
+            Ray ray = camera->ScreenPointToRay({zoomed.x + middle.x, zoomed.y + middle.y, 0});
+            Vector3 to = w - ray.origin;
+            float along = Vector3::Dot(to, ray.direction);
+            EXPECT_NEAR((ray.origin + ray.direction * along - w).magnitude(), 0, 1e-3f) << zoom;
+        }
+    }
+    for (float none : {0.0f, -1.0f, std::nanf(""), std::numeric_limits<float>::infinity()}) {
+        camera->zoom = 1;
+        const Vector2 plain = Projected({3, 0, 0});
+        camera->zoom = none;
+        const Vector2 p = Projected({3, 0, 0});
+        EXPECT_NEAR(p.x, plain.x, 1e-3f) << none;
+        EXPECT_NEAR(p.y, plain.y, 1e-3f) << none;
+    }
+
+    // The car moved to the side: where the zoomed view shows it, the tap lands.
+    car->transform().SetPosition({3, 0, 0});
+    camera->zoom = 1.6f;
+    engine.Frame(0.02);
+    const Vector2 shown = Projected({3, 0, 0});
+    Input::InjectTap(shown.x, shown.y);
+    engine.RunFrames(3);
+    EXPECT_EQ(car->taps, 1);
 }

@@ -92,8 +92,7 @@ TEST_F(ProfileTest, AProfileNameIsAFileNameNeverAPath) {
 }
 
 TEST_F(ProfileTest, AnUnreadableProfileIsKeptAsideAndAFreshOneMade) {
-    const char* damaged[] = {"{\"Version\":\"1.0\",\"PlayerData\":{\"Level", "not json", "[]",
-                             "{\"SoundValue\":\"loud\"}", ""};
+    const char* damaged[] = {"{\"Version\":\"1.0\",\"PlayerData\":{\"Level", "not json", "[]", "1e999", ""};
     for (const char* text : damaged) {
         profiletest::Put(ProfilePath(), text);
         LogCapture log;
@@ -111,6 +110,80 @@ TEST_F(ProfileTest, AnUnreadableProfileIsKeptAsideAndAFreshOneMade) {
         Destroy(&dm->gameObject());
         engine.Frame(0.02);
     }
+}
+
+// A bad volume costs the volume, not the player's progress: the rest of the profile is
+// kept, the file as it was is kept aside, and the mended profile is written at once.
+TEST_F(ProfileTest, AProfileWithOneUnusableValueKeepsEverythingElse) {
+    GameData d;
+    d.PlayerData.LevelFinished = {0, 1, 5};
+    d.PlayerData.energyInfo.Energy = 37;
+    d.MusicValue = 0.25f;
+    std::string text = WriteProfile(d);
+    const std::string volume = "\"SoundValue\":1.0";
+    ASSERT_NE(text.find(volume), std::string::npos);
+    text.replace(text.find(volume), volume.size(), "\"SoundValue\":\"loud\"");
+    profiletest::Put(ProfilePath(), text);
+    LogCapture log;
+    DataManager* dm = StartManager(Defaults());
+    EXPECT_EQ(log.Count(LogLevel::Error, "has unusable values (SoundValue: expected a number)"), 1);
+    EXPECT_EQ(CountAside(), 1);
+    EXPECT_EQ(dm->GetCurrentData().PlayerData.LevelFinished, (std::vector<int>{0, 1, 5}));
+    EXPECT_EQ(dm->Energy(), 37);
+    EXPECT_EQ(dm->MusicValue(), 0.25f);
+    EXPECT_EQ(dm->SoundValue(), 1.0f);  // the default of the value that could not be used
+    GameData back = ReadBack();
+    EXPECT_EQ(back.PlayerData.LevelFinished, (std::vector<int>{0, 1, 5}));
+    EXPECT_EQ(back.PlayerData.energyInfo.Energy, 37);
+    for (auto& e : std::filesystem::directory_iterator(data.path()))
+        if (e.path().filename().string().rfind("MainProfile.json.corrupt-", 0) == 0) {
+            EXPECT_EQ(profiletest::Slurp(e.path().string()), text);
+        }
+}
+
+// The profile opens only levels of the catalogue: what it names that the catalogue has
+// stays, once and in order; with nothing left the first level is open; the change is
+// logged and written. Without a catalogue nothing is checked.
+TEST_F(ProfileTest, AProfileNamingLevelsTheCatalogueLacksIsMendedAtLoad) {
+    struct Case {
+        std::vector<int> stored;
+        std::vector<int> loaded;
+        bool logged;
+    } cases[] = {
+        {{0}, {2}, true},
+        {{0, 3, 99, 4}, {3, 4}, true},
+        {{2, 3}, {2, 3}, false},
+        {{-1, 7}, {2}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.stored));
+        GameData d;
+        d.PlayerData.LevelFinished = c.stored;
+        WriteProfileFile(d);
+        LogCapture log;
+        DataManager* dm = DataManager::Instance();
+        dm->Init("MainProfile", false, Defaults(), "EN");
+        dm->SetLevelCatalogue({2, 3, 4, 5});
+        engine.Frame(0.02);
+        EXPECT_EQ(dm->GetCurrentData().PlayerData.LevelFinished, c.loaded);
+        EXPECT_EQ(dm->GetLastLevel(), c.loaded.back());
+        EXPECT_EQ(log.Count(LogLevel::Warning, "LevelFinished named levels the catalogue lacks"),
+                  c.logged ? 1 : 0);
+        EXPECT_EQ(ReadBack().PlayerData.LevelFinished, c.logged ? c.loaded : c.stored);
+        // A level the catalogue lacks is never opened later either.
+        dm->LevelCompleted(99);
+        dm->LevelCompleted(5);
+        EXPECT_FALSE(dm->IsLevelCompleted(99));
+        EXPECT_TRUE(dm->IsLevelCompleted(5));
+        Destroy(&dm->gameObject());
+        engine.Frame(0.02);
+    }
+    // No catalogue: the profile is taken as it is.
+    GameData d;
+    d.PlayerData.LevelFinished = {0, 99};
+    WriteProfileFile(d);
+    DataManager* dm = StartManager(Defaults());
+    EXPECT_EQ(dm->GetCurrentData().PlayerData.LevelFinished, (std::vector<int>{0, 99}));
 }
 
 TEST_F(ProfileTest, ClearWritesTheDefaultProfileAtOnce) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <functional>
+
 #include "game/profile/profile_file.h"
 #include "platform/clock.h"
 
@@ -84,24 +86,8 @@ TEST_F(ProfileFileTest, UnreadableDocumentsAreRefusedWhole) {
         "[1,2,3]",
         "null",
         "\"profile\"",
-        "{\"SoundValue\":\"1\"}",
-        "{\"Version\":1}",
-        "{\"DisplayComics\":1}",
-        "{\"PlayerData\":[]}",
-        "{\"PlayerData\":null}",
-        "{\"PlayerData\":{\"LevelFinished\":[1,\"2\"]}}",
-        "{\"PlayerData\":{\"LevelFinished\":{}}}",
-        "{\"PlayerData\":{\"LevelFinished\":[1.5]}}",
-        "{\"PlayerData\":{\"LevelFinished\":[99999999999]}}",
-        "{\"PlayerData\":{\"energyInfo\":{\"Energy\":1.5}}}",
-        "{\"PlayerData\":{\"energyInfo\":{\"Energy\":3000000000}}}",
-        "{\"PlayerData\":{\"energyInfo\":{\"TimeStartRepair\":\"-858\"}}}",
-        "{\"PlayerData\":{\"energyInfo\":{\"TimeStartRepair\":18446744073709551615}}}",
-        "{\"PlayerData\":{\"energyInfo\":{\"InfinityEnergy\":\"no\"}}}",
-        "{\"PlayerData\":{\"energyInfo\":7}}",
-        "{\"TypeLanguage\":\"Russian\"}",
-        "{\"QualityLevel\":true}",
         "{\"a\":1}{\"b\":2}",
+        "{\"SoundValue\":1e999}",
     };
     GameData out = KnownProfile();
     const std::string before = WriteProfile(out);
@@ -111,6 +97,89 @@ TEST_F(ProfileFileTest, UnreadableDocumentsAreRefusedWhole) {
         EXPECT_FALSE(error.empty()) << text;
         EXPECT_EQ(WriteProfile(out), before) << "a refused read must leave the record alone: " << text;
     }
+}
+
+// One value of the wrong type costs that value only: it keeps its default, it is named,
+// and the progress, the energy and the settings around it are read as written.
+TEST_F(ProfileFileTest, AnUnusableValueKeepsItsDefaultAndEverythingElseIsRead) {
+    struct Case {
+        const char* damage;  // replaces the marked value of the known profile
+        const char* named;   // the field the report names
+        std::function<void(const GameData&)> check;
+    };
+    const GameData known = KnownProfile();
+    const Case cases[] = {
+        {R"("SoundValue":"1")", "SoundValue", [](const GameData& d) { EXPECT_EQ(d.SoundValue, 1.0f); }},
+        {R"("Version":1)", "Version", [](const GameData& d) { EXPECT_EQ(d.Version, "1.0"); }},
+        {R"("DisplayComics":1)", "DisplayComics", [](const GameData& d) { EXPECT_FALSE(d.DisplayComics); }},
+        {R"("TypeLanguage":"Russian")", "TypeLanguage",
+         [](const GameData& d) { EXPECT_EQ(d.TypeLanguage, TypeLanguageEnum::English); }},
+        {R"("QualityLevel":true)", "QualityLevel",
+         [](const GameData& d) { EXPECT_EQ(d.QualityLevel, QualityLevel::Low); }},
+        {R"("Energy":1.5)", "Energy",
+         [](const GameData& d) { EXPECT_EQ(d.PlayerData.energyInfo.Energy, 100); }},
+        {R"("Energy":3000000000)", "Energy",
+         [](const GameData& d) { EXPECT_EQ(d.PlayerData.energyInfo.Energy, 100); }},
+        {R"("InfinityEnergy":"no")", "InfinityEnergy",
+         [](const GameData& d) { EXPECT_FALSE(d.PlayerData.energyInfo.InfinityEnergy); }},
+        {R"("TimeStartRepair":"-858")", "TimeStartRepair",
+         [](const GameData& d) {
+             EXPECT_EQ(DateTime::FromBinary(d.PlayerData.energyInfo.TimeStartRepair), WallClock::Now());
+         }},
+        {R"("LevelFinished":[1,"2",5.5,99999999999,2])", "LevelFinished[1]",
+         [](const GameData& d) {
+             EXPECT_EQ(d.PlayerData.LevelFinished, (std::vector<int>{1, 2}));
+         }},
+        {R"("LevelFinished":{})", "LevelFinished",
+         [](const GameData& d) { EXPECT_EQ(d.PlayerData.LevelFinished, std::vector<int>{0}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        std::string text = WriteProfile(known);
+        // Put the damaged value where its key stands in the known profile.
+        std::string key = std::string(c.damage).substr(0, std::string(c.damage).find(':') + 1);
+        size_t at = text.find(key);
+        ASSERT_NE(at, std::string::npos);
+        size_t end = at + key.size();
+        int depth = 0;
+        for (; end < text.size(); ++end) {
+            char ch = text[end];
+            if (ch == '[' || ch == '{') ++depth;
+            if (ch == ']' || ch == '}') {
+                if (depth == 0) break;
+                --depth;
+            }
+            if (ch == ',' && depth == 0) break;
+        }
+        text.replace(at, end - at, c.damage);
+        GameData out;
+        std::string error;
+        std::vector<std::string> notes, bad;
+        ASSERT_TRUE(ReadProfile(text, out, error, &notes, &bad)) << error;
+        // The list names each entry that is no id: "2", 5.5 and one out of range.
+        ASSERT_EQ(bad.size(), std::string(c.named) == "LevelFinished[1]" ? 3u : 1u) << text;
+        EXPECT_NE(bad[0].find(c.named), std::string::npos) << bad[0];
+        c.check(out);
+        // Everything around it is the player's own.
+        if (c.named != std::string("Energy")) {
+            EXPECT_EQ(out.PlayerData.energyInfo.Energy, 37);
+        }
+        EXPECT_EQ(out.PlayerData.energyInfo.MaxEnergy, 120);
+        if (std::string(c.named).rfind("LevelFinished", 0) != 0) {
+            EXPECT_EQ(out.PlayerData.LevelFinished, (std::vector<int>{0, 1, 2, 5}));
+        }
+        if (c.named != std::string("SoundValue")) {
+            EXPECT_EQ(out.SoundValue, 0.1f);
+        }
+    }
+    // Without a list for them, the unusable values are reported with the notes.
+    GameData out;
+    std::string error;
+    std::vector<std::string> notes;
+    ASSERT_TRUE(ReadProfile(R"({"SoundValue":"1","MusicValue":0.5})", out, error, &notes));
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("SoundValue"), std::string::npos);
+    EXPECT_EQ(out.MusicValue, 0.5f);
 }
 
 TEST_F(ProfileFileTest, ValuesThatWouldBreakTheGameAreMended) {

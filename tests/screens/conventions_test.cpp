@@ -132,7 +132,7 @@ TEST_F(ConventionsTest, TheBackKeyReachesOnlyTheTopScreen) {
 
 TEST_F(ConventionsTest, AShortcutPressesItsButtonOnlyWhereATapWould) {
     auto* bar = MakePressScreen<PressScreen>("Bar", ScreenLayer::Bottom, {"pauseButton"});
-    ButtonOf(bar, "pauseButton")->gameObject().AddComponent<game::KeyShortcut>()->shortcut = "Space";
+    ButtonOf(bar, "pauseButton")->gameObject().AddComponent<game::KeyShortcut>()->key = "Space";
     auto* popup = MakePressScreen<OtherPressScreen>("Popup", ScreenLayer::Popup, {}, /*blocksAll=*/true);
     Start();
     gui->HideScreen<OtherPressScreen>();
@@ -165,6 +165,27 @@ TEST_F(ConventionsTest, AShortcutPressesItsButtonOnlyWhereATapWould) {
     }
 }
 
+// A pad's Start arrives as the Pause key: the pause button that takes it beside
+// Space answers both, once each.
+TEST_F(ConventionsTest, AButtonTakesSeveralShortcutsAndAPadsStartIsPause) {
+    auto* bar = MakePressScreen<PressScreen>("Bar", ScreenLayer::Bottom, {"pauseButton"});
+    GameObject& pause = ButtonOf(bar, "pauseButton")->gameObject();
+    pause.AddComponent<game::KeyShortcut>()->key = "Space";
+    pause.AddComponent<game::KeyShortcut>()->key = "Pause";
+    Start();
+    Input::InjectKey(KeyCode::Space);
+    Frames(1);
+    EXPECT_EQ(bar->presses.size(), 1u);
+    Input::InjectKey(KeyCode::Pause);
+    Frames(1);
+    EXPECT_EQ(bar->presses.size(), 2u);
+    Input::QueuePadButton(0, PadButton::Start, true);
+    Frames(1);
+    Input::QueuePadButton(0, PadButton::Start, false);
+    Frames(1);
+    EXPECT_EQ(bar->presses.size(), 3u);
+}
+
 TEST_F(ConventionsTest, WidgetsAreFoundByScreenClassAndNameAndTheirTapPointIsChecked) {
     auto* s = MakePressScreen<PressScreen>("S", ScreenLayer::Main, {"okButton"});
     MakePressScreen<OtherPressScreen>("Cover", ScreenLayer::Popup, {}, true);
@@ -193,4 +214,46 @@ TEST_F(ConventionsTest, WidgetsAreFoundByScreenClassAndNameAndTheirTapPointIsChe
     gui->HideScreen<PressScreen>();
     EXPECT_FALSE(game::TapPointOf(ok, p, &why));
     EXPECT_NE(why.find("not shown"), std::string::npos) << why;
+}
+
+// The keyboard focus follows the screens: it starts on the highest screen's first
+// widget, stays inside a popup while it is open, comes back when it closes, and a
+// key that pressed the focused widget is no shortcut as well.
+TEST_F(ConventionsTest, TheKeyboardFocusStaysOnThePopupAndItsPressIsNoShortcut) {
+    auto* menu = MakePressScreen<PressScreen>("Menu", ScreenLayer::Main, {"playButton", "settingsButton"});
+    menu->firstFocus = Ref<Selectable>(ButtonOf(menu, "settingsButton"));
+    ButtonOf(menu, "playButton")->gameObject().AddComponent<game::KeyShortcut>()->key = "Return";
+    auto* popup =
+        MakePressScreen<OtherPressScreen>("Popup", ScreenLayer::Popup, {"closeButton", "soundButton"},
+                                          /*blocksAll=*/true);
+    popup->firstFocus = Ref<Selectable>(ButtonOf(popup, "soundButton"));
+    Start();
+    gui->HideScreen<OtherPressScreen>();
+    Frames(1);
+    EventSystem& events = engine.System<EventSystem>();
+    auto focused = [&] {
+        return events.focused() ? events.focused()->gameObject().name() : std::string("-");
+    };
+
+    Input::InjectKey(KeyCode::Return);  // no focus shown yet: the shortcut takes it
+    Frames(1);
+    EXPECT_EQ(menu->presses, (std::vector<std::string>{"playButton"}));
+    Input::InjectKey(KeyCode::DownArrow);
+    Frames(1);
+    EXPECT_EQ(focused(), "settingsButton");
+    Input::InjectKey(KeyCode::Return);  // pressed through the focus only
+    Frames(1);
+    EXPECT_EQ(menu->presses, (std::vector<std::string>{"playButton", "settingsButton"}));
+
+    gui->ShowScreen(popup);
+    Frames(1);
+    EXPECT_EQ(focused(), "soundButton");
+    for (KeyCode k : {KeyCode::LeftArrow, KeyCode::Tab, KeyCode::Tab}) {
+        Input::InjectKey(k);
+        Frames(1);
+        EXPECT_TRUE(focused() == "closeButton" || focused() == "soundButton") << focused();
+    }
+    gui->HideScreen<OtherPressScreen>();
+    Frames(1);
+    EXPECT_EQ(focused(), "settingsButton");
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/headless/headless_backend.h"
 #include "platform/content.h"
 #include "platform/sound.h"
 

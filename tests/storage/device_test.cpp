@@ -138,3 +138,22 @@ TEST(Device, KeepAwakeRateUsAndQuit) {
     Device::Quit();
     EXPECT_TRUE(engine.quitRequested());
 }
+
+TEST(Device, EachEngineKeepsItsOwnRecordsAndStartsFromTheAppsUrlMode) {
+    DeviceReset reset;
+    Device::SetUrlMode(Device::UrlMode::Launch);  // as the app would choose before its engines
+    Device::SetKeepScreenAwake(true);
+    {
+        Engine engine;
+        EXPECT_EQ(Device::urlMode(), Device::UrlMode::Launch);
+        EXPECT_FALSE(Device::keepScreenAwake());
+        Device::SetUrlMode(Device::UrlMode::Record);
+        EXPECT_TRUE(Device::OpenURL("https://example.com/engine"));
+        Device::RequestRateUsDialog();
+        EXPECT_EQ(Device::openedUrls(), (std::vector<std::string>{"https://example.com/engine"}));
+    }
+    EXPECT_EQ(Device::urlMode(), Device::UrlMode::Launch);
+    EXPECT_TRUE(Device::keepScreenAwake());
+    EXPECT_TRUE(Device::openedUrls().empty());
+    EXPECT_EQ(Device::rateUsRequests(), 0);
+}

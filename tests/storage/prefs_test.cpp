@@ -139,6 +139,29 @@ TEST(PlayerPrefs, AChangedDataFolderGetsItsOwnValues) {
     Application::SetPersistentDataPath(previous);
 }
 
+TEST(PlayerPrefs, EachEngineKeepsItsOwnValues) {
+    TempDataFolder data;
+    PlayerPrefs::SetInt("process", 1);  // with no engine: the process-wide values
+    {
+        Engine outer;
+        EXPECT_FALSE(PlayerPrefs::HasKey("process"));  // unsaved values elsewhere are not seen here
+        PlayerPrefs::SetInt("outer", 2);
+        {
+            Engine inner;
+            EXPECT_FALSE(PlayerPrefs::HasKey("outer"));
+            PlayerPrefs::SetInt("inner", 3);
+            ASSERT_TRUE(PlayerPrefs::Save());
+        }
+        EXPECT_FALSE(PlayerPrefs::HasKey("inner"));  // read before the inner engine saved
+        EXPECT_EQ(PlayerPrefs::GetInt("outer"), 2);
+        PlayerPrefs::Reload();
+        EXPECT_EQ(PlayerPrefs::GetInt("inner"), 3);  // the file is shared, as on a device
+        EXPECT_FALSE(PlayerPrefs::HasKey("outer"));
+    }
+    EXPECT_EQ(PlayerPrefs::GetInt("process"), 1);
+    EXPECT_FALSE(PlayerPrefs::HasKey("inner"));
+}
+
 TEST(PlayerPrefs, NonFiniteFloatsAreStoredAsZero) {
     TempDataFolder data;
     PlayerPrefs::SetFloat("f", std::numeric_limits<float>::infinity());

@@ -1,4 +1,5 @@
 // Rich-text markup, text layout with the headless measurer, and tappable links.
+#include "platform/backend/headless/headless_backend.h"
 #include "tests/ui/ui_fixture.h"
 
 using namespace uitest;

@@ -388,7 +388,7 @@ TEST_F(SceneRender, TheScreenshotKeyWritesAPngOfTheCamera) {
     Application::SetPersistentDataPath(data);
     game::TakeScreenshot::SetCaptureHook([](game::TakeScreenshot& s, int w, int h, const std::string& path) {
         PixelImage img = s.gameObject().GetComponent<Camera>()->RenderToImage(w, h);
-        return sdl::WritePng(path, img);
+        return Png::Write(path, img);
     });
     Camera* cam = AddCamera({0, 3, -6}, {0, 0, 0});
     auto* shooter = cam->gameObject().AddComponent<game::TakeScreenshot>();
@@ -399,7 +399,7 @@ TEST_F(SceneRender, TheScreenshotKeyWritesAPngOfTheCamera) {
     engine->RunFrames(2);
     game::TakeScreenshot::SetCaptureHook(nullptr);
     PixelImage img;
-    ASSERT_TRUE(sdl::ReadPng(game::TakeScreenshot::Folder() + "screenshot_1.png", img));
+    ASSERT_TRUE(Png::Read(game::TakeScreenshot::Folder() + "screenshot_1.png", img));
     EXPECT_EQ(img.width, 128);
     EXPECT_EQ(img.height, 64);
     std::filesystem::remove_all(data);

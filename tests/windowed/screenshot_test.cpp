@@ -44,7 +44,7 @@ TEST_P(LevelScreenshot, ShowsTheCarThePersonAndTheRoadInTheirColours) {
     ASSERT_EQ(run.code, 0) << run.out;
     ASSERT_NE(run.out.find("screenshot: " + png), std::string::npos) << run.out;
     PixelImage img;
-    ASSERT_TRUE(sdl::ReadPng(png, img)) << png;
+    ASSERT_TRUE(Png::Read(png, img)) << png;
     ASSERT_EQ(img.width, 1280);
     ASSERT_EQ(img.height, 720);
     EXPECT_GT(DistinctColours(img), 200);

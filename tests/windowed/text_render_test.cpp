@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/backend/headless/headless_backend.h"
 #include "platform/backend/sdl/text.h"
 #include "windowed/offscreen.h"
 #include "windowed/support.h"

@@ -25,7 +25,8 @@ class KeyWatcher : public Component {
 public:
     std::vector<KeyCode> pressed;
     void Update() override {
-        for (KeyCode k : {KeyCode::Escape, KeyCode::Space, KeyCode::F, KeyCode::Return, KeyCode::F11})
+        for (KeyCode k :
+             {KeyCode::Escape, KeyCode::Space, KeyCode::F, KeyCode::Return, KeyCode::F11, KeyCode::Pause})
             if (Input::GetKeyDown(k)) pressed.push_back(k);
     }
     const TypeInfo& GetTypeInfo() const override { return Component::StaticType(); }
@@ -151,11 +152,13 @@ TEST_F(WindowInput, AClickOnTheCarReachesItAndAWidgetOverItTakesItInstead) {
 TEST_F(WindowInput, KeysReachInputAndF11TogglesFullScreen) {
     auto* watcher = GameObject::Create("Keys")->AddComponent<KeyWatcher>();
     Frames(1);
-    for (const char* name : {"Escape", "Space", "F", "Return"})
+    for (const char* name : {"Escape", "Space", "F", "Return", "P"})
         window->PushKeyPress(name);
     Frames(2);
-    EXPECT_EQ(watcher->pressed,
-              (std::vector<KeyCode>{KeyCode::Escape, KeyCode::Space, KeyCode::F, KeyCode::Return}));
+    window->PushKeyPress("Pause");  // the same key as P: pressed in a frame of its own
+    Frames(2);
+    EXPECT_EQ(watcher->pressed, (std::vector<KeyCode>{KeyCode::Escape, KeyCode::Space, KeyCode::F,
+                                                      KeyCode::Return, KeyCode::Pause, KeyCode::Pause}));
     EXPECT_FALSE(window->fullscreen());
     window->PushKeyPress("F11");
     Frames(2);
@@ -204,6 +207,19 @@ TEST_F(WindowInput, AMouseDragMovesAScrollAreaAndTouchesCountTheirFingers) {
     EXPECT_EQ(log->events[2].pointerId, 0);
 }
 
+TEST_F(WindowInput, TheWheelReachesInputInNotches) {
+    float total = 0;
+    window->PushWheel(1);
+    window->PushWheel(1.5f);
+    ASSERT_TRUE(window->PumpEvents());
+    engine->Frame(1.0 / 60.0);
+    total += Input::scrollDelta();
+    window->PushWheel(-3);
+    Frames(1);
+    EXPECT_EQ(total, 2.5f);
+    EXPECT_EQ(Input::scrollDelta(), -3.0f);
+}
+
 TEST_F(WindowInput, AResizedWindowResizesTheScreen) {
     window->Resize(500, 700);
     Frames(3);
@@ -214,3 +230,23 @@ TEST_F(WindowInput, AResizedWindowResizesTheScreen) {
 }
 
 }  // namespace
+
+// Clicks come in window units; the game lays out in drawable pixels, which a
+// high-density display has more of.
+TEST(WindowToScreen, ScalesWindowPointsToDrawablePixelsWithYUp) {
+    const struct {
+        const char* name;
+        int ww, wh, dw, dh;
+        Vector2 window, expected;
+    } rows[] = {
+        {"ordinary", 800, 600, 800, 600, {100, 50}, {100, 550}},
+        {"double density", 640, 360, 1280, 720, {100, 50}, {200, 620}},
+        {"one and a half", 1000, 500, 1500, 750, {1000, 500}, {1500, 0}},
+        {"top-left corner", 640, 360, 1280, 720, {0, 0}, {0, 720}},
+    };
+    for (const auto& r : rows) {
+        Vector2 p = sdl::WindowToScreen(r.window.x, r.window.y, r.ww, r.wh, r.dw, r.dh);
+        EXPECT_NEAR(p.x, r.expected.x, 1e-3f) << r.name;
+        EXPECT_NEAR(p.y, r.expected.y, 1e-3f) << r.name;
+    }
+}

@@ -123,7 +123,7 @@ bool TryDriver(const char* driver, std::string& why) {
 
 }  // namespace
 
-bool OpenAudio(SoundManager& sound) {
+std::unique_ptr<SoundBackend> OpenMixer() {
     if (!g_open) {
         std::string why = "no audio driver";
         if (const char* chosen = std::getenv("SDL_AUDIODRIVER"); chosen && *chosen) {
@@ -138,12 +138,18 @@ bool OpenAudio(SoundManager& sound) {
         }
         if (!g_open) {
             Debug::LogWarning("No audio device (" + why + "): the game runs silent");
-            return false;
+            return nullptr;
         }
         Mix_AllocateChannels(kChannels);
         PinLoadedLibraries();
     }
-    sound.SetBackend(std::make_unique<MixerBackend>());
+    return std::make_unique<MixerBackend>();
+}
+
+bool OpenAudio(SoundManager& sound) {
+    std::unique_ptr<SoundBackend> mixer = OpenMixer();
+    if (!mixer) return false;
+    sound.SetBackend(std::move(mixer));
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/backend/sdl/context.h"
+#include "platform/backend/sdl/gamepads.h"
 #include "platform/backend/sdl/gl_renderer.h"
 #include "platform/backend/sdl/sanitizer.h"
 #include "platform/backend/sdl/sdl_backend.h"
@@ -23,24 +24,37 @@ std::unique_ptr<Platform> Platform::Open(const WindowConfig& config, std::string
     if (!p->context_->Open(config.width, config.height, config.fullscreen, config.vsync, config.offscreen,
                            config.title, error))
         return nullptr;
+    p->pads_ = std::make_unique<GamePads>();
+    p->pads_->Open();
     p->text_ = std::make_unique<TextRenderer>();
     if (!p->text_->Open(error)) return nullptr;
     p->renderer_ = std::make_unique<GlRenderer>(*p->context_, *p->text_);
     if (!p->renderer_->Init(error)) return nullptr;
     PinLoadedLibraries();
-    Rendering::SetBackend(p->renderer_.get());
-    TextMeasuring::SetMeasurer(p->text_.get());
-    UiScreen::SetSize(p->context_->width, p->context_->height);
+    InstallBackend(p.get());
     return p;
 }
 
 Platform::~Platform() {
-    if (renderer_ && Rendering::backend() == renderer_.get()) Rendering::SetBackend(nullptr);
-    if (text_ && &TextMeasuring::Measurer() == text_.get()) TextMeasuring::SetMeasurer(nullptr);
+    if (&InstalledBackend() == this) InstallBackend(nullptr);
     // GL objects go while the context is still current.
     renderer_.reset();
     text_.reset();
+    pads_.reset();
     context_.reset();
+}
+
+RenderBackend* Platform::renderBackend() {
+    return renderer_.get();
+}
+const TextMeasurer& Platform::measurer() const {
+    return *text_;
+}
+std::unique_ptr<SoundBackend> Platform::OpenMixer() {
+    return sdl::OpenMixer();
+}
+void Platform::CloseMixers() {
+    CloseAudio();
 }
 
 int Platform::width() const {
@@ -48,6 +62,16 @@ int Platform::width() const {
 }
 int Platform::height() const {
     return context_->height;
+}
+int Platform::windowWidth() const {
+    int w = 0, h = 0;
+    if (context_->window) SDL_GetWindowSize(context_->window, &w, &h);
+    return w;
+}
+int Platform::windowHeight() const {
+    int w = 0, h = 0;
+    if (context_->window) SDL_GetWindowSize(context_->window, &w, &h);
+    return h;
 }
 bool Platform::offscreen() const {
     return context_->offscreen;
@@ -123,6 +147,9 @@ KeyCode KeyOf(SDL_Keycode k) {
             return KeyCode::UpArrow;
         case SDLK_DOWN:
             return KeyCode::DownArrow;
+        case SDLK_PAUSE:
+        case SDLK_p:
+            return KeyCode::Pause;
         default:
             return KeyCode::None;
     }
@@ -130,21 +157,28 @@ KeyCode KeyOf(SDL_Keycode k) {
 
 }  // namespace
 
+Vector2 WindowToScreen(float x, float y, int windowWidth, int windowHeight, int drawableWidth,
+                       int drawableHeight) {
+    float sx = static_cast<float>(drawableWidth) / static_cast<float>(std::max(windowWidth, 1));
+    float sy = static_cast<float>(drawableHeight) / static_cast<float>(std::max(windowHeight, 1));
+    return {x * sx, static_cast<float>(drawableHeight) - y * sy};
+}
+
 bool Platform::PumpEvents() {
     Context& c = *context_;
-    if (c.offscreen || !c.window) return true;
+    if (!c.window && !pads_->active()) return true;
     bool open = true;
+    // The drawable can change size without the window doing so (moved to a screen
+    // of another density): it is asked every time, not only on resize events.
+    if (c.window && c.RefreshSize()) UiScreen::SetSize(c.width, c.height);
     // Window coordinates to drawable pixels (they differ on high-density screens),
     // with y flipped: the game's origin is the bottom-left corner.
     int ww = 1, wh = 1;
-    SDL_GetWindowSize(c.window, &ww, &wh);
-    auto toScreen = [&](float x, float y) {
-        float sx = static_cast<float>(c.width) / static_cast<float>(std::max(ww, 1));
-        float sy = static_cast<float>(c.height) / static_cast<float>(std::max(wh, 1));
-        return Vector2{x * sx, static_cast<float>(c.height) - y * sy};
-    };
+    if (c.window) SDL_GetWindowSize(c.window, &ww, &wh);
+    auto toScreen = [&](float x, float y) { return WindowToScreen(x, y, ww, wh, c.width, c.height); };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (pads_->Handle(e) || !c.window) continue;
         switch (e.type) {
             case SDL_QUIT:
                 open = false;
@@ -163,6 +197,13 @@ bool Platform::PumpEvents() {
                     e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Type::Down : PointerEvent::Type::Up, 0,
                     toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                 break;
+            case SDL_MOUSEWHEEL: {
+                if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+                float y = e.wheel.preciseY;
+                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+                if (y != 0) Input::QueueScroll(y);
+                break;
+            }
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
                 Input::QueuePointer(PointerEvent::Type::Move, 0,
@@ -248,6 +289,30 @@ void Platform::PushTouch(PointerEvent::Type type, long long finger, float x, flo
     e.tfinger.pressure = 1;
     e.tfinger.windowID = SDL_GetWindowID(context_->window);
     SDL_PushEvent(&e);
+}
+
+void Platform::PushWheel(float notches) {
+    if (!context_->window) return;
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.windowID = SDL_GetWindowID(context_->window);
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    e.wheel.y = static_cast<Sint32>(notches);
+    e.wheel.preciseY = notches;
+    SDL_PushEvent(&e);
+}
+
+int Platform::AttachVirtualPad() {
+    return pads_->AttachVirtual();
+}
+void Platform::SetVirtualPadButton(int pad, PadButton button, bool down) {
+    pads_->SetVirtualButton(pad, button, down);
+}
+void Platform::SetVirtualPadAxis(int pad, PadAxis axis, float value) {
+    pads_->SetVirtualAxis(pad, axis, value);
+}
+void Platform::DetachVirtualPad(int pad) {
+    pads_->DetachVirtual(pad);
 }
 
 void Platform::PushKeyPress(const std::string& keyName) {

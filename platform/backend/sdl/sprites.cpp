@@ -409,9 +409,17 @@ bool SpriteAtlas::Generate(const std::string& name, SpriteInfo& out) {
 
 bool SpriteAtlas::LoadFile(const std::string& name, SpriteInfo& out) {
     if (name.find("..") != std::string::npos) return false;
-    std::string rel =
-        name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 ? name : "sprites/" + name + ".png";
-    std::string path = Application::contentPath() + "/" + rel;
+    static const std::string kData = "data:";
+    std::string path;
+    if (name.compare(0, kData.size(), kData) == 0) {
+        // Pictures the game made itself (the levels' pictures) live in the data folder.
+        path = Application::persistentDataPath() + "/" + name.substr(kData.size());
+    } else {
+        std::string rel = name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0
+                              ? name
+                              : "sprites/" + name + ".png";
+        path = Application::contentPath() + "/" + rel;
+    }
     int w = 0, h = 0, n = 0;
     unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
     if (!data) return false;

@@ -8,8 +8,9 @@
 // "icon_close", "icon_sound", "icon_music", "icon_video", "icon_info",
 // "icon_shop", "icon_timer", "icon_infinity" (twice as wide as high),
 // "icon_levels", "icon_skip". Any other name is looked up as a PNG in the
-// content folder ("<name>" when it ends in .png, else "sprites/<name>.png"); an
-// unknown sprite draws as a plain rectangle (logged once).
+// content folder ("<name>" when it ends in .png, else "sprites/<name>.png"), or
+// in the player's data folder for "data:<file>.png"; an unknown sprite draws as
+// a plain rectangle (logged once).
 #pragma once
 
 #include <cstdint>
@@ -29,7 +30,8 @@ struct SpriteInfo {
 
 class SpriteAtlas {
 public:
-    static constexpr int kSize = 1024;
+    // Room for the icons and a picture of every level (256 x 144 each).
+    static constexpr int kSize = 2048;
     SpriteAtlas();
     // The sprite of a name, made or loaded on first use; null when there is none.
     const SpriteInfo* Find(const std::string& name);

@@ -1,7 +1,7 @@
 // The headless mixer: voice state and positions, no samples.
 #include <cmath>
 
-#include "platform/sound.h"
+#include "platform/backend/headless/headless_backend.h"
 
 namespace engine {
 
