@@ -2,6 +2,7 @@
 #include "game/screens/gui_screen.h"
 
 #include "game/core/audio.h"
+#include "game/tips/situational_tips_controller.h"
 
 namespace game {
 
@@ -167,6 +168,17 @@ const AddSituationalTips* GUIScreen::FindTip(int idTutor) const {
     for (const AddSituationalTips& tip : situationalTipsList)
         if (tip.IdSituationalTip == idTutor) return &tip;
     return nullptr;
+}
+
+const AddSituationalTips* GUIScreen::DueTip(int& id, bool announce) const {
+    id = SituationalTipsController::Instance()->IdTutor;
+    const AddSituationalTips* tip = FindTip(id);
+    if (!tip) {
+        Debug::LogError("FAIL TUTOR id = " + std::to_string(id));
+        return nullptr;
+    }
+    if (announce) Debug::Log("START TUTOR id = " + std::to_string(id));
+    return tip;
 }
 
 void GUIScreen::PlayClip(const std::string& clip) {

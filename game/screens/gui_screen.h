@@ -81,6 +81,10 @@ protected:
     virtual void OnPress(const std::string& widget) { (void)widget; }
     // The tip of this screen for a tutorial step, or null.
     const AddSituationalTips* FindTip(int idTutor) const;
+    // The tip of the tutorial's current step (its id in `id`); without one, logs
+    // "FAIL TUTOR id = " + id at error level and returns null. With `announce`, a found
+    // tip is logged as "START TUTOR id = " + id.
+    const AddSituationalTips* DueTip(int& id, bool announce) const;
     // Routes a button made after loading (a list entry) to OnPress under `widget`,
     // replacing the binding it had from this screen.
     void BindPress(engine::Button& button, const std::string& widget);

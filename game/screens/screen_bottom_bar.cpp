@@ -200,13 +200,9 @@ Routine ScreenBottomBar::DisableButton() {
 // ============================================================================
 
 void ScreenBottomBar::ShowTips() {
-    const int id = Tips().IdTutor;
-    const AddSituationalTips* found = FindTip(id);
-    if (!found) {
-        Debug::LogError("FAIL TUTOR id = " + std::to_string(id));
-        return;
-    }
-    Debug::Log("START TUTOR id = " + std::to_string(id));
+    int id = 0;
+    const AddSituationalTips* found = DueTip(id, true);
+    if (!found) return;
     Ref<ScreenBottomBar> self(this);
     auto onClick = [&](std::function<void()> action) { Tips().ShowTip(*found, std::move(action), nullptr); };
     auto resumeAfter = [self](int next) {

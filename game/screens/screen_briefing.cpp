@@ -19,7 +19,6 @@ ENGINE_REGISTER(ScreenBriefing) {
     t.Field("titleText", &ScreenBriefing::titleText);
     t.Field("buttonText", &ScreenBriefing::buttonText);
     t.Field("descriptionText", &ScreenBriefing::descriptionText);
-    t.Field("buttonClickAudioClip", &ScreenBriefing::buttonClickAudioClip);
     t.Field("complexityBackGround", &ScreenBriefing::complexityBackGround);
     t.Field("complexityOpen", &ScreenBriefing::complexityOpen);
     t.Field("complexityClose", &ScreenBriefing::complexityClose);
@@ -63,10 +62,8 @@ void ScreenBriefing::Init(const std::string& titleName, const std::string& messa
         d->text = message;
         d->gameObject().SetActive(!message.empty());
     }
-    okAction = std::move(callButtonOkAction);
-    closeAction = std::move(callButtonCloseAction);
-    ShowIf(panelButton.get(), static_cast<bool>(okAction));
-    if (Button* n = nextButton.get()) n->gameObject().SetActive(static_cast<bool>(okAction));
+    SetActions(std::move(callButtonOkAction), std::move(callButtonCloseAction),
+               nextButton ? &nextButton->gameObject() : nullptr, panelButton.get());
     const bool newest = idLevel == DataManager::Instance()->GetLastLevel();
     ShowIf(complexityClose.get(), newest);
     ShowIf(complexityOpen.get(), !newest);
@@ -79,21 +76,6 @@ void ScreenBriefing::Init(const std::string& titleName, const std::string& messa
 void ScreenBriefing::OnShow() {
     if (GameManager::Instance()->IsNeedSpecialOffer())
         GUIController::Instance()->ShowScreenNamed("ScreenInApp");
-}
-
-void ScreenBriefing::ClosePopup() {
-    GUIController::Instance()->HideScreen<ScreenBriefing>();
-}
-
-void ScreenBriefing::OnPress(const std::string& widget) {
-    if (widget == "nextButton") {
-        PlayClip(buttonClickAudioClip);
-        if (auto ok = okAction) ok();
-    } else if (widget == "closeButton") {
-        PlayClip(buttonClickAudioClip);
-        ClosePopup();
-        if (auto close = closeAction) close();
-    }
 }
 
 }  // namespace game

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "game/core/enums.h"
-#include "game/screens/gui_screen.h"
+#include "game/screens/action_popup.h"
 
 namespace game {
 
-class ScreenBriefing : public GUIScreen {
-    ENGINE_COMPONENT(ScreenBriefing, GUIScreen)
+class ScreenBriefing : public ActionPopup {
+    ENGINE_COMPONENT(ScreenBriefing, ActionPopup)
 public:
     ScreenBriefing();
 
@@ -34,7 +34,6 @@ public:
     std::vector<engine::Ref<engine::TextMeshProUGUI>> titleText;
     engine::Ref<engine::TextMeshProUGUI> buttonText;
     engine::Ref<engine::TextMeshProUGUI> descriptionText;
-    std::string buttonClickAudioClip;
     engine::Ref<engine::Image> complexityBackGround;
     engine::Ref<engine::GameObject> complexityOpen;
     engine::Ref<engine::GameObject> complexityClose;
@@ -44,11 +43,6 @@ public:
 
 protected:
     void OnShow() override;
-    void OnPress(const std::string& widget) override;
-
-private:
-    std::function<void()> okAction;
-    std::function<void()> closeAction;
 };
 
 }  // namespace game

@@ -208,16 +208,11 @@ void ScreenChangeStateObject::EndEffect() {
 }
 
 void ScreenChangeStateObject::ShowTips() {
-    SituationalTipsController& tips = *SituationalTipsController::Instance();
-    const int id = tips.IdTutor;
-    const AddSituationalTips* tip = FindTip(id);
-    if (!tip) {
-        Debug::LogError("FAIL TUTOR id = " + std::to_string(id));
-        return;
-    }
-    if (id != 25 && id != 7) return;
+    int id = 0;
+    const AddSituationalTips* tip = DueTip(id, false);
+    if (!tip || (id != 25 && id != 7)) return;
     Ref<ScreenChangeStateObject> self(this);
-    tips.ShowTip(*tip, nullptr, [self, id] {
+    SituationalTipsController::Instance()->ShowTip(*tip, nullptr, [self, id] {
         SituationalTipsController::Instance()->IdTutor = id == 25 ? 26 : 7;
         if (!self) return;
         self->SelectState(1);

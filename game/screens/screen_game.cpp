@@ -77,14 +77,10 @@ void BarTips() {
 }  // namespace
 
 void ScreenGame::ShowTips() {
-    const int id = Tips().IdTutor;
-    if (id == 23) return BarTips();
-    const AddSituationalTips* found = FindTip(id);
-    if (!found) {
-        Debug::LogError("FAIL TUTOR id = " + std::to_string(id));
-        return;
-    }
-    Debug::Log("START TUTOR id = " + std::to_string(id));
+    if (Tips().IdTutor == 23) return BarTips();
+    int id = 0;
+    const AddSituationalTips* found = DueTip(id, true);
+    if (!found) return;
     AddSituationalTips tip = *found;
     Ref<ScreenGame> self(this);
     auto again = [self] {

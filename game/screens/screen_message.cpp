@@ -13,7 +13,6 @@ ENGINE_REGISTER(ScreenMessage) {
     t.Field("titleText", &ScreenMessage::titleText);
     t.Field("buttonText", &ScreenMessage::buttonText);
     t.Field("descriptionText", &ScreenMessage::descriptionText);
-    t.Field("buttonClickAudioClip", &ScreenMessage::buttonClickAudioClip);
 }
 
 namespace {
@@ -30,25 +29,8 @@ void ScreenMessage::Init(const std::string& title, const std::string& message,
     SetShown(titleText.get(), title);
     SetShown(buttonText.get(), tittleButton);
     SetShown(descriptionText.get(), message);
-    okAction = std::move(callButtonOkAction);
-    closeAction = std::move(callButtonCloseAction);
-    if (GameObject* p = panelButton.get()) p->SetActive(static_cast<bool>(okAction));
-    if (Button* n = nextButton.get()) n->gameObject().SetActive(static_cast<bool>(okAction));
-}
-
-void ScreenMessage::ClosePopup() {
-    GUIController::Instance()->HideScreen<ScreenMessage>();
-}
-
-void ScreenMessage::OnPress(const std::string& widget) {
-    if (widget == "nextButton") {
-        PlayClip(buttonClickAudioClip);
-        if (auto ok = okAction) ok();
-    } else if (widget == "closeButton") {
-        PlayClip(buttonClickAudioClip);
-        ClosePopup();
-        if (auto close = closeAction) close();
-    }
+    SetActions(std::move(callButtonOkAction), std::move(callButtonCloseAction),
+               nextButton ? &nextButton->gameObject() : nullptr, panelButton.get());
 }
 
 bool ScreenMessage::OnBack() {

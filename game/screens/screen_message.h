@@ -5,12 +5,12 @@
 #include <functional>
 #include <string>
 
-#include "game/screens/gui_screen.h"
+#include "game/screens/action_popup.h"
 
 namespace game {
 
-class ScreenMessage : public GUIScreen {
-    ENGINE_COMPONENT(ScreenMessage, GUIScreen)
+class ScreenMessage : public ActionPopup {
+    ENGINE_COMPONENT(ScreenMessage, ActionPopup)
 public:
     // Texts already localised; without an ok action the ok button and its panel are hidden.
     void Init(const std::string& title, const std::string& message, const std::string& tittleButton,
@@ -27,14 +27,6 @@ public:
     engine::Ref<engine::TextMeshProUGUI> titleText;
     engine::Ref<engine::TextMeshProUGUI> buttonText;
     engine::Ref<engine::TextMeshProUGUI> descriptionText;
-    std::string buttonClickAudioClip;
-
-protected:
-    void OnPress(const std::string& widget) override;
-
-private:
-    std::function<void()> okAction;
-    std::function<void()> closeAction;
 };
 
 }  // namespace game

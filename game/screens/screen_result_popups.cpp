@@ -200,16 +200,11 @@ void ScreenPopupFail::ResetTime() {
 }
 
 void ScreenPopupFail::ShowTips() {
-    SituationalTipsController& tips = *SituationalTipsController::Instance();
-    const int id = tips.IdTutor;
-    const AddSituationalTips* tip = FindTip(id);
-    if (!tip) {
-        Debug::LogError("FAIL TUTOR id = " + std::to_string(id));
-        return;
-    }
-    if (id != 20) return;
+    int id = 0;
+    const AddSituationalTips* tip = DueTip(id, false);
+    if (!tip || id != 20) return;
     Ref<ScreenPopupFail> self(this);
-    tips.ShowTip(
+    SituationalTipsController::Instance()->ShowTip(
         *tip,
         [self] {
             SituationalTipsController::Instance()->IdTutor = 21;
