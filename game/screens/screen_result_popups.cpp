@@ -4,6 +4,7 @@
 
 #include "game/analytics/game_analytic.h"
 #include "game/core/game_manager.h"
+#include "game/core/open_level.h"
 #include "game/level/controller_levels.h"
 #include "game/level/play_state.h"
 #include "game/localisation/text_source.h"
@@ -111,8 +112,7 @@ void ScreenPopupWin::NextLevel() {
     gm->ShowAds();
     PlayClip(buttonClickAudioClip);
     if (idNextLevel == -1) return;
-    gm->SetLevel(idNextLevel, false);
-    gm->StartGame(StateGameEnum::Menu, true);
+    OpenLevel(idNextLevel, LevelEntry::ThroughLoading);
     GUIController::Instance()->HideScreen<ScreenPopupWin>();
 }
 
