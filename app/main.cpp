@@ -17,6 +17,8 @@
 #include "game/level/quenrith.h"
 #include "game/localisation/system_language.h"
 #include "game/play/headless_play.h"
+#include "game/play/level_check.h"
+#include "game/play/level_solver.h"
 #include "game/play/level_start.h"
 #include "platform/content.h"
 #include "platform/scene.h"
@@ -118,7 +120,8 @@ int main(int argc, char** argv) {
     }
     // Checking tools play levels; whatever the game saves meanwhile goes to a scratch
     // folder, never to the player's own, unless a data folder is named.
-    const bool checking = (o.checkLevels || o.checkContent || o.level >= 0) && o.dataDir.empty();
+    const bool checking =
+        (o.checkLevels || o.checkContent || o.level >= 0 || o.solve >= 0) && o.dataDir.empty();
     std::optional<app::ScratchDataFolder> scratch;
     if (checking) {
         scratch.emplace();
@@ -139,13 +142,25 @@ int main(int argc, char** argv) {
     if (!Application::isDebugBuild()) Logger::SetEnabled(false);
     // Warnings and errors of a game the player plays are kept for a bug report, even when
     // the console is silent; the checking tools keep none.
-    const bool tool = o.checkLevels || o.checkContent || o.level >= 0;
+    const bool tool = o.checkLevels || o.checkContent || o.level >= 0 || o.solve >= 0;
     if (!tool) Logger::SetFile(Application::persistentDataPath() + "/quenrith.log");
     if (!o.lang.empty()) game::SetSystemLanguageOverride(o.lang);
 
     if (o.checkContent) return CheckContent();
-    if (o.checkLevels) return game::CheckLevelsCommand();
+    if (o.checkLevels) {
+        game::CheckLevelsOptions options;
+        options.jobs = o.jobs;
+        return game::CheckLevelsCommand(options);
+    }
     if (o.level >= 0) return game::RunLevelCommand(o.level, o.solution, o.fps, o.verbose);
+    if (o.solve >= 0) {
+        game::SolveRequest request;
+        request.idLevel = o.solve;
+        request.maxSwitches = o.maxSwitches;
+        request.step = static_cast<float>(o.step);
+        request.jobs = o.jobs;
+        return game::SolveCommand(request, o.writeSolution);
+    }
     if (!o.solution.empty()) {
         std::fprintf(stderr, "quenrith: --solution needs --level ID\n");
         return 2;

@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace app {
@@ -11,6 +12,15 @@ bool ToLong(const std::string& s, long& out) {
     char* end = nullptr;
     long v = std::strtol(s.c_str(), &end, 10);
     if (*end != '\0') return false;
+    out = v;
+    return true;
+}
+
+bool ToDouble(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(v)) return false;
     out = v;
     return true;
 }
@@ -117,7 +127,34 @@ const std::vector<OptionRule>& OptionRules() {
          }},
         {"--verbose", "", "", "with --level: print the timeline of what happened",
          [](const std::string&, Options& o) { return o.verbose = true; }},
-        {"--check-levels", "", "", "check every level of the catalogue and print a table",
+        {"--solve", "", "ID",
+         "search the plans a player can make in level ID and print the cheapest that wins",
+         [](const std::string& v, Options& o) { return LevelId(v, o.solve); }},
+        {"--max-switches", "", "K", "with --solve: at most K switches in a plan (default 3)",
+         [](const std::string& v, Options& o) {
+             long k = 0;
+             if (!ToLong(v, k) || k < 1 || k > 8) return false;
+             o.maxSwitches = static_cast<int>(k);
+             return true;
+         }},
+        {"--step", "", "S", "with --solve: a pause to try every S seconds (default 0.1)",
+         [](const std::string& v, Options& o) {
+             return ToDouble(v, o.step) && o.step >= 0.02 && o.step <= 10;
+         }},
+        {"--write-solution", "", "FILE", "with --solve: write the cheapest plan as a solution file",
+         [](const std::string& v, Options& o) {
+             o.writeSolution = v;
+             return !v.empty();
+         }},
+        {"--jobs", "", "N", "with --solve or --check-levels: N workers (default: one per core)",
+         [](const std::string& v, Options& o) {
+             long n = 0;
+             if (!ToLong(v, n) || n < 1 || n > 256) return false;
+             o.jobs = static_cast<int>(n);
+             return true;
+         }},
+        {"--check-levels", "", "",
+         "check every level of the catalogue, measure it with the solver, and print a table",
          [](const std::string&, Options& o) { return o.checkLevels = true; }},
         {"--check-content", "", "", "load every content file and print every problem found",
          [](const std::string&, Options& o) { return o.checkContent = true; }},

@@ -54,6 +54,9 @@
 
 namespace engine {
 
+class StateReader;
+class StateWriter;
+
 class Animator;
 
 // ============================================================================
@@ -405,6 +408,12 @@ public:
     void Evaluate(float deltaSeconds);
     // Finds the animated parts again (after the model's children changed).
     void Rebind();
+
+    // The playback state (speed, parameters, states, times, a cross-fade under way) for a
+    // scene snapshot. LoadState puts it back on the animator it was taken from, with the
+    // same controller; a state of another shape leaves the reader failed.
+    void SaveState(StateWriter& w) const;
+    void LoadState(StateReader& r);
 
     void OnEnable() override;
     void OnDisable() override;

@@ -26,6 +26,8 @@ namespace engine {
 
 class PhysicsWorld;
 class Rigidbody;
+class StateReader;
+class StateWriter;
 struct RaycastHit;
 
 // ============================================================================
@@ -256,6 +258,13 @@ public:
 
     // Whether the pair is in a reported overlap (its enter sent, no exit yet).
     bool IsOverlapping(const Collider& a, const Collider& b) const;
+
+    // The reported overlaps and the moves waiting for the next step, for a scene
+    // snapshot taken between frames. LoadState puts them back once the colliders are
+    // registered as they were (enabled on active objects): pairs that overlapped then
+    // send no new enter. A pair whose collider is gone leaves the reader failed.
+    void SaveState(StateWriter& w) const;
+    void LoadState(StateReader& r);
     size_t overlapCount() const { return overlaps_.size(); }
     size_t colliderCount() const { return all_.size(); }
     size_t bodyCount() const { return bodies_.size(); }

@@ -407,7 +407,26 @@ concept ReflectedRecord = requires(TypeBuilder<T>& b) {
 }
 &&!std::is_base_of_v<Component, T>;
 
+// ---- Value limits ----
+// The range that every number of one field must keep when content is read: each
+// coordinate of a vector, each element of a list, each number of a nested record.
+// Content outside it is refused as the file's problem, at every load and by
+// --check-content ("must be within 0..100 m/s, is 3e+38"). A limit set on a type
+// holds for its subtypes; "GameObject" names the placement of object nodes
+// ("position", "rotation", "scale").
+struct ValueLimit {
+    double lo = 0;
+    double hi = 0;
+    std::string unit;
+};
+void SetValueLimit(std::string typeName, std::string field, double lo, double hi, std::string unit = {});
+// The limit on `field` of `type` or of its nearest base that has one; null when none.
+const ValueLimit* FindValueLimit(const TypeInfo* type, std::string_view field);
+const ValueLimit* FindValueLimit(std::string_view typeName, std::string_view field);
+
 namespace detail {
+// Reports every number of `v` outside `limit` (and every one that is not finite).
+void CheckValueLimit(const ValueLimit& limit, const Json& v, ReadContext& ctx);
 void ReadRecordFields(const TypeInfo& type, void* self, const Json& v, ReadContext& ctx);
 Json WriteRecordFields(const TypeInfo& type, const void* self, WriteContext& ctx);
 }  // namespace detail

@@ -854,6 +854,18 @@ public:
     size_t liveComponentCount() const;
     size_t routineCount() const;
 
+    // The clocks between frames (times, the fixed-step accumulator, the frame count),
+    // for a scene snapshot; SetClock puts them back.
+    struct Clock {
+        double unscaledDelta = 0, delta = 0, time = 0, unscaledTime = 0, fixedTime = 0, realtime = 0;
+        double accumulator = 0;
+        float timeScale = 1;
+        float fixedDelta = 0.02f;
+        std::uint64_t frame = 0;
+    };
+    Clock clock() const;
+    void SetClock(const Clock& c);
+
     EngineLocals& locals() { return locals_; }
 
     // ---- Internal interface used by the rest of the engine. ----

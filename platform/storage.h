@@ -39,6 +39,10 @@ bool IsPlainFileName(std::string_view name);
 bool CreateFolders(const std::string& path);
 bool FileExists(const std::string& path);
 // The whole file; nullopt (with `error` filled when given) when it cannot be read.
+// Opened without blocking and refused unless it is a regular file (a link to one
+// is followed), so a named pipe in its place never stalls the game; the error
+// names what stands there ("is a folder, not a file", "is a link to a named pipe,
+// not a file", "is a link to nothing"). Files over 256 MiB are refused.
 std::optional<std::string> ReadFile(const std::string& path, std::string* error = nullptr);
 // Writes a temporary file beside `path`, flushes it to the disk, renames it over
 // `path` and flushes the folder. On failure the old file is untouched, the
@@ -62,7 +66,9 @@ void SetWriteHookForTests(WriteHook hook);
 void SetDurableWritesForTests(bool durable);
 
 // ---- JSON ----
-// Parses text; nullopt with `error` filled on bad JSON (never throws).
+// Parses text; nullopt with `error` filled on bad JSON (never throws: syntax errors,
+// numbers too large for a double and documents nested over 256 deep are all
+// reported as the text's problem; a syntax error names its line and column).
 std::optional<Json> ParseJson(std::string_view text, std::string* error = nullptr);
 std::optional<Json> ReadJsonFile(const std::string& path, std::string* error = nullptr);
 // Compact by default (indent < 0); written atomically.

@@ -1,6 +1,7 @@
 #include "game/core/managers_creator.h"
 
 #include "game/core/game_manager.h"
+#include "game/core/open_level.h"
 #include "game/level/controller_levels.h"
 #include "game/profile/data_manager.h"
 #include "game/profile/game_data.h"
@@ -30,6 +31,38 @@ ENGINE_REGISTER(ManagersCreator) {
     t.Field("isFakeShop", &ManagersCreator::isFakeShop);
     t.Field("pushText", &ManagersCreator::pushText);
 }
+
+namespace {
+// The default profile must open levels the catalogue has: a new player's first level
+// comes from it, and a level the catalogue lacks is an empty street with no way out.
+void CheckDefaultProfileLevels(std::vector<ContentProblem>& problems) {
+    std::vector<ContentProblem> found;
+    auto prefab = Content::LoadPrefab(kManagersPrefab, &found);
+    if (!prefab || !prefab->tree().contains("components")) return;
+    for (const Json& c : prefab->tree()["components"]) {
+        if (!c.is_object() || !c.contains("type") || c["type"] != "ManagersCreator") continue;
+        if (!c.contains("defaultProfile") || !c["defaultProfile"].is_string() || !c.contains("levelConfig") ||
+            !c["levelConfig"].is_string())
+            continue;
+        const std::string profileName = c["defaultProfile"].get<std::string>();
+        const std::string levelsName = c["levelConfig"].get<std::string>();
+        auto profile = Content::LoadAsset<DefaultProfile>(profileName, &found);
+        auto levels = Content::LoadAsset<LevelConfig>(levelsName, &found);
+        if (!profile || !levels) continue;
+        for (int id : profile->profileData.PlayerData.LevelFinished) {
+            bool known = false;
+            for (const LevelInfo& info : levels->LevelsInformation)
+                known = known || info.idLevel == id;
+            if (!known)
+                problems.push_back({profileName, "", "DefaultProfile", "profileData",
+                                    "PlayerData.LevelFinished opens level " + std::to_string(id) +
+                                        ", which " + levelsName + " does not list"});
+        }
+    }
+}
+[[maybe_unused]] const bool g_defaultLevelsChecked =
+    (Content::RegisterChecker("default profile levels", CheckDefaultProfileLevels), true);
+}  // namespace
 
 void ManagersCreator::Awake() {
     if (GameManager::IsAwake()) return;

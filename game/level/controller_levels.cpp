@@ -1,5 +1,7 @@
 #include "game/level/controller_levels.h"
 
+#include <unordered_map>
+
 #include "game/core/game_manager.h"
 #include "game/level/controller_game_mode.h"
 #include "game/level/play_state.h"
@@ -40,13 +42,15 @@ ENGINE_REGISTER_RECORD(LevelConfig) {
     t.Check([](const LevelConfig& c, CheckContext& ctx) {
         for (size_t i = 0; i < c.LevelsInformation.size(); ++i)
             CheckLevelInfo(c.LevelsInformation[i], "LevelsInformation[" + std::to_string(i) + "].", ctx);
-        for (size_t i = 0; i < c.LevelsInformation.size(); ++i)
-            for (size_t j = 0; j < i; ++j)
-                if (c.LevelsInformation[i].idLevel == c.LevelsInformation[j].idLevel)
-                    ctx.Problem("LevelsInformation", "idLevel " +
-                                                         std::to_string(c.LevelsInformation[i].idLevel) +
-                                                         " is listed twice (entries " + std::to_string(j) +
-                                                         " and " + std::to_string(i) + ")");
+        std::unordered_map<int, size_t> seen;
+        for (size_t i = 0; i < c.LevelsInformation.size(); ++i) {
+            auto [at, fresh] = seen.emplace(c.LevelsInformation[i].idLevel, i);
+            if (!fresh)
+                ctx.Problem("LevelsInformation", "idLevel " + std::to_string(c.LevelsInformation[i].idLevel) +
+                                                     " is listed twice (entries " +
+                                                     std::to_string(at->second) + " and " +
+                                                     std::to_string(i) + ")");
+        }
     });
 }
 

@@ -1,5 +1,7 @@
 #include "game/level/level.h"
 
+#include <unordered_map>
+
 #include "game/core/game_manager.h"
 #include "game/level/controller_game_mode.h"
 #include "game/level/controller_levels.h"
@@ -14,6 +16,7 @@
 #include "game/screens/screen_requests.h"
 #include "game/store/admob_controller.h"
 #include "platform/rendering.h"
+#include "platform/snapshot.h"
 
 namespace game {
 
@@ -34,13 +37,18 @@ ENGINE_REGISTER(Level) {
     t.Field("deathPanel", &Level::deathPanel);
     t.Field("basicObjectGames", &Level::basicObjectGames);
     t.Check([](const Level& l, CheckContext& ctx) {
+        // Hash maps keep the checks linear in what the level lists and places.
+        std::unordered_map<const BasicObjectGame*, size_t> listedAt;
         for (size_t i = 0; i < l.basicObjectGames.size(); ++i) {
-            if (!l.basicObjectGames[i])
+            const BasicObjectGame* o = l.basicObjectGames[i].get();
+            if (!o) {
                 ctx.Problem("basicObjectGames", "entry " + std::to_string(i) + " is empty");
-            for (size_t j = 0; j < i; ++j)
-                if (l.basicObjectGames[i] && l.basicObjectGames[i] == l.basicObjectGames[j])
-                    ctx.Problem("basicObjectGames", "entries " + std::to_string(j) + " and " +
-                                                        std::to_string(i) + " name the same object");
+                continue;
+            }
+            auto [at, fresh] = listedAt.emplace(o, i);
+            if (!fresh)
+                ctx.Problem("basicObjectGames", "entries " + std::to_string(at->second) + " and " +
+                                                    std::to_string(i) + " name the same object");
         }
         // The level initialises and records only what it lists: an object left out would
         // stand still and harm nobody, which can turn a level into a win by itself.
@@ -48,10 +56,7 @@ ENGINE_REGISTER(Level) {
         l.gameObject().GetComponentsInChildren(placed, /*includeInactive=*/true);
         for (BasicObjectGame* o : placed) {
             if (dynamic_cast<DecorateObjectGame*>(o) || dynamic_cast<DeathPanelObjectGame*>(o)) continue;
-            bool listed = false;
-            for (const auto& ref : l.basicObjectGames)
-                listed = listed || ref.get() == o;
-            if (!listed)
+            if (!listedAt.count(o))
                 ctx.Problem("basicObjectGames",
                             PathBelow(l.gameObject(), o->gameObject()) + "#" + o->GetTypeInfo().name() +
                                 " is placed in the level but not listed: it would never be "
@@ -171,6 +176,22 @@ void Level::SetFail(TypeFailEnum typeFail, BasicObjectGame* objectGame) {
         ShowSkipScreen(typeFail, key);
     else
         ShowFailScreen(typeFail, key);
+}
+
+void Level::SaveState(StateWriter& w) const {
+    w.Put(lastEnd.ended);
+    w.Put(lastEnd.isSuccessful);
+    w.Put(lastEnd.typeFail);
+    w.PutString(lastEnd.objectName);
+    w.Put(lastEnd.time);
+}
+
+void Level::LoadState(StateReader& r) {
+    r.Get(lastEnd.ended);
+    r.Get(lastEnd.isSuccessful);
+    r.Get(lastEnd.typeFail);
+    r.GetString(lastEnd.objectName);
+    r.Get(lastEnd.time);
 }
 
 }  // namespace game

@@ -48,6 +48,9 @@ public:
         float time = 0;          // the level timer at the end, seconds
     };
     const EndInfo& LastEnd() const { return lastEnd; }
+    // How the last run ended, for a scene snapshot.
+    void SaveState(engine::StateWriter& w) const;
+    void LoadState(engine::StateReader& r);
     // Raised by LevelEnd, before the result is shown.
     engine::Event<const EndInfo&> LevelEnded;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <unordered_map>
 
 #include "game/localisation/profile_link.h"
 #include "game/localisation/text_resource.h"
@@ -140,6 +141,9 @@ void DTextSource::Load() {
     loadOrder_.clear();
     loadOrder_.reserve(selected);
 
+    std::unordered_map<std::string_view, size_t> extraColumn;
+    for (size_t k = 0; k < extraKeys.size(); ++k)
+        extraColumn.emplace(extraKeys[k], k);
     auto entryError = [&](const engine::XmlElement& e, const std::string& what) {
         LogError(fmt::format("Text resource \"{}\": entry \"{}\" (line {}) {}; the entry is skipped.",
                              resource, e.name(), doc.LineOf(e), what));
@@ -152,14 +156,22 @@ void DTextSource::Load() {
         components.reserve(1 + extraKeys.size());
         components.emplace_back(e.name());
         bool complete = true;
-        for (const std::string& column : extraKeys) {
-            engine::XmlAttribute value = e.attribute(column);
-            if (!value) {
-                entryError(e, fmt::format("has no \"{}\" key column", column));
-                complete = false;
-                break;
+        if (!extraKeys.empty()) {
+            // One pass over the entry's attributes finds every key column, so a long
+            // entry costs its length and not its length times the columns.
+            std::vector<engine::XmlAttribute> values(extraKeys.size());
+            for (engine::XmlAttribute a : e.attributes()) {
+                auto at = extraColumn.find(a.name());
+                if (at != extraColumn.end() && !values[at->second]) values[at->second] = a;
             }
-            components.push_back(value.markup());
+            for (size_t k = 0; k < extraKeys.size(); ++k) {
+                if (!values[k]) {
+                    entryError(e, fmt::format("has no \"{}\" key column", extraKeys[k]));
+                    complete = false;
+                    break;
+                }
+                components.push_back(values[k].markup());
+            }
         }
         if (!complete) continue;
 

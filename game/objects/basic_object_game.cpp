@@ -1,6 +1,8 @@
 #include "game/objects/basic_object_game.h"
 
 #include "game/level/play_state.h"
+#include "game/time/record_info.h"
+#include "platform/snapshot.h"
 
 namespace game {
 
@@ -110,6 +112,22 @@ void BasicObjectGame::ActivateObject() {
 }
 
 void BasicObjectGame::OnPointerClick(const PointerEventData*) {}
+
+void BasicObjectGame::SaveState(StateWriter& w, const LevelObjectList&) const {
+    w.Put(isActivatedObject);
+    w.Put(isChangeState);
+    w.Put(isForceBlockChange);
+    if (const BaseRecordInfoObjectGame* record = RecordInfoBase()) record->SaveState(w);
+}
+
+void BasicObjectGame::LoadState(StateReader& r, const LevelObjectList&) {
+    r.Get(isActivatedObject);
+    r.Get(isChangeState);
+    r.Get(isForceBlockChange);
+    // The record belongs to the object; only the object puts it back.
+    if (const BaseRecordInfoObjectGame* record = RecordInfoBase())
+        const_cast<BaseRecordInfoObjectGame*>(record)->LoadState(r);
+}
 
 // The highlight is hidden with its renderer switched off at Init; showing it switches
 // the renderer on again, or the highlight would never be seen. A highlight renderer

@@ -14,9 +14,17 @@
 #include "platform/rendering.h"
 #include "platform/scene.h"
 
+namespace engine {
+class StateReader;
+class StateWriter;
+}  // namespace engine
+
 namespace game {
 
 class BaseRecordInfoObjectGame;
+class BasicObjectGame;
+// A level's objects in the order it lists them: how objects name each other in a snapshot.
+using LevelObjectList = std::vector<engine::Ref<BasicObjectGame>>;
 
 class BasicObjectGame : public engine::Component, public engine::IPointerClickHandler {
     ENGINE_COMPONENT(BasicObjectGame, engine::Component)
@@ -36,6 +44,11 @@ public:
     virtual void Restore() {}
     // The object's keyframe record; null for objects that keep none.
     virtual const BaseRecordInfoObjectGame* RecordInfoBase() const { return nullptr; }
+    // Everything play changes in the object and in its record, for a scene snapshot taken
+    // between frames (its parts' placement and animators are the snapshot's own business).
+    // A kind with state of its own extends both.
+    virtual void SaveState(engine::StateWriter& w, const LevelObjectList& objects) const;
+    virtual void LoadState(engine::StateReader& r, const LevelObjectList& objects);
 
     // The tap handler; the event data is ignored.
     void OnPointerClick(const engine::PointerEventData* data) override;

@@ -5,6 +5,7 @@
 
 #include "game/level/play_state.h"
 #include "game/time/record_info.h"
+#include "platform/snapshot.h"
 
 namespace game {
 
@@ -58,6 +59,32 @@ void DynamicObjectGame::OnPointerClick(const PointerEventData*) {
 
 void DynamicObjectGame::FixedUpdate() {
     if (IsPlayingForward()) Move();
+}
+
+void DynamicObjectGame::SaveState(StateWriter& w, const LevelObjectList& objects) const {
+    BasicObjectGame::SaveState(w, objects);
+    w.Put(startPosition);
+    w.Put(endPosition);
+    w.Put(endPath);
+    w.Put(currentWaypoint);
+    w.Put(currentTimePath);
+    w.Put(currentTimerWait);
+    w.Put(currentSpeed);
+    w.Put(currentStateObject);
+    w.Put(timerWaitToStart);
+}
+
+void DynamicObjectGame::LoadState(StateReader& r, const LevelObjectList& objects) {
+    BasicObjectGame::LoadState(r, objects);
+    r.Get(startPosition);
+    r.Get(endPosition);
+    r.Get(endPath);
+    r.Get(currentWaypoint);
+    r.Get(currentTimePath);
+    r.Get(currentTimerWait);
+    r.Get(currentSpeed);
+    r.Get(currentStateObject);
+    r.Get(timerWaitToStart);
 }
 
 // ---- The path-leg step. ----

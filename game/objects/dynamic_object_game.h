@@ -30,6 +30,8 @@ public:
     void ChangeState(int idState) override;
     void OnPointerClick(const engine::PointerEventData* data) override;
     void FixedUpdate() override;
+    void SaveState(engine::StateWriter& w, const LevelObjectList& objects) const override;
+    void LoadState(engine::StateReader& r, const LevelObjectList& objects) override;
 
     int CurrentWaypoint() const { return currentWaypoint; }
     float CurrentTimePath() const { return currentTimePath; }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/level/play_state.h"
+#include "platform/snapshot.h"
 
 namespace game {
 
@@ -190,6 +191,18 @@ void PeopleObjectGame::ReversExtras(bool atStart) {
     }
     if (int key = recordInfo->RewoundAnimatorKey(); a && key != 0) a->Play(key);
     timerWaitToStart = recordInfo->RewoundCounters().CurrentTimeToStart;
+}
+
+void PeopleObjectGame::SaveState(StateWriter& w, const LevelObjectList& objects) const {
+    DynamicObjectGame::SaveState(w, objects);
+    w.Put(reversSpeed);
+    w.Put(isReversMove);
+}
+
+void PeopleObjectGame::LoadState(StateReader& r, const LevelObjectList& objects) {
+    DynamicObjectGame::LoadState(r, objects);
+    r.Get(reversSpeed);
+    r.Get(isReversMove);
 }
 
 }  // namespace game

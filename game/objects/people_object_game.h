@@ -29,6 +29,9 @@ public:
     // Turns back: the same as AffectState(ChangeMove).
     void ChangeMove();
 
+    void SaveState(engine::StateWriter& w, const LevelObjectList& objects) const override;
+    void LoadState(engine::StateReader& r, const LevelObjectList& objects) override;
+
     bool IsReversMove() const { return isReversMove; }
 
     // ---- Editor-set. ----

@@ -10,6 +10,7 @@
 #include "game/objects/affect_state_object.h"
 #include "game/objects/dynamic_object_game.h"
 #include "game/time/record_info.h"
+#include "platform/snapshot.h"
 
 namespace game {
 
@@ -30,6 +31,15 @@ public:
 
     const TRecord* RecordInfo() const { return recordInfo.get(); }
     const BaseRecordInfoObjectGame* RecordInfoBase() const override { return recordInfo.get(); }
+
+    void SaveState(engine::StateWriter& w, const LevelObjectList& objects) const override {
+        DynamicObjectGame::SaveState(w, objects);
+        w.Put(currentEffect);
+    }
+    void LoadState(engine::StateReader& r, const LevelObjectList& objects) override {
+        DynamicObjectGame::LoadState(r, objects);
+        r.Get(currentEffect);
+    }
 
 protected:
     // The start of every kind's Init: the moving object's reset, no effect, the leg

@@ -1,5 +1,7 @@
 #include "game/objects/static_object_game.h"
 
+#include "platform/snapshot.h"
+
 namespace game {
 
 using namespace engine;
@@ -42,6 +44,18 @@ void StaticObjectGame::ActivateObject() {
 void StaticObjectGame::OnPointerClick(const PointerEventData*) {
     if (!isActivatedObject || isForceBlockChange) return;
     RequestStatePopup(defaultStateObject, currentStateObject, infoState);
+}
+
+void StaticObjectGame::SaveState(StateWriter& w, const LevelObjectList& objects) const {
+    BasicObjectGame::SaveState(w, objects);
+    w.Put(currentTimer);
+    w.Put(currentStateObject);
+}
+
+void StaticObjectGame::LoadState(StateReader& r, const LevelObjectList& objects) {
+    BasicObjectGame::LoadState(r, objects);
+    r.Get(currentTimer);
+    r.Get(currentStateObject);
 }
 
 }  // namespace game

@@ -23,6 +23,8 @@ public:
     void Init() override;
     void ChangeState(int idState) override;
     void OnPointerClick(const engine::PointerEventData* data) override;
+    void SaveState(engine::StateWriter& w, const LevelObjectList& objects) const override;
+    void LoadState(engine::StateReader& r, const LevelObjectList& objects) override;
 
     float CurrentTimer() const { return currentTimer; }
     StaticStateObjectEnum CurrentStateObject() const { return currentStateObject; }

@@ -1,6 +1,7 @@
 #include "game/objects/traffic_light_object_game.h"
 
 #include "game/level/play_state.h"
+#include "platform/snapshot.h"
 
 namespace game {
 
@@ -164,6 +165,36 @@ void TrafficLightObjectGame::Revers(float) {
         if (Animator* a = head.animator.get()) a->ResetToStart();
     ChangeState(static_cast<int>(kept.StateObject));
     currentTimer = kept.Timer;
+}
+
+// The cars in the zones are written as their places in the level's list.
+void TrafficLightObjectGame::SaveState(StateWriter& w, const LevelObjectList& objects) const {
+    StaticObjectGame::SaveState(w, objects);
+    w.Put(static_cast<std::uint32_t>(enterObjects.size()));
+    for (const auto& car : enterObjects) {
+        std::int32_t index = -1;
+        auto* o = dynamic_cast<BasicObjectGame*>(car.raw());
+        for (size_t i = 0; i < objects.size() && o; ++i)
+            if (objects[i].raw() == o) index = static_cast<std::int32_t>(i);
+        w.Put(index);
+    }
+}
+
+void TrafficLightObjectGame::LoadState(StateReader& r, const LevelObjectList& objects) {
+    StaticObjectGame::LoadState(r, objects);
+    std::uint32_t n = r.Get<std::uint32_t>();
+    enterObjects.clear();
+    for (std::uint32_t i = 0; i < n && r.ok(); ++i) {
+        std::int32_t index = r.Get<std::int32_t>();
+        BasicObjectGame* o =
+            index >= 0 && index < static_cast<std::int32_t>(objects.size()) ? objects[index].get() : nullptr;
+        auto* car = dynamic_cast<IAffectStateObject*>(o);
+        if (!car) {
+            r.Fail();
+            return;
+        }
+        enterObjects.emplace_back(car, o->token());
+    }
 }
 
 }  // namespace game

@@ -57,6 +57,8 @@ public:
 
     // The cars inside the zones, in order of entry (a car inside two zones twice).
     std::vector<IAffectStateObject*> EnterObjects() const;
+    void SaveState(engine::StateWriter& w, const LevelObjectList& objects) const override;
+    void LoadState(engine::StateReader& r, const LevelObjectList& objects) override;
     const RecordInfoStaticObjectGame* RecordInfo() const { return recordInfo.get(); }
     const BaseRecordInfoObjectGame* RecordInfoBase() const override { return recordInfo.get(); }
 

@@ -110,6 +110,36 @@ std::string MakeSolutionSwitch(Level& level, const SolutionSwitch& sw, int& spen
     return {};
 }
 
+std::string MakeSwitch(BasicObjectGame& object, int id, int& energy, int& spent) {
+    BasicObjectGame* o = &object;
+    const std::string& name = o->gameObject().name();
+    StatePopupRequest popup;
+    bool opened = false;
+    {
+        HookToken catching = StatePopup().Install([&](const StatePopupRequest& r) {
+            popup = r;
+            opened = true;
+        });
+        o->OnPointerClick(nullptr);
+    }
+    if (!opened) return name + " cannot be selected";
+    bool offered = false;
+    for (const StatePopupState& s : popup.states)
+        offered = offered || s.idState == id;
+    if (!offered)
+        return name + " offers no state " +
+               (dynamic_cast<DynamicObjectGame*>(o) ? ToString(static_cast<DynamicStateObjectEnum>(id))
+                                                    : ToString(static_cast<StaticStateObjectEnum>(id)));
+    if (id == popup.currentState) return {};
+    const int cost = ScreenChangeStateObject::SwitchCost(popup.defaultState, id, popup.removeEnergy);
+    if (energy < cost)
+        return fmt::format("not enough energy for {} ({} needed, {} left)", name, cost, energy);
+    energy -= cost;
+    spent += cost;
+    popup.changeState(id);
+    return {};
+}
+
 namespace {
 
 float LargestRewindError(SaveDataTimeLineObject& recorder, bool& allAtFirst) {
@@ -358,9 +388,7 @@ HeadlessPlayResult PlayLevelHeadless(const HeadlessPlayRequest& request) {
     return result;
 }
 
-namespace {
-
-std::shared_ptr<const LevelSolution> LoadSolutionOf(int idLevel, std::string& error) {
+std::shared_ptr<const LevelSolution> LoadReferenceSolution(int idLevel, std::string& error) {
     std::vector<ContentProblem> problems;
     auto s = Content::LoadAsset<LevelSolution>(SolutionNameFor(idLevel), &problems);
     for (const ContentProblem& p : problems)
@@ -371,8 +399,6 @@ std::shared_ptr<const LevelSolution> LoadSolutionOf(int idLevel, std::string& er
     }
     return s;
 }
-
-}  // namespace
 
 int RunLevelCommand(int idLevel, const std::string& solutionFile, double fps, bool verbose) {
     HeadlessPlayRequest request;
@@ -399,72 +425,6 @@ int RunLevelCommand(int idLevel, const std::string& solutionFile, double fps, bo
     if (!r.unreached.empty()) std::printf("solution: %s\n", r.unreached.c_str());
     std::printf("%s\n", r.Line().c_str());
     return r.win ? 0 : 1;
-}
-
-int CheckLevelsCommand() {
-    std::vector<LevelInfo> catalogue;
-    {
-        // The catalogue is the game root's levelConfig in the game scene.
-        Engine engine;
-        std::vector<ContentProblem> problems;
-        if (!Content::LoadScene("scenes/game.json", SceneManager::GetActiveScene(), &problems)) {
-            for (const ContentProblem& p : problems)
-                std::printf("%s\n", p.ToString().c_str());
-            std::printf("check-levels: the game scene cannot be loaded\n");
-            return 1;
-        }
-        Quenrith* root = FindObjectOfType<Quenrith>();
-        if (root && root->levelConfig) catalogue = root->levelConfig->LevelsInformation;
-    }
-    if (catalogue.empty()) {
-        std::printf("check-levels: the catalogue lists no level\n");
-        return 1;
-    }
-    std::printf("%-5s %-9s %-40s %-6s %-40s %-20s %-6s %-6s %-6s %s\n", "id", "duration", "without help",
-                "cost", "with solution", "rewind (max error)", "30fps", "60fps", "144fps", "row");
-    int failedRows = 0;
-    for (const LevelInfo& info : catalogue) {
-        HeadlessPlayRequest plain;
-        plain.idLevel = info.idLevel;
-        plain.rewindAfterFail = true;
-        HeadlessPlayResult alone = PlayLevelHeadless(plain);
-        std::string error;
-        auto solution = LoadSolutionOf(info.idLevel, error);
-        bool ok = alone.loaded && alone.ended && !alone.win && alone.rewound && alone.rewindError < 1e-3f;
-        HeadlessPlayResult with;
-        std::string at[3];
-        const double rates[3] = {30, 60, 144};
-        if (solution) {
-            for (int i = 0; i < 3; ++i) {
-                HeadlessPlayRequest r;
-                r.idLevel = info.idLevel;
-                r.solution = solution;
-                r.fps = rates[i];
-                HeadlessPlayResult res = PlayLevelHeadless(r);
-                if (rates[i] == 60) with = res;
-                at[i] = res.win && res.solutionError.empty() && res.unreached.empty() ? "win" : "FAIL";
-                ok = ok && res.win && res.solutionError.empty() && res.unreached.empty();
-            }
-        } else {
-            ok = false;
-            for (auto& s : at)
-                s = "-";
-        }
-        std::string aloneText = alone.Line().substr(8);
-        std::string withText = solution ? with.Line().substr(8) : "no solution: " + error;
-        if (!with.solutionError.empty()) withText += " (" + with.solutionError + ")";
-        std::string rewind = alone.rewound ? fmt::format("ok ({:.5f})", alone.rewindError)
-                                           : fmt::format("FAIL ({:.5f})", alone.rewindError);
-        if (!alone.rewindDifference.empty())
-            std::printf("level %d rewind: %s\n", info.idLevel, alone.rewindDifference.c_str());
-        std::printf("%-5d %-9s %-40s %-6s %-40s %-20s %-6s %-6s %-6s %s\n", info.idLevel,
-                    fmt::format("{:.1f}s", info.timeLevel).c_str(), aloneText.c_str(),
-                    solution ? std::to_string(with.energySpent).c_str() : "-", withText.c_str(),
-                    rewind.c_str(), at[0].c_str(), at[1].c_str(), at[2].c_str(), ok ? "ok" : "FAIL");
-        if (!ok) ++failedRows;
-    }
-    std::printf("check-levels: %zu level(s), %d failed\n", catalogue.size(), failedRows);
-    return failedRows ? 1 : 0;
 }
 
 }  // namespace game

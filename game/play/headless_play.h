@@ -21,6 +21,7 @@ class Engine;
 
 namespace game {
 
+class BasicObjectGame;
 class Level;
 class Quenrith;
 
@@ -82,16 +83,19 @@ std::string ResolveSwitch(Level& level, const SolutionSwitch& sw, BasicObjectGam
 // paid is added to `spent`. Returns why the switch could not be made; empty when it was
 // made or not needed.
 std::string MakeSolutionSwitch(Level& level, const SolutionSwitch& sw, int& spent);
+// A switch for the solver, which plans with a budget of its own instead of the profile:
+// the object's own tap and state change, the cost (the popup's rule, SwitchCost) taken
+// from `energy` and added to `spent`, refused when `energy` falls short.
+std::string MakeSwitch(BasicObjectGame& object, int stateId, int& energy, int& spent);
 
 // `--level ID [--solution FILE] [--fps N] [--verbose]`: plays, prints the timeline with
 // `verbose`, then the result line last, and returns 0 for a win, 1 for a failure, 2 when
 // the level or the solution cannot be used.
 int RunLevelCommand(int idLevel, const std::string& solutionFile, double fps, bool verbose = false);
 
-// `--check-levels`: one row per catalogue level; returns 1 when any row fails.
-int CheckLevelsCommand();
-
 // The content name of a level's reference solution.
 std::string SolutionNameFor(int idLevel);
+// A level's reference solution from the content folder; null with the reason.
+std::shared_ptr<const LevelSolution> LoadReferenceSolution(int idLevel, std::string& error);
 
 }  // namespace game

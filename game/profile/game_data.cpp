@@ -39,6 +39,10 @@ ENGINE_REGISTER_RECORD(DefaultProfile) {
     t.Check([](const DefaultProfile& d, engine::CheckContext& ctx) {
         if (d.profileData.PlayerData.LevelFinished.empty())
             ctx.Problem("profileData", "PlayerData.LevelFinished must open at least one level");
+        const EnergyInformation& e = d.profileData.PlayerData.energyInfo;
+        if (e.Energy > e.MaxEnergy)
+            ctx.Problem("profileData", "PlayerData.energyInfo.Energy " + std::to_string(e.Energy) +
+                                           " is above MaxEnergy " + std::to_string(e.MaxEnergy));
     });
 }
 

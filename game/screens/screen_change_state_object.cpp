@@ -162,7 +162,8 @@ void ScreenChangeStateObject::OnPress(const std::string& widget) {
 
 void ScreenChangeStateObject::SelectState(int idState) {
     if (idState == currentStateObject) return;
-    if (idState != defaultState && !DataManager::Instance()->SpendEnergy(costChangeState)) {
+    if (idState != defaultState &&
+        !DataManager::Instance()->SpendEnergy(SwitchCost(defaultState, idState, costChangeState))) {
         ShowMessageLowEnergy(costChangeState);
         return;
     }

@@ -50,6 +50,11 @@ public:
 
     // Switches the object to `idState`, paying for a switch away from its default.
     void SelectState(int idState);
+    // What a switch to `toState` costs: `removeEnergy` away from the default state,
+    // nothing back to it.
+    static int SwitchCost(int defaultState, int toState, int removeEnergy) {
+        return toState != defaultState ? removeEnergy : 0;
+    }
     // Switches the close animation off.
     void HideAnimator();
     void ShowTips() override;

@@ -2,6 +2,7 @@
 
 #include "game/objects/dynamic_object_game.h"
 #include "game/objects/static_object_game.h"
+#include "platform/snapshot.h"
 
 namespace game {
 
@@ -90,6 +91,95 @@ void RecordInfoStaticObjectGame::RestorePositions() {
     currentTimer = InfoKeyStaticFrames.back().Timer;
     stateObject = InfoKeyStaticFrames.back().StateObject;
     InfoKeyStaticFrames.pop_back();
+}
+
+// ---- Snapshots. ----
+
+namespace {
+// Keyframes recorded since the snapshot are dropped. A record that stands before the
+// snapshot (play branched back and ended earlier) repeats its newest keyframe up to the
+// count the snapshot had: forward play never reads keyframes, only a rewind shows them.
+template <class List>
+void FitTo(List& list, StateReader& r) {
+    std::uint32_t n = r.Get<std::uint32_t>();
+    if (n < list.size()) list.erase(list.begin() + n, list.end());
+    if (n > list.size() && list.empty()) {
+        r.Fail();
+        return;
+    }
+    while (list.size() < n)
+        list.push_back(list.back());
+}
+}  // namespace
+
+void BaseRecordInfoObjectGame::SaveState(StateWriter& w) const {
+    w.Put(static_cast<std::uint32_t>(InfoKeyframes.size()));
+    w.Put(currentPosition);
+    w.Put(previousPosition);
+    w.Put(currentRotation);
+    w.Put(previousRotation);
+    w.Put(lastIndex);
+    w.Put(secondToLastIndex);
+    w.Put(popped);
+}
+
+void BaseRecordInfoObjectGame::LoadState(StateReader& r) {
+    FitTo(InfoKeyframes, r);
+    r.Get(currentPosition);
+    r.Get(previousPosition);
+    r.Get(currentRotation);
+    r.Get(previousRotation);
+    r.Get(lastIndex);
+    r.Get(secondToLastIndex);
+    r.Get(popped);
+}
+
+void RecordInfoDynamicObjectGame::SaveState(StateWriter& w) const {
+    BaseRecordInfoObjectGame::SaveState(w);
+    w.Put(static_cast<std::uint32_t>(InfoKeyDynamicFrames.size()));
+    w.Put(currentWaypoint);
+    w.Put(currentTimerWaitToStart);
+    w.Put(currentTimePath);
+    w.Put(currentTimerWait);
+    w.Put(currentSpeed);
+    w.Put(stateObject);
+}
+
+void RecordInfoDynamicObjectGame::LoadState(StateReader& r) {
+    BaseRecordInfoObjectGame::LoadState(r);
+    FitTo(InfoKeyDynamicFrames, r);
+    r.Get(currentWaypoint);
+    r.Get(currentTimerWaitToStart);
+    r.Get(currentTimePath);
+    r.Get(currentTimerWait);
+    r.Get(currentSpeed);
+    r.Get(stateObject);
+}
+
+void RecordInfoDynamicObjectGameWithAnim::SaveState(StateWriter& w) const {
+    RecordInfoDynamicObjectGame::SaveState(w);
+    w.Put(static_cast<std::uint32_t>(AnimatorKeyFrame.size()));
+    w.Put(CurrentAnimatorKey);
+}
+
+void RecordInfoDynamicObjectGameWithAnim::LoadState(StateReader& r) {
+    RecordInfoDynamicObjectGame::LoadState(r);
+    FitTo(AnimatorKeyFrame, r);
+    r.Get(CurrentAnimatorKey);
+}
+
+void RecordInfoStaticObjectGame::SaveState(StateWriter& w) const {
+    BaseRecordInfoObjectGame::SaveState(w);
+    w.Put(static_cast<std::uint32_t>(InfoKeyStaticFrames.size()));
+    w.Put(currentTimer);
+    w.Put(stateObject);
+}
+
+void RecordInfoStaticObjectGame::LoadState(StateReader& r) {
+    BaseRecordInfoObjectGame::LoadState(r);
+    FitTo(InfoKeyStaticFrames, r);
+    r.Get(currentTimer);
+    r.Get(stateObject);
 }
 
 }  // namespace game

@@ -70,6 +70,12 @@ public:
     virtual void Record();
     // Pops the newest keyframe (never the last one) and exposes it and the one before it.
     virtual void RestorePositions();
+    // For a scene snapshot taken in forward play: how many keyframes there are and what the
+    // last pop exposed (the keyframes themselves are not kept: forward play never reads
+    // them). LoadState drops the keyframes recorded since, or repeats the newest one up
+    // to the count then when the record stands before the snapshot.
+    virtual void SaveState(engine::StateWriter& w) const;
+    virtual void LoadState(engine::StateReader& r);
 
     engine::Ref<BasicObjectGame> ObjectGame;
     KeyframeList<BasicInfoKeyframes> InfoKeyframes;
@@ -90,6 +96,8 @@ public:
         : BaseRecordInfoObjectGame(objectGame) {}
     void Record() override;
     void RestorePositions() override;
+    void SaveState(engine::StateWriter& w) const override;
+    void LoadState(engine::StateReader& r) override;
 
     // One keyframe left: the rewind has reached the start.
     bool AtFirstKeyframe() const { return InfoKeyDynamicFrames.size() < 2; }
@@ -113,6 +121,8 @@ public:
         : RecordInfoDynamicObjectGame(objectGame), Animator(animator) {}
     void Record() override;
     void RestorePositions() override;
+    void SaveState(engine::StateWriter& w) const override;
+    void LoadState(engine::StateReader& r) override;
 
     // The animation state a rewind step plays: the popped keyframe's, at the first keyframe its own.
     int RewoundAnimatorKey() const;
@@ -128,6 +138,8 @@ public:
     explicit RecordInfoStaticObjectGame(BasicObjectGame* objectGame) : BaseRecordInfoObjectGame(objectGame) {}
     void Record() override;
     void RestorePositions() override;
+    void SaveState(engine::StateWriter& w) const override;
+    void LoadState(engine::StateReader& r) override;
 
     bool AtFirstKeyframe() const { return InfoKeyStaticFrames.size() < 2; }
     // The timer and state a rewind step gives the object: the popped keyframe's, at the

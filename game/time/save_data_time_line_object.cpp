@@ -1,9 +1,12 @@
 #include "game/time/save_data_time_line_object.h"
 
+#include <algorithm>
+
 #include "game/level/play_state.h"
 #include "game/objects/basic_object_game.h"
 #include "game/time/controller_time.h"
 #include "platform/physics.h"
+#include "platform/snapshot.h"
 
 namespace game {
 
@@ -15,10 +18,12 @@ void SaveDataTimeLineObject::Init(int keyframeCount, int speedReversSteps) {
     dataTimeLineObject.clear();
     timeLine.assign(1, 0.0f);
     // K below 1 would divide by zero in the blend; a rewind needs at least one step a frame.
-    keyframe = keyframeCount < 1 ? 1 : keyframeCount;
-    speedRevers = speedReversSteps < 1 ? 1 : speedReversSteps;
-    if (keyframeCount < 1 || speedReversSteps < 1)
-        Debug::LogWarning("TimeConfig: keyframe and speedRevers must be at least 1 (got " +
+    // The tops keep a frame's rewind work and the counters bounded whatever a config says.
+    keyframe = std::clamp(keyframeCount, 1, kMaxKeyframe);
+    speedRevers = std::clamp(speedReversSteps, 1, kMaxSpeedRevers);
+    if (keyframe != keyframeCount || speedRevers != speedReversSteps)
+        Debug::LogWarning("TimeConfig: keyframe must be within 1.." + std::to_string(kMaxKeyframe) +
+                          " and speedRevers within 1.." + std::to_string(kMaxSpeedRevers) + " (got " +
                           std::to_string(keyframeCount) + ", " + std::to_string(speedReversSteps) + ")");
     initialised = true;
 }
@@ -93,6 +98,26 @@ Routine SaveDataTimeLineObject::ReversToStartEnumerator(std::function<void()> fi
         reverseCounter = 0;
     }
     if (finishRevers) finishRevers();
+}
+
+void SaveDataTimeLineObject::SaveState(StateWriter& w) const {
+    w.Put(static_cast<std::uint32_t>(timeLine.size()));
+    w.Put(firstRun);
+    w.Put(frameCounter);
+    w.Put(reverseCounter);
+}
+
+void SaveDataTimeLineObject::LoadState(StateReader& r) {
+    // As the objects' records: times since are dropped, missing ones repeat the newest.
+    std::uint32_t n = r.Get<std::uint32_t>();
+    if (n == 0) {
+        r.Fail();
+        return;
+    }
+    timeLine.resize(n, timeLine.back());
+    r.Get(firstRun);
+    r.Get(frameCounter);
+    r.Get(reverseCounter);
 }
 
 }  // namespace game

@@ -12,6 +12,11 @@
 
 #include "platform/scene.h"
 
+namespace engine {
+class StateReader;
+class StateWriter;
+}  // namespace engine
+
 namespace game {
 
 class BasicObjectGame;
@@ -21,6 +26,10 @@ class SaveDataTimeLineObject {
 public:
     // `owner` holds the level timer that the recorder moves during a rewind.
     explicit SaveDataTimeLineObject(ControllerTime* owner);
+
+    // The highest cadence and rewind speed the recorder takes; larger ones are clamped.
+    static constexpr int kMaxKeyframe = 600;
+    static constexpr int kMaxSpeedRevers = 100;
 
     void Init(int keyframe, int speedRevers);
     // Registers an object once; later registrations of the same object do nothing.
@@ -40,6 +49,12 @@ public:
     int Keyframe() const { return keyframe; }
     int SpeedRevers() const { return speedRevers; }
     bool IsInitialised() const { return initialised; }
+
+    // For a scene snapshot taken in forward play (the timeline's length and the counters;
+    // each object keeps its own record). LoadState drops the keyframe times recorded
+    // since, or repeats the newest one up to the length then.
+    void SaveState(engine::StateWriter& w) const;
+    void LoadState(engine::StateReader& r);
 
 private:
     void Record(float currentTime);

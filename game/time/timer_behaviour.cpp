@@ -2,6 +2,7 @@
 
 #include "platform/math.h"
 #include "platform/scene.h"
+#include "platform/snapshot.h"
 
 namespace game {
 
@@ -55,6 +56,22 @@ void TimerBehaviour::TimeEnd() {
 
 void TimerBehaviour::InformTime() {
     if (TimerAction) TimerAction(currentTime);
+}
+
+void TimerBehaviour::SaveState(engine::StateWriter& w) const {
+    w.Put(currentTime);
+    w.Put(lastCurrentTime);
+    w.Put(needTimer);
+    w.Put(timerEnd);
+    w.Put(isBackTimer);
+}
+
+void TimerBehaviour::LoadState(engine::StateReader& r) {
+    r.Get(currentTime);
+    r.Get(lastCurrentTime);
+    r.Get(needTimer);
+    r.Get(timerEnd);
+    r.Get(isBackTimer);
 }
 
 }  // namespace game

@@ -5,6 +5,11 @@
 
 #include <functional>
 
+namespace engine {
+class StateReader;
+class StateWriter;
+}  // namespace engine
+
 namespace game {
 
 class TimerBehaviour {
@@ -24,6 +29,10 @@ public:
     // The time to rewind towards (not the shown time).
     void SetCurrentTime(float time) { lastCurrentTime = time; }
     void TimeEnd();
+
+    // Every field but the callbacks, for a scene snapshot.
+    void SaveState(engine::StateWriter& w) const;
+    void LoadState(engine::StateReader& r);
 
     float CurrentTime() const { return currentTime; }
     float LastCurrentTime() const { return lastCurrentTime; }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/animation.h"
+#include "platform/snapshot.h"
 
 namespace engine {
 
@@ -136,6 +137,79 @@ Animator::Runtime& Animator::EnsureRuntime() const {
         QueueEvent(rt.current, true, 0);
     }
     return rt;
+}
+
+void Animator::SaveState(StateWriter& w) const {
+    const Runtime& rt = EnsureRuntime();
+    w.Put(speed);
+    w.PutVector(rt.floats);
+    w.PutVector(rt.bools);
+    w.Put(rt.current);
+    w.Put(rt.time);
+    w.Put(rt.fresh);
+    w.Put(rt.next);
+    w.Put(rt.nextTime);
+    w.Put(rt.fadeElapsed);
+    w.Put(rt.fadeDuration);
+    w.PutVector(rt.snapshot);
+    w.Put(static_cast<std::uint32_t>(rt.bindings.size()));
+    for (const Runtime::Binding& b : rt.bindings) {
+        w.Put(b.euler);
+        w.Put(b.written);
+        w.Put(b.wroteRotation);
+    }
+    w.Put(static_cast<std::uint32_t>(rt.events.size()));
+    for (const Runtime::Event& e : rt.events) {
+        w.Put(e.state);
+        w.Put(e.enter);
+        w.PutString(e.info.name);
+        w.Put(e.info.shortNameHash);
+        w.Put(e.info.fullPathHash);
+        w.Put(e.info.normalizedTime);
+        w.Put(e.info.length);
+        w.Put(e.info.speed);
+        w.Put(e.info.speedMultiplier);
+        w.Put(e.info.loop);
+    }
+}
+
+void Animator::LoadState(StateReader& r) {
+    Runtime& rt = EnsureRuntime();
+    r.Get(speed);
+    const size_t floats = rt.floats.size(), bools = rt.bools.size(), targets = rt.snapshot.size();
+    r.GetVector(rt.floats);
+    r.GetVector(rt.bools);
+    r.Get(rt.current);
+    r.Get(rt.time);
+    r.Get(rt.fresh);
+    r.Get(rt.next);
+    r.Get(rt.nextTime);
+    r.Get(rt.fadeElapsed);
+    r.Get(rt.fadeDuration);
+    r.GetVector(rt.snapshot);
+    if (rt.floats.size() != floats || rt.bools.size() != bools || rt.snapshot.size() != targets ||
+        r.Get<std::uint32_t>() != rt.bindings.size()) {
+        r.Fail();
+        return;
+    }
+    for (Runtime::Binding& b : rt.bindings) {
+        r.Get(b.euler);
+        r.Get(b.written);
+        r.Get(b.wroteRotation);
+    }
+    rt.events.resize(r.Get<std::uint32_t>());
+    for (Runtime::Event& e : rt.events) {
+        r.Get(e.state);
+        r.Get(e.enter);
+        r.GetString(e.info.name);
+        r.Get(e.info.shortNameHash);
+        r.Get(e.info.fullPathHash);
+        r.Get(e.info.normalizedTime);
+        r.Get(e.info.length);
+        r.Get(e.info.speed);
+        r.Get(e.info.speedMultiplier);
+        r.Get(e.info.loop);
+    }
 }
 
 void Animator::SetController(std::shared_ptr<AnimatorController> c) {

@@ -4,12 +4,12 @@
 // every component's checks run; only when no problem was found is it attached,
 // so bad content never half-loads.
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
+#include <unordered_map>
 
 #include "platform/content.h"
+#include "platform/storage.h"
 
 namespace engine {
 
@@ -105,6 +105,18 @@ public:
     ReadContext& ctx() { return ctx_; }
 
     std::unique_ptr<GameObject> BuildNode(const Json& node, const std::string& path, bool setsBase) {
+        // A file nests at most 256 deep, but templates inside templates add up; the guard keeps
+        // the building recursion off the end of the stack whatever the chain of files.
+        if (depth_ >= kMaxTreeDepth) {
+            Problem(path, "objects nested more than " + std::to_string(kMaxTreeDepth) +
+                              " deep (templates inside templates included)");
+            return nullptr;
+        }
+        struct Deeper {
+            int& d;
+            explicit Deeper(int& depth) : d(depth) { ++d; }
+            ~Deeper() { --d; }
+        } deeper(depth_);
         if (!node.is_object()) {
             Problem(path, std::string("expected an object node, got ") + detail::JsonTypeName(node));
             return nullptr;
@@ -198,18 +210,24 @@ private:
         if (node.contains("position")) {
             Vector3 p = tr.localPosition();
             detail::FieldScope s(ctx_, "position");
+            if (const ValueLimit* limit = FindValueLimit("GameObject", "position"))
+                detail::CheckValueLimit(*limit, node["position"], ctx_);
             FieldCodec<Vector3>::Read(p, node["position"], ctx_);
             tr.SetLocalPosition(p);
         }
         if (node.contains("rotation")) {
             Quaternion q = tr.localRotation();
             detail::FieldScope s(ctx_, "rotation");
+            if (const ValueLimit* limit = FindValueLimit("GameObject", "rotation"))
+                detail::CheckValueLimit(*limit, node["rotation"], ctx_);
             FieldCodec<Quaternion>::Read(q, node["rotation"], ctx_);
             tr.SetLocalRotation(q);
         }
         if (node.contains("scale")) {
             Vector3 v = tr.localScale();
             detail::FieldScope s(ctx_, "scale");
+            if (const ValueLimit* limit = FindValueLimit("GameObject", "scale"))
+                detail::CheckValueLimit(*limit, node["scale"], ctx_);
             FieldCodec<Vector3>::Read(v, node["scale"], ctx_);
             tr.SetLocalScale(v);
         }
@@ -240,7 +258,10 @@ private:
                 ctx_.Problem("unknown field of " + type.name());
                 continue;
             }
+            const int before = ctx_.problemCount();
             f->read(&c, it.value(), ctx_);
+            if (const ValueLimit* limit = FindValueLimit(&type, key); limit && ctx_.problemCount() == before)
+                detail::CheckValueLimit(*limit, it.value(), ctx_);
         }
     }
 
@@ -401,10 +422,34 @@ private:
         ctx_.sceneLevel = saveScene;
     }
 
+    // The first child of `parent` with this name, as Transform::Find takes it. Children are
+    // indexed once per parent, so a file with many references to many siblings resolves
+    // in time that grows with its length.
+    Transform* Child(Transform& parent, std::string_view name) {
+        auto [it, fresh] = childIndex_.try_emplace(&parent);
+        if (fresh)
+            for (int i = 0; i < parent.childCount(); ++i) {
+                Transform* c = parent.GetChild(i);
+                it->second.try_emplace(c->gameObject().name(), c);
+            }
+        auto found = it->second.find(std::string(name));
+        return found == it->second.end() ? nullptr : found->second;
+    }
+    Transform* FindBelow(Transform& from, std::string_view path) {
+        Transform* t = &from;
+        while (t && !path.empty()) {
+            size_t slash = path.find('/');
+            std::string_view part = path.substr(0, slash);
+            path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+            if (!part.empty()) t = Child(*t, part);
+        }
+        return t;
+    }
+
     GameObject* FindFrom(GameObject* base, std::string_view path, bool sceneLevel) {
         if (path.empty()) return base;
         if (base && !sceneLevel) {
-            Transform* t = base->transform().Find(path);
+            Transform* t = FindBelow(base->transform(), path);
             return t ? &t->gameObject() : nullptr;
         }
         size_t slash = path.find('/');
@@ -412,7 +457,7 @@ private:
         for (GameObject* r : sceneRoots_)
             if (r->name() == first) {
                 if (slash == std::string_view::npos) return r;
-                Transform* t = r->transform().Find(path.substr(slash + 1));
+                Transform* t = FindBelow(r->transform(), path.substr(slash + 1));
                 return t ? &t->gameObject() : nullptr;
             }
         return nullptr;
@@ -431,8 +476,17 @@ private:
         }
         GameObject* target = nullptr;
         if (path.rfind("@ext:", 0) == 0) {
-            size_t i = std::stoul(path.substr(5));
-            if (i >= ctx_.externals.size()) return fail("reference \"" + p.path + "\" has no target");
+            // Written by Describe for objects outside a copied tree; content may carry anything here.
+            size_t i = 0;
+            const std::string digits = path.substr(5);
+            bool number = !digits.empty() && digits.size() <= 9;
+            for (char c : digits)
+                if (c < '0' || c > '9')
+                    number = false;
+                else
+                    i = i * 10 + static_cast<size_t>(c - '0');
+            if (!number || i >= ctx_.externals.size())
+                return fail("reference \"" + p.path + "\" has no target");
             Object* o = ctx_.externals[i];
             if (auto* g = dynamic_cast<GameObject*>(o)) {
                 target = g;
@@ -460,6 +514,9 @@ private:
     std::vector<std::string> prefabStack_;
     std::vector<GameObject*> sceneRoots_;
     std::string rootFile_;
+    std::unordered_map<const Transform*, std::unordered_map<std::string, Transform*>> childIndex_;
+    static constexpr int kMaxTreeDepth = 256;
+    int depth_ = 0;
 };
 
 }  // namespace
@@ -484,24 +541,24 @@ bool ReadJson(const std::string& name, Json& out, std::vector<ContentProblem>* p
         AddProblem(problems, name, "not a content name (absolute, or outside the content folder)");
         return false;
     }
-    std::ifstream in(full, std::ios::binary);
-    if (!in) {
-        AddProblem(problems, name, "cannot be read (missing file?)");
+    // The shared reader: never blocks on a pipe, refuses what is not a file and
+    // turns every parser complaint (overflowing numbers included) into this problem.
+    std::string error;
+    std::optional<std::string> text = Storage::ReadFile(full, &error);
+    if (!text) {
+        AddProblem(problems, name, "cannot be read: " + error);
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
-    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+    if (text->find_first_not_of(" \t\r\n") == std::string::npos) {
         AddProblem(problems, name, "empty file");
         return false;
     }
-    try {
-        out = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        AddProblem(problems, name, std::string("not valid JSON: ") + e.what());
+    std::optional<Json> doc = Storage::ParseJson(*text, &error);
+    if (!doc) {
+        AddProblem(problems, name, "not valid JSON: " + error);
         return false;
     }
+    out = std::move(*doc);
     return true;
 }
 
@@ -772,8 +829,17 @@ std::vector<ContentProblem> CheckAll(int* filesChecked) {
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(root, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (!it->is_regular_file() || it->path().extension() != ".json") continue;
-        names.push_back(fs::relative(it->path(), root).generic_string());
+        // Whatever stands under a .json name is read, so a folder, a pipe or a broken
+        // link in a file's place is reported as what it is rather than skipped.
+        if (it->path().extension() != ".json") continue;
+        std::error_code kind;
+        if (it->is_directory(kind) && !it->is_symlink(kind)) {
+            problems.push_back({it->path().lexically_relative(root).generic_string(), "", "", "",
+                                "cannot be read: is a folder, not a file"});
+            it.disable_recursion_pending();
+            continue;
+        }
+        names.push_back(it->path().lexically_relative(root).generic_string());
     }
     if (ec)
         problems.push_back({root.string(), "", "", "", "cannot list the content folder: " + ec.message()});

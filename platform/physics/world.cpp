@@ -7,6 +7,7 @@
 
 #include "platform/physics.h"
 #include "platform/physics/shapes.h"
+#include "platform/snapshot.h"
 
 namespace engine {
 
@@ -540,6 +541,70 @@ void PhysicsWorld::Deliver(Collider* self, Collider* other, bool enter) {
             r.c->OnTriggerExit(*other);
     }
     receivers_.clear();
+}
+
+void PhysicsWorld::SaveState(StateWriter& w) const {
+    w.Put(static_cast<std::uint32_t>(overlaps_.size()));
+    for (const Pair& p : overlaps_) {
+        w.Put(p.idA);
+        w.Put(p.idB);
+    }
+    std::uint32_t moving = 0;
+    for (const Rigidbody* rb : pending_)
+        if (rb) ++moving;
+    w.Put(moving);
+    for (const Rigidbody* rb : pending_) {
+        if (!rb) continue;
+        w.Put(rb->instanceId());
+        w.Put(rb->movePending_);
+        w.Put(rb->targetPosition_);
+        w.Put(rb->rotatePending_);
+        w.Put(rb->targetRotation_);
+    }
+}
+
+void PhysicsWorld::LoadState(StateReader& r) {
+    std::unordered_map<std::int64_t, Collider*> byId;
+    for (Collider* c : all_)
+        byId.emplace(c->instanceId(), c);
+    std::uint32_t n = r.Get<std::uint32_t>();
+    std::vector<Pair> pairs;
+    pairs.reserve(n);
+    for (std::uint32_t i = 0; i < n && r.ok(); ++i) {
+        Pair p{r.Get<std::int64_t>(), r.Get<std::int64_t>(), nullptr, nullptr};
+        auto a = byId.find(p.idA), b = byId.find(p.idB);
+        if (a == byId.end() || b == byId.end()) {
+            r.Fail();
+            return;
+        }
+        p.a = a->second;
+        p.b = b->second;
+        pairs.push_back(p);
+    }
+    overlaps_ = std::move(pairs);
+    for (Rigidbody* rb : pending_)
+        if (rb) {
+            rb->pendingSlot_ = -1;
+            rb->movePending_ = rb->rotatePending_ = false;
+        }
+    pending_.clear();
+    std::unordered_map<std::int64_t, Rigidbody*> bodies;
+    for (Rigidbody* rb : bodies_)
+        bodies.emplace(rb->instanceId(), rb);
+    std::uint32_t moving = r.Get<std::uint32_t>();
+    for (std::uint32_t i = 0; i < moving && r.ok(); ++i) {
+        auto it = bodies.find(r.Get<std::int64_t>());
+        if (it == bodies.end()) {
+            r.Fail();
+            return;
+        }
+        Rigidbody* rb = it->second;
+        r.Get(rb->movePending_);
+        r.Get(rb->targetPosition_);
+        r.Get(rb->rotatePending_);
+        r.Get(rb->targetRotation_);
+        RequestMove(rb);
+    }
 }
 
 bool PhysicsWorld::IsOverlapping(const Collider& a, const Collider& b) const {

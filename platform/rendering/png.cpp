@@ -11,6 +11,9 @@
 #include <stb/stb_image_write.h>
 #endif
 
+#include <climits>
+#include <optional>
+
 #include "platform/storage.h"
 
 namespace engine::Png {
@@ -57,7 +60,11 @@ bool Write(const std::string& path, const PixelImage& image, std::string* error)
 bool Read(const std::string& path, PixelImage& out) {
 #if QUEN_HAVE_STB
     int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 3);
+    // The shared reader: a pipe or a folder in a picture's place is refused, not waited on.
+    std::optional<std::string> bytes = Storage::ReadFile(path);
+    if (!bytes || bytes->size() > INT_MAX) return false;
+    unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
+                                                static_cast<int>(bytes->size()), &w, &h, &n, 3);
     if (!data) return false;
     out.width = w;
     out.height = h;

@@ -140,6 +140,26 @@ size_t Engine::routineCount() const {
     return n;
 }
 
+Engine::Clock Engine::clock() const {
+    const Impl& i = *impl_;
+    return Clock{i.unscaledDelta, i.delta,       i.time,      i.unscaledTime, i.fixedTime,
+                 i.realtime,      i.accumulator, i.timeScale, i.fixedDelta,   i.frame};
+}
+
+void Engine::SetClock(const Clock& c) {
+    Impl& i = *impl_;
+    i.unscaledDelta = c.unscaledDelta;
+    i.delta = c.delta;
+    i.time = c.time;
+    i.unscaledTime = c.unscaledTime;
+    i.fixedTime = c.fixedTime;
+    i.realtime = c.realtime;
+    i.accumulator = c.accumulator;
+    i.timeScale = c.timeScale;
+    i.fixedDelta = c.fixedDelta;
+    i.frame = c.frame;
+}
+
 void Engine::Quit() {
     quitRequested_ = true;
     if (!impl_->inFrame) impl_->NotifyQuit();

@@ -1,4 +1,6 @@
 // Type registry, enumeration names, value codecs and the read/write contexts.
+#include <fmt/format.h>
+
 #include <cmath>
 #include <map>
 
@@ -166,6 +168,30 @@ void TypeInfo::RunChecks(const void* self, CheckContext& ctx) const {
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         for (auto& check : (*it)->checks_)
             check(self, ctx);
+}
+
+namespace {
+std::map<std::pair<std::string, std::string>, ValueLimit, std::less<>>& Limits() {
+    static std::map<std::pair<std::string, std::string>, ValueLimit, std::less<>> m;
+    return m;
+}
+}  // namespace
+
+void SetValueLimit(std::string typeName, std::string field, double lo, double hi, std::string unit) {
+    Limits()[{std::move(typeName), std::move(field)}] = ValueLimit{lo, hi, std::move(unit)};
+}
+
+const ValueLimit* FindValueLimit(std::string_view typeName, std::string_view field) {
+    auto& m = Limits();
+    auto it = m.find(std::make_pair(std::string(typeName), std::string(field)));
+    return it == m.end() ? nullptr : &it->second;
+}
+
+const ValueLimit* FindValueLimit(const TypeInfo* type, std::string_view field) {
+    if (Limits().empty()) return nullptr;
+    for (const TypeInfo* t = type; t; t = t->base())
+        if (const ValueLimit* l = FindValueLimit(t->name(), field)) return l;
+    return nullptr;
 }
 
 namespace TypeRegistry {
@@ -357,8 +383,9 @@ void ReadInt(const Json& v, long long lo, long long hi, long long& out, ReadCont
     }
     if (v.is_number_float()) {
         double d = v.get<double>();
+        // hi + 1 is exact where hi itself would round up (2^63 - 1 becomes 2^63).
         if (std::isfinite(d) && d == std::floor(d) && d >= static_cast<double>(lo) &&
-            d <= static_cast<double>(hi)) {
+            d < static_cast<double>(hi) + 1.0) {
             out = static_cast<long long>(d);
             return;
         }
@@ -380,6 +407,23 @@ void ReadFloats(const Json& v, float* out, int n, int minN, ReadContext& ctx, co
     }
 }
 
+void CheckValueLimit(const ValueLimit& limit, const Json& v, ReadContext& ctx) {
+    if (v.is_number()) {
+        const double x = v.get<double>();
+        if (std::isfinite(x) && x >= limit.lo && x <= limit.hi) return;
+        ctx.Problem(fmt::format("must be within {:g}..{:g}{}{}, is {:.10g}", limit.lo, limit.hi,
+                                limit.unit.empty() ? "" : " ", limit.unit, x));
+        return;
+    }
+    if (!v.is_array() && !v.is_object()) return;
+    // One report a field: a long list of wrong numbers says the same thing each time.
+    const int before = ctx.problemCount();
+    for (const Json& item : v) {
+        CheckValueLimit(limit, item, ctx);
+        if (ctx.problemCount() != before) return;
+    }
+}
+
 void ReadRecordFields(const TypeInfo& type, void* self, const Json& v, ReadContext& ctx) {
     if (!v.is_object()) {
         ctx.Problem("expected an object with the fields of " + type.name() + ", got " + JsonTypeName(v));
@@ -392,7 +436,10 @@ void ReadRecordFields(const TypeInfo& type, void* self, const Json& v, ReadConte
             ctx.Problem("unknown field of " + type.name());
             continue;
         }
+        const int before = ctx.problemCount();
         f->read(self, it.value(), ctx);
+        if (const ValueLimit* limit = FindValueLimit(&type, it.key()); limit && ctx.problemCount() == before)
+            CheckValueLimit(*limit, it.value(), ctx);
     }
     for (const FieldInfo* f : type.AllFields())
         if (f->required && (!v.contains(f->name) || v[f->name].is_null())) {

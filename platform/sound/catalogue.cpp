@@ -1,12 +1,11 @@
 // The sound catalogue: its record table, reading it with the clips' WAV headers, and its content check.
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "platform/content.h"
 #include "platform/sound.h"
+#include "platform/storage.h"
 
 namespace engine {
 
@@ -50,20 +49,18 @@ std::vector<SoundClip> ReadSoundCatalogue(const std::string& folder, const std::
     auto problem = [&](std::string field, std::string message) {
         problems.push_back({shownName, "", field.empty() ? "" : kType, std::move(field), std::move(message)});
     };
-    std::ifstream in(folder + "/manifest.json", std::ios::binary);
-    if (!in) {
-        problem("", "cannot be read");
+    std::string error;
+    std::optional<std::string> text = Storage::ReadFile(folder + "/manifest.json", &error);
+    if (!text) {
+        problem("", "cannot be read: " + error);
         return {};
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    Json doc;
-    try {
-        doc = Json::parse(text.str());
-    } catch (const Json::exception& e) {
-        problem("", std::string("is not valid JSON: ") + e.what());
+    std::optional<Json> parsed = Storage::ParseJson(*text, &error);
+    if (!parsed) {
+        problem("", "is not valid JSON: " + error);
         return {};
     }
+    Json doc = std::move(*parsed);
     if (!doc.is_object() || !doc.contains("type") || !doc["type"].is_string() ||
         doc["type"].get<std::string>() != kType) {
         problem("", "an asset file needs \"type\": \"" + kType + "\"");
@@ -102,6 +99,10 @@ std::vector<SoundClip> ReadSoundCatalogue(const std::string& folder, const std::
         std::string why;
         if (!ReadWavInfo(clip.path, wav, &why)) {
             problem(at + ".file", "\"" + e.file + "\" " + why);
+            continue;
+        }
+        if (!(wav.length > 0)) {
+            problem(at + ".file", "\"" + e.file + "\" holds no sound (its data chunk is empty)");
             continue;
         }
         if (e.length > 0 && std::abs(e.length - wav.length) > 1e-3f)

@@ -1,8 +1,9 @@
 // WAV header reading: the format chunk and the size of the data chunk, nothing else.
 #include <cstring>
-#include <fstream>
+#include <optional>
 
 #include "platform/sound.h"
+#include "platform/storage.h"
 
 namespace engine {
 
@@ -22,28 +23,31 @@ bool Fail(std::string* error, const std::string& why) {
 }  // namespace
 
 bool ReadWavInfo(const std::string& path, WavInfo& out, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Fail(error, "cannot be opened");
-    unsigned char riff[12];
-    if (!in.read(reinterpret_cast<char*>(riff), 12)) return Fail(error, "is shorter than a WAV header");
-    if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
+    // The shared reader: a pipe or a folder under a clip's name is refused, not waited on.
+    std::string why;
+    std::optional<std::string> bytes = Storage::ReadFile(path, &why);
+    if (!bytes) return Fail(error, why.rfind("is ", 0) == 0 ? why : "cannot be opened");
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes->data());
+    const size_t size = bytes->size();
+    if (size < 12) return Fail(error, "is shorter than a WAV header");
+    if (std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0)
         return Fail(error, "is not a RIFF WAVE file");
 
     bool haveFormat = false;
     WavInfo info;
+    size_t at = 12;
     // Chunks until the data chunk; a data chunk before the format chunk is malformed.
-    for (int guard = 0; guard < 64; ++guard) {
-        unsigned char head[8];
-        if (!in.read(reinterpret_cast<char*>(head), 8)) break;
-        std::uint32_t size = U32(head + 4);
+    for (int guard = 0; guard < 64 && size - at >= 8; ++guard) {
+        const unsigned char* head = p + at;
+        const std::uint32_t chunk = U32(head + 4);
+        at += 8;
         if (std::memcmp(head, "fmt ", 4) == 0) {
-            if (size < 16) return Fail(error, "has a format chunk of " + std::to_string(size) + " bytes");
-            unsigned char fmt[16];
-            if (!in.read(reinterpret_cast<char*>(fmt), 16))
-                return Fail(error, "ends inside its format chunk");
+            if (chunk < 16) return Fail(error, "has a format chunk of " + std::to_string(chunk) + " bytes");
+            if (size - at < 16) return Fail(error, "ends inside its format chunk");
+            const unsigned char* fmt = p + at;
             std::uint16_t format = U16(fmt);
             info.channels = U16(fmt + 2);
-            info.sampleRate = static_cast<int>(U32(fmt + 4));
+            info.sampleRate = static_cast<int>(U32(fmt + 4) > 1000000 ? 0 : U32(fmt + 4));
             info.bitsPerSample = U16(fmt + 14);
             if (format != 1)
                 return Fail(error, "is not uncompressed PCM (format " + std::to_string(format) + ")");
@@ -51,29 +55,25 @@ bool ReadWavInfo(const std::string& path, WavInfo& out, std::string* error) {
                 (info.bitsPerSample != 8 && info.bitsPerSample != 16 && info.bitsPerSample != 24 &&
                  info.bitsPerSample != 32))
                 return Fail(error, "has an unusable format (" + std::to_string(info.channels) +
-                                       " channels, " + std::to_string(info.sampleRate) + " Hz, " +
+                                       " channels, " + std::to_string(U32(fmt + 4)) + " Hz, " +
                                        std::to_string(info.bitsPerSample) + " bits)");
             haveFormat = true;
-            in.seekg(static_cast<std::streamoff>(size - 16 + (size & 1)), std::ios::cur);
         } else if (std::memcmp(head, "data", 4) == 0) {
             if (!haveFormat) return Fail(error, "has its data before its format");
             const std::uint32_t frameBytes =
                 static_cast<std::uint32_t>(info.channels) * (info.bitsPerSample / 8);
-            info.frames = size / frameBytes;
+            info.frames = chunk / frameBytes;
             info.length = static_cast<float>(static_cast<double>(info.frames) / info.sampleRate);
             // The header may promise more than the file holds (a cut download); believe the file.
-            std::streampos here = in.tellg();
-            in.seekg(0, std::ios::end);
-            std::streampos end = in.tellg();
-            if (end - here < static_cast<std::streamoff>(size))
+            if (size - at < chunk)
                 return Fail(error,
-                            "is cut short: its data chunk promises " + std::to_string(size) + " bytes");
+                            "is cut short: its data chunk promises " + std::to_string(chunk) + " bytes");
             out = info;
             return true;
-        } else {
-            in.seekg(static_cast<std::streamoff>(size + (size & 1)), std::ios::cur);
         }
-        if (!in) break;
+        const std::uint64_t skip = static_cast<std::uint64_t>(chunk) + (chunk & 1);
+        if (skip > size - at) break;
+        at += static_cast<size_t>(skip);
     }
     return Fail(error, haveFormat ? "has no data chunk" : "has no format chunk");
 }

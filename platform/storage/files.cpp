@@ -97,6 +97,23 @@ long TemporaryOwner(const std::string& name) {
     return pid;
 }
 
+// What stands at a path that is not a readable regular file, named for a message.
+std::string KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISLNK(mode)) return "a link";
+    return "not a regular file";
+}
+
+std::string NotAFile(const std::string& path, const struct stat& st) {
+    struct stat own {};
+    std::string what = KindOf(st.st_mode);
+    if (::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode)) what = "a link to " + what;
+    return "is " + what + ", not a file";
+}
+
 int JsonDepth(std::string_view text) {
     int depth = 0, deepest = 0;
     bool inString = false, escaped = false;
@@ -207,11 +224,22 @@ std::optional<std::string> ReadFile(const std::string& path, std::string* error)
     };
     // Non-blocking so that a pipe in the file's place cannot stall us.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return fail(ErrnoText(errno));
+    if (fd < 0) {
+        const int err = errno;
+        struct stat own {};
+        if (err == ENOENT && ::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode))
+            return fail("is a link to nothing");
+        return fail(ErrnoText(err));
+    }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
         ::close(fd);
-        return fail("not a regular file");
+        return fail(ErrnoText(err));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(NotAFile(path, st));
     }
     if (st.st_size > kMaxReadBytes) {
         ::close(fd);
@@ -311,8 +339,12 @@ std::optional<Json> ParseJson(std::string_view text, std::string* error) {
     }
     try {
         return Json::parse(text.begin(), text.end());
-    } catch (const Json::exception& e) {
-        if (error) *error = e.what();
+    } catch (const std::exception& e) {
+        // "[json.exception.parse_error.101] parse error at line 2, column 5: ..." without the tag.
+        std::string what = e.what();
+        if (what.rfind("[json.exception.", 0) == 0 && what.find("] ") != std::string::npos)
+            what = what.substr(what.find("] ") + 2);
+        if (error) *error = what;
         return std::nullopt;
     }
 }

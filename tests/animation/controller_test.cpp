@@ -173,7 +173,7 @@ TEST(AnimatorControllerContent, RejectsMalformedContentWithOneClearMessage) {
          "transitions[0].conditions[0].mode", "expected If"},
         {"negative cross-fade",
          R"({"states": [{"name": "a"}], "transitions": [{"from": "a", "to": "a", "hasExitTime": true, "duration": -1}]})",
-         "transitions[0].duration", "0 seconds or more"},
+         "transitions[0].duration", "must be within 0..3600 s, is -1"},
         {"unknown curve property",
          R"({"states": [{"name": "a"}], "clips": [{"name": "c", "curves": [{"path": "B", "property": "position", "keys": [[0, 1]]}]}]})",
          "clips[0].curves[0].property", "unknown property \"position\""},

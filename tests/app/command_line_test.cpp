@@ -73,7 +73,10 @@ TEST(CommandLine, HelpNamesEveryOptionWithinEightyColumns) {
     for (const app::OptionRule& r : app::OptionRules()) {
         std::string head =
             "  " + r.name + (r.alias.empty() ? "" : ", " + r.alias) + (r.value.empty() ? "" : " " + r.value);
-        EXPECT_NE(help.find("\n" + head + " "), std::string::npos) << r.name;
+        // A long head has its help on the next line.
+        EXPECT_TRUE(help.find("\n" + head + " ") != std::string::npos ||
+                    help.find("\n" + head + "\n") != std::string::npos)
+            << r.name;
         EXPECT_FALSE(r.help.empty()) << r.name;
     }
     size_t start = 0;
@@ -121,32 +124,26 @@ TEST(CommandLine, TheReadmeListsExactlyTheOptionsOfTheTable) {
 // the temporary folder.
 TEST(CommandLine, CheckingToolsLeaveThePlayersDataFolderAloneUnlessOneIsNamed) {
     fs::path home = TempDir("checking");
-    // The runs keep their scratch folders in a temporary folder of their own, so that
-    // other programs running at the same time do not change the count.
-    const fs::path tmp = home / "tmp";
+    // A temporary folder of its own, so that other programs' scratch folders do not count.
+    fs::path tmp = TempDir("checking_tmp");
+    fs::create_directories(home);
     fs::create_directories(tmp);
-    auto scratchFolders = [&] {
-        int n = 0;
-        for (const auto& e : fs::directory_iterator(tmp))
-            if (e.path().filename().string().rfind("quenrith-check-", 0) == 0) ++n;
-        return n;
-    };
-    const int before = scratchFolders();
     const std::string solution = std::string(QUEN_SOURCE_CONTENT_DIR) + "/solutions/level_02.json";
     for (const std::string& args :
          {std::string("--level 2"), "--level 2 --verbose --solution " + solution,
           std::string("--check-levels"), std::string("--check-content"), std::string("--headless")}) {
         SCOPED_TRACE(args);
-        Outcome r = test_support::Run("XDG_DATA_HOME=" + home.string() + " TMPDIR=" + tmp.string() + " " +
+        Outcome r = test_support::Run("TMPDIR=" + tmp.string() + " XDG_DATA_HOME=" + home.string() + " " +
                                       std::string(QUEN_BINARY_DIR) + "/app/quenrith " + args);
         EXPECT_TRUE(r.out.find("result: ") != std::string::npos ||
                     r.out.find("check-levels: ") != std::string::npos ||
                     r.out.find("check-content: ") != std::string::npos)
             << r.out;
         EXPECT_FALSE(fs::exists(home / "quenrith" / "MainProfile.json")) << r.out;
+        EXPECT_TRUE(fs::is_empty(tmp)) << "a scratch folder was left behind";
     }
-    EXPECT_EQ(scratchFolders(), before);
     fs::remove_all(home);
+    fs::remove_all(tmp);
 }
 
 std::string ReadText(const fs::path& file) {

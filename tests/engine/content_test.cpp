@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -270,6 +272,164 @@ TEST_F(ContentTest, CheckAllReportsEveryProblemOfEveryFile) {
     EXPECT_EQ(problems[1].file, "bad/one.json");
     EXPECT_EQ(problems[2].file, "bad/two.json");
     EXPECT_EQ(g_awakes, 0);  // checking builds nothing into a scene
+}
+
+// Whatever a parser or a reader throws is the file's problem: nothing escapes to abort
+// the game, and a syntax error says where it is.
+TEST_F(ContentTest, EveryParserComplaintIsTheFilesProblemAndNothingEscapes) {
+    std::string deep(100000, '[');
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* expected;
+    } cases[] = {
+        {"overflowing number", R"({"name": "X", "components": [{"type": "Walker", "speed": 1e999}]})",
+         "number overflow"},
+        {"overflowing number in a placement", R"({"name": "X", "position": [0, -1e400, 0]})",
+         "number overflow"},
+        {"syntax error", "{\"name\": \"X\",\n  \"components\": [}\n", "line 2, column 18"},
+        {"malformed outside reference",
+         R"({"name": "X", "components": [{"type": "Walker", "target": "@ext:abc"}]})",
+         "reference \"@ext:abc\" has no target"},
+        {"outside reference too long",
+         R"({"name": "X", "components": [{"type": "Walker", "target": "@ext:99999999999999999999999"}]})",
+         "has no target"},
+        {"deeply nested", deep, "nested more than 256 levels deep"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = std::string("cases/") + c.name + ".json";
+        for (char& ch : file)
+            if (ch == ' ') ch = '_';
+        Write(file, c.text);
+        std::vector<ContentProblem> problems;
+        auto prefab = Content::LoadPrefab(file, &problems);
+        GameObject* go = prefab ? Content::Instantiate(*prefab, nullptr, &problems) : nullptr;
+        EXPECT_EQ(go, nullptr);
+        std::string all = Problems(problems);
+        EXPECT_NE(all.find(c.expected), std::string::npos) << all;
+        EXPECT_NE(all.find(file), std::string::npos) << all;
+        // The same text as a scene and as a record asset.
+        problems.clear();
+        EXPECT_FALSE(Content::LoadScene(file, SceneManager::GetActiveScene(), &problems));
+        EXPECT_FALSE(problems.empty());
+        problems.clear();
+        EXPECT_FALSE(Content::LoadAsset<Tuning>(file, &problems));
+        EXPECT_FALSE(problems.empty());
+    }
+    // --check-content's walk meets the same texts.
+    std::vector<ContentProblem> all = Content::CheckAll();
+    EXPECT_NE(Problems(all).find("number overflow"), std::string::npos) << Problems(all);
+}
+
+// A named pipe, a folder or a link in a content file's place is refused at once (a
+// pipe is never waited on) and named for what it is, by every loader and the check.
+TEST_F(ContentTest, WhatIsNotAFileIsRefusedAtOnceAndNamedForWhatItIs) {
+    fs::create_directories(dir / "odd");
+    ASSERT_EQ(::mkfifo((dir / "odd/pipe.json").c_str(), 0600), 0);
+    fs::create_directories(dir / "odd/folder.json");
+    fs::create_symlink(dir / "odd/folder.json", dir / "odd/to_folder.json");
+    fs::create_symlink(dir / "odd/none.json", dir / "odd/dangling.json");
+    Write("odd/real.json", R"({"name": "Real"})");
+    fs::create_symlink(dir / "odd/real.json", dir / "odd/to_real.json");
+    struct Case {
+        const char* file;
+        const char* expected;
+    } cases[] = {
+        {"odd/pipe.json", "is a named pipe, not a file"},
+        {"odd/folder.json", "is a folder, not a file"},
+        {"odd/to_folder.json", "is a link to a folder, not a file"},
+        {"odd/dangling.json", "is a link to nothing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::vector<ContentProblem> problems;
+        EXPECT_FALSE(Content::LoadPrefab(c.file, &problems));
+        EXPECT_NE(Problems(problems).find(c.expected), std::string::npos) << Problems(problems);
+        problems.clear();
+        EXPECT_FALSE(Content::LoadAsset<Tuning>(c.file, &problems));
+        EXPECT_NE(Problems(problems).find(c.expected), std::string::npos) << Problems(problems);
+        problems.clear();
+        EXPECT_FALSE(Content::LoadScene(c.file, SceneManager::GetActiveScene(), &problems));
+        EXPECT_NE(Problems(problems).find(c.expected), std::string::npos) << Problems(problems);
+    }
+    // A link to a real file is that file (installed content may be linked in).
+    EXPECT_TRUE(Content::LoadPrefab("odd/to_real.json"));
+    std::string check = Problems(Content::CheckAll());
+    for (const Case& c : cases)
+        EXPECT_NE(check.find(std::string(c.file) + ": cannot be read: " + c.expected), std::string::npos)
+            << c.file << " in:\n"
+            << check;
+}
+
+// Content values outside the range of their field are refused, with the range, at every
+// load: in a component, in a nested record, in a list, in an object's placement.
+TEST_F(ContentTest, ValuesOutsideTheirRangeAreRefusedWithTheRange) {
+    SetValueLimit("Walker", "speed", 0, 100, "m/s");
+    SetValueLimit("Walker", "path", -1000, 1000, "m");
+    SetValueLimit("Tuning", "lives", 1, 9, "lives");
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"fast", R"({"name": "X", "components": [{"type": "Walker", "speed": 3e38}]})",
+         "X.Walker.speed: must be within 0..100 m/s, is 3e+38"},
+        {"backwards", R"({"name": "X", "components": [{"type": "Walker", "speed": -1}]})",
+         "must be within 0..100 m/s, is -1"},
+        {"far point",
+         R"({"name": "X", "components": [{"type": "Walker", "path": [[0, 0, 0], [0, 5000, 0]]}]})",
+         "X.Walker.path: must be within -1000..1000 m, is 5000"},
+        {"nested record", R"({"name": "X", "components": [{"type": "Walker", "tuning": {"lives": 100}}]})",
+         "tuning.lives: must be within 1..9 lives, is 100"},
+        {"placement", R"({"name": "X", "position": [0, 0, 1e30]})", "X.position: must be within"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = std::string("range/") + c.name + ".json";
+        for (char& ch : file)
+            if (ch == ' ') ch = '_';
+        Write(file, c.text);
+        std::vector<ContentProblem> problems;
+        auto prefab = Content::LoadPrefab(file, &problems);
+        EXPECT_EQ(prefab ? Content::Instantiate(*prefab, nullptr, &problems) : nullptr, nullptr);
+        EXPECT_NE(Problems(problems).find(c.expected), std::string::npos) << Problems(problems);
+    }
+    Write("range/tuning.json", R"({"type": "Tuning", "lives": 0})");
+    std::vector<ContentProblem> problems;
+    EXPECT_FALSE(Content::LoadAsset<Tuning>("range/tuning.json", &problems));
+    EXPECT_NE(Problems(problems).find("lives: must be within 1..9 lives, is 0"), std::string::npos)
+        << Problems(problems);
+    Write("range/ok.json",
+          R"({"name": "X", "components": [{"type": "Walker", "speed": 100, "path": [[0,0,0],[1,1,1]]}]})");
+    EXPECT_TRUE(Content::LoadPrefab("range/ok.json"));
+    problems.clear();
+    auto ok = Content::LoadPrefab("range/ok.json");
+    EXPECT_TRUE(ok && Content::Instantiate(*ok, nullptr, &problems)) << Problems(problems);
+}
+
+// Templates inside templates add their depths up; a chain of files deeper than any
+// level needs is refused with its reason instead of running the stack out.
+TEST_F(ContentTest, TemplatesNestedInTemplatesPastTheDepthLimitAreRefused) {
+    const int files = 400;
+    for (int i = 0; i < files; ++i) {
+        std::string next =
+            i + 1 < files ? R"(, "children": [{"prefab": "chain/p)" + std::to_string(i + 1) + R"(.json"}])"
+                          : "";
+        Write("chain/p" + std::to_string(i) + ".json",
+              R"({"name": "P)" + std::to_string(i) + "\"" + next + "}");
+    }
+    std::vector<ContentProblem> problems;
+    auto prefab = Content::LoadPrefab("chain/p0.json", &problems);
+    ASSERT_TRUE(prefab);
+    EXPECT_EQ(Content::Instantiate(*prefab, nullptr, &problems), nullptr);
+    EXPECT_NE(Problems(problems).find("objects nested more than 256 deep"), std::string::npos)
+        << Problems(problems);
+    // A chain within the limit builds.
+    problems.clear();
+    auto shallow = Content::LoadPrefab("chain/p300.json", &problems);
+    ASSERT_TRUE(shallow);
+    EXPECT_NE(Content::Instantiate(*shallow, nullptr, &problems), nullptr) << Problems(problems);
 }
 
 TEST_F(ContentTest, EachEngineLoadsAndKeepsItsOwnCopies) {

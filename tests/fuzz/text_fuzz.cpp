@@ -1,17 +1,19 @@
-// Fuzzes the text-resource loader: any bytes as the resource, loaded in English
-// and Russian, then looked up by index and by key. Nothing may crash, and a
-// loaded source must answer consistently.
+// Fuzzes the text-resource loader: any bytes as the resource file, read from a
+// content folder as the game reads Localization.xml, loaded in English and
+// Russian, then looked up by index and by key. Nothing may crash, and a loaded
+// source must answer consistently.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "game/localisation/system_language.h"
-#include "game/localisation/text_resource.h"
 #include "game/localisation/text_source.h"
 #include "platform/log.h"
 #include "platform/xml.h"
 #include "tests/fuzz/fuzz.h"
+#include "tests/fuzz/scratch_folder.h"
 
 using namespace game;
 
@@ -44,13 +46,16 @@ QUEN_FUZZ_TARGET(text) {
     }();
     (void)quiet;
 #endif
+    // The bytes are the resource file itself, read from a content folder as the game reads it.
+    static const std::string folder = quen_fuzz::MakeScratchFolder("text-fuzz");
+    {
+        std::ofstream out(folder + "/Localization.xml", std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    const std::string savedContent = engine::Application::contentPath();
+    engine::Application::SetContentPath(folder);
     SetSystemLanguageOverride("en");
-
     const std::string text(reinterpret_cast<const char*>(data), size);
-    SetTextResourceReader([&text](const std::string&, std::string& out, std::string&) {
-        out = text;
-        return true;
-    });
 
     // The document itself: walk every entry and attribute as the loader does.
     engine::XmlDocument doc = engine::XmlDocument::Parse(text);
@@ -62,7 +67,7 @@ QUEN_FUZZ_TARGET(text) {
         }
 
     DTextSource source;
-    source.resource = "Fuzz";
+    source.resource = "Localization";
     source.Init();
     Exercise(source);
     source.ChangeLanguage("RU");
@@ -72,7 +77,7 @@ QUEN_FUZZ_TARGET(text) {
     source.ChangeLanguage("DE");
     Exercise(source);
 
-    SetTextResourceReader(nullptr);
     SetSystemLanguageOverride("");
+    engine::Application::SetContentPath(savedContent);
     return 0;
 }

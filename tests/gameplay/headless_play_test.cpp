@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "game/play/headless_play.h"
+#include "game/play/level_check.h"
 #include "platform/content.h"
 
 using namespace engine;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "game/play/headless_play.h"
+#include "game/play/level_check.h"
 #include "levels/shipped_content.h"
 
 using namespace engine;

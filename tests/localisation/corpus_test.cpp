@@ -18,8 +18,9 @@ namespace fs = std::filesystem;
 // build included; the well-formed ones must load.
 TEST(TextFuzzCorpus, EverySeedLoadsOrFailsCleanly) {
     const fs::path corpus = fs::path(QUEN_TEST_DATA_DIR).parent_path() / "fuzz" / "corpus" / "text";
-    const std::set<std::string> wellFormed = {"basic.xml", "extra_keys.xml", "duplicates_and_empty.xml",
-                                              "entities.xml", "bom_doctype.xml"};
+    const std::set<std::string> wellFormed = {
+        "basic.xml",       "extra_keys.xml",           "duplicates_and_empty.xml", "entities.xml",
+        "bom_doctype.xml", "shipped_localization.xml", "wide_entries.xml"};
     ScopedDeviceLocale device("en_US");
     MemoryResources resources;
     engine::LogCapture log;

@@ -276,11 +276,13 @@ TEST(SoundManifestTest, AClipWithAnUnusableFileIsLeftOutAndTheRestLoad) {
     TempDir dir;
     WriteFile(dir.path() / "ok.wav", Wav(1, 1, 22050, 16, 22050, 22050));
     WriteFile(dir.path() / "broken.wav", Wav(1, 1, 22050, 16, 44100, 10));
+    WriteFile(dir.path() / "silent.wav", Wav(1, 1, 22050, 16, 0, 0));
     WriteText(dir.path() / "manifest.json", R"({"type": "SoundCatalogue", "sampleRate": 22050, "clips": [
         {"name": "ok", "file": "ok.wav", "length": 0.5, "loop": false},
         {"name": "broken", "file": "broken.wav"},
         {"name": "missing", "file": "missing.wav"},
-        {"name": "stale", "file": "ok.wav", "length": 3.0, "loop": true}
+        {"name": "stale", "file": "ok.wav", "length": 3.0, "loop": true},
+        {"name": "silent", "file": "silent.wav"}
     ]})");
     Engine engine;
     SoundManager& sm = SoundManager::Instance();
@@ -293,6 +295,10 @@ TEST(SoundManifestTest, AClipWithAnUnusableFileIsLeftOutAndTheRestLoad) {
     EXPECT_EQ(log.Count(LogLevel::Error, "clips[1].file: \"broken.wav\" is cut short"), 1);
     EXPECT_EQ(log.Count(LogLevel::Error, "clips[2].file: \"missing.wav\" cannot be opened"), 1);
     EXPECT_EQ(log.Count(LogLevel::Error, "clips[3].length: says 3.0"), 1);
+    // A clip of no frames is named by the catalogue, not offered to the mixer to refuse.
+    EXPECT_FALSE(sm.HasClip("silent"));
+    EXPECT_EQ(log.Count(LogLevel::Error, "clips[4].file: \"silent.wav\" holds no sound"), 1);
+    EXPECT_EQ(log.Count(LogLevel::Error, "needs a name and a length above 0"), 0);
     EXPECT_EQ(sm.PlaySound("missing"), -1);
 }
 

@@ -3,16 +3,19 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/backend/sdl/sanitizer.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/log.h"
 #include "platform/sound.h"
+#include "platform/storage.h"
 
 namespace engine::sdl {
 
@@ -32,9 +35,16 @@ public:
 
     bool LoadClip(const SoundClip& clip) override {
         if (chunks_.count(clip.name)) return true;
-        Mix_Chunk* chunk = Mix_LoadWAV(clip.path.c_str());
+        // Read through the shared reader: a pipe under a clip's name is refused, not waited on.
+        std::string error;
+        std::optional<std::string> bytes = Storage::ReadFile(clip.path, &error);
+        Mix_Chunk* chunk =
+            bytes && bytes->size() <= INT_MAX
+                ? Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1)
+                : nullptr;
         if (!chunk) {
-            Debug::LogWarning("Sound " + clip.name + " cannot be loaded: " + Mix_GetError());
+            Debug::LogWarning("Sound " + clip.name +
+                              " cannot be loaded: " + (bytes ? Mix_GetError() : error));
             return false;
         }
         chunks_[clip.name] = chunk;

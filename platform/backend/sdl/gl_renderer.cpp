@@ -3,14 +3,17 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "platform/backend/sdl/context.h"
 #include "platform/backend/sdl/gl_program.h"
 #include "platform/backend/sdl/meshes.h"
 #include "platform/backend/sdl/text.h"
 #include "platform/log.h"
+#include "platform/storage.h"
 
 namespace engine::sdl {
 
@@ -73,10 +76,18 @@ GLuint GlRenderer::TextureFor(const std::string& name) {
     }
     std::string path = Application::contentPath() + "/" + name;
     int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    // Read through the shared reader, so a pipe or a folder under the name never stalls a frame.
+    std::string error;
+    std::optional<std::string> bytes = Storage::ReadFile(path, &error);
+    unsigned char* data = bytes && bytes->size() <= INT_MAX
+                              ? stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
+                                                      static_cast<int>(bytes->size()), &w, &h, &n, 4)
+                              : nullptr;
     if (!data) {
-        Debug::LogWarning("Texture " + name +
-                          " cannot be read: " + (stbi_failure_reason() ? stbi_failure_reason() : "?"));
+        Debug::LogWarning("Texture " + name + " cannot be read: " +
+                          (!bytes                  ? error
+                           : stbi_failure_reason() ? stbi_failure_reason()
+                                                   : "?"));
         return 0;
     }
     std::vector<std::uint8_t> pixels(data, data + static_cast<size_t>(w) * h * 4);

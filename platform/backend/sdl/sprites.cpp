@@ -3,11 +3,14 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "platform/log.h"
 #include "platform/scene.h"
+#include "platform/storage.h"
 
 namespace engine::sdl {
 
@@ -421,7 +424,10 @@ bool SpriteAtlas::LoadFile(const std::string& name, SpriteInfo& out) {
         path = Application::contentPath() + "/" + rel;
     }
     int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    std::optional<std::string> bytes = Storage::ReadFile(path);
+    if (!bytes || bytes->size() > INT_MAX) return false;
+    unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
+                                                static_cast<int>(bytes->size()), &w, &h, &n, 4);
     if (!data) return false;
     int x = 0, y = 0;
     bool placed = Allocate(w, h, x, y);

@@ -1,0 +1,47 @@
+// The whole state of a level in play, taken between two frames of forward play
+// and put back exactly: every listed object (its own state, its keyframe
+// record, its parts' placement, active flags, enabled flags and animators),
+// the level timer, the recorder's counters, the game mode, the physics world's
+// overlaps and the engine's clocks. The timeline recorder keeps only what a
+// rewind shows; this keeps everything, so that play resumed from a snapshot
+// goes on exactly as it went on when the snapshot was taken. The solver
+// branches from snapshots instead of replaying each plan from the start.
+//
+// A snapshot goes back into the scene it was taken in. It is made for branching
+// forward play: the recorder's keyframes are not part of it (forward play only
+// adds to them), so keyframes recorded since are dropped, and a scene that
+// stands before the snapshot repeats its newest keyframe up to the count then;
+// a rewind after such a restore shows the repeated keyframe for that stretch.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace game {
+
+class ControllerTime;
+class Level;
+
+class SceneSnapshot {
+public:
+    // Takes the state of `level` and of what plays it (`time`: the timer and the recorder).
+    void Take(Level& level, ControllerTime& time);
+    // Puts it back; false (the scene as it was, or partly restored) when the scene cannot
+    // take it: a rewind came between, or the level is not the one it was taken from.
+    bool Restore(Level& level, ControllerTime& time) const;
+
+    // A digest of what decides how play goes on from here: two snapshots of the same
+    // level with the same digest play on alike. Left out are the parts that only show
+    // (the posture of a body's parts, the animation of a two-state object), so that two
+    // plans that differ only in when an obstacle was switched, before anyone reached it,
+    // meet again.
+    std::uint64_t Digest() const;
+    bool empty() const { return play_.empty(); }
+    size_t bytes() const { return play_.size() + look_.size(); }
+
+private:
+    std::vector<std::uint8_t> play_;  // what decides play
+    std::vector<std::uint8_t> look_;  // what only shows
+};
+
+}  // namespace game
