@@ -20,7 +20,9 @@
 #include "game/play/level_check.h"
 #include "game/play/level_solver.h"
 #include "game/play/level_start.h"
+#include "platform/advertising.h"
 #include "platform/content.h"
+#include "platform/purchasing.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 
@@ -86,6 +88,27 @@ void OpenLevel(int idLevel) {
     game::OpenLevel(idLevel, game::LevelEntry::Direct);
 }
 
+// The local store and ad network as the command line sets them; the store answers
+// in the device's language, as a phone's store does.
+bool ConfigureServices(const app::Options& o, std::string& error) {
+    LocalStoreSettings store;
+    store.language = game::GetSystemLanguage() == game::SystemLanguage::Russian ? "ru" : "en";
+    if (!o.store.empty() && !ParseStoreSettings(o.store, store, error)) {
+        error = "bad value '" + o.store + "' for option '--store': " + error;
+        return false;
+    }
+    SetLaunchStoreSettings(store);
+    AdNetworkSettings ads;
+    const bool isFile = !o.ads.empty() && o.ads.find('=') == std::string::npos;
+    if (!o.ads.empty() &&
+        !(isFile ? ReadAdSettingsFile(o.ads, ads, error) : ParseAdSettings(o.ads, ads, error))) {
+        error = "bad value '" + o.ads + "' for option '--ads': " + error;
+        return false;
+    }
+    SetLaunchAdSettings(ads);
+    return true;
+}
+
 bool HasDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -145,6 +168,10 @@ int main(int argc, char** argv) {
     const bool tool = o.checkLevels || o.checkContent || o.level >= 0 || o.solve >= 0;
     if (!tool) Logger::SetFile(Application::persistentDataPath() + "/quenrith.log");
     if (!o.lang.empty()) game::SetSystemLanguageOverride(o.lang);
+    if (std::string error; !ConfigureServices(o, error)) {
+        std::fprintf(stderr, "quenrith: %s\n", error.c_str());
+        return 2;
+    }
 
     if (o.checkContent) return CheckContent();
     if (o.checkLevels) {

@@ -118,6 +118,20 @@ const std::vector<OptionRule>& OptionRules() {
              o.lang = v;
              return v == "en" || v == "ru";
          }},
+        {"--store", "", "SETTING",
+         "the local store: off makes it unavailable; init=REASON or fail=REASON make its start or every "
+         "purchase fail (several joined with commas)",
+         [](const std::string& v, Options& o) {
+             o.store = v;
+             return !v.empty();
+         }},
+        {"--ads", "", "SETTINGS",
+         "the local ad network: fill=0.7,fail=0.1 (chances that a load finds an ad and that it fails), "
+         "latency, video, interstitial and skip (seconds), banner (pixels), seed; or a JSON file of them",
+         [](const std::string& v, Options& o) {
+             o.ads = v;
+             return !v.empty();
+         }},
         {"--level", "", "ID", "play level ID headless without help; prints the result",
          [](const std::string& v, Options& o) { return LevelId(v, o.level); }},
         {"--solution", "", "FILE", "with --level: play it with this solution file",
@@ -185,6 +199,12 @@ const std::vector<OptionRule>& OptionRules() {
          }},
         {"--play-level", "", "ID", "open level ID in the window at once, past the menu",
          [](const std::string& v, Options& o) { return LevelId(v, o.playLevel); }},
+        {"--quality", "", "LEVEL",
+         "graphics quality low, normal or high, kept for the session (default: chosen by the frame rate)",
+         [](const std::string& v, Options& o) {
+             o.quality = v;
+             return v == "low" || v == "normal" || v == "high";
+         }},
     };
     return rules;
 }

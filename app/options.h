@@ -22,6 +22,9 @@ struct Options {
     std::string solution;
     double fps = 60.0;
     bool verbose = false;  // with --level: the timeline of what happened
+    // The local store and ad network, as written on the command line (read by main).
+    std::string store;
+    std::string ads;
     // The solver.
     int solve = -1;  // search the plans of this level
     int maxSwitches = 3;
@@ -34,7 +37,8 @@ struct Options {
     bool vsync = true;
     bool offscreen = false;
     std::string screenshot;
-    int playLevel = -1;  // open this level in the window, past the menu
+    int playLevel = -1;   // open this level in the window, past the menu
+    std::string quality;  // "low", "normal" or "high": fixed by hand; empty: the frame-rate monitor chooses
 };
 
 // One option: its names, the placeholder of its value (empty: it takes none), what

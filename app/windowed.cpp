@@ -1,10 +1,18 @@
 #include "app/windowed.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "game/profile/data_manager.h"
+#include "game/profile/frame_rate_monitor.h"
+#include "game/profile/quality_manager.h"
 #include "game/util/take_screenshot.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -43,6 +51,46 @@ bool CaptureShot(game::TakeScreenshot& shooter, int width, int height, const std
         return false;
     }
     return true;
+}
+
+std::optional<game::QualityLevel> QualityByName(const std::string& name) {
+    if (name == "low") return game::QualityLevel::Low;
+    if (name == "normal") return game::QualityLevel::Normal;
+    if (name == "high") return game::QualityLevel::High;
+    return std::nullopt;
+}
+
+// --quality: applied through the profile, as the settings do, once the profile's
+// owner exists (it loads the profile, which first applies the device's default).
+bool ApplyQualityByHand(game::QualityLevel level) {
+    if (!game::DataManager::IsAwake()) return false;
+    game::DataManager::Instance()->SetQuality(level);
+    return true;
+}
+
+// The level in force, by name, for the report.
+std::string QualityInForce() {
+    if (!game::QualityManager::IsAwake() || !game::QualityManager::Instance()->CurrentQualityData())
+        return "none";
+    return ToString(game::QualityManager::Instance()->CurrentQualityData()->qualityLevel);
+}
+
+// Median and 95th percentile of frame times in milliseconds.
+void PrintFrameTimes(const char* what, std::vector<double> ms) {
+    if (ms.empty()) {
+        std::printf("%s: no frames\n", what);
+        return;
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("%s: p50 %.2f ms, p95 %.2f ms over %zu frames at %s\n", what, ms[ms.size() / 2],
+                ms[ms.size() * 95 / 100], ms.size(), QualityInForce().c_str());
+}
+
+double ProcessorMilliseconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3);
 }
 
 double ResidentMegabytes() {
@@ -95,7 +143,13 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
     const long frames = o.frames >= 0 ? o.frames : (o.offscreen ? 1 : -1);
     // For the benchmarks: when the first frame was presented, and the memory in use at the end.
     const bool report = std::getenv("QUEN_REPORT") != nullptr;
-    Clock::time_point last = Clock::now();
+    // The quality level: fixed by hand, or chosen by the frame rate the player gets.
+    std::optional<game::QualityLevel> byHand = QualityByName(o.quality);
+    game::FrameRateMonitor monitor;
+    if (byHand) monitor.StandDown();
+    std::vector<double> allMs, settledMs;  // frames after the first ten; in-play frames since the last switch
+    double processorAtTen = 0;
+    Clock::time_point last = Clock::now(), lastEnd = last;
     long frame = 0;
     while (frames < 0 || frame < frames) {
         if (!window->PumpEvents()) break;
@@ -107,9 +161,23 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
         engine.Frame(dt);
         window->Present();
         if (afterFrame) afterFrame();
+        if (byHand && ApplyQualityByHand(*byHand)) byHand.reset();
+        // Real time from the end of one frame to the end of the next, waits included.
+        const Clock::time_point end = Clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(end - lastEnd).count();
+        lastEnd = end;
+        const bool inPlay = game::FrameRateMonitor::InPlay();
+        if (monitor.AddFrame(static_cast<float>(ms / 1000.0), inPlay && frame > 0)) {
+            settledMs.clear();
+            if (report) std::printf("quality: %s at %.1f fps\n", QualityInForce().c_str(), monitor.lastFps());
+        } else if (inPlay) {
+            settledMs.push_back(ms);
+        }
+        if (frame >= 10) allMs.push_back(ms);
+        if (frame == 9) processorAtTen = ProcessorMilliseconds();
         if (frame == 0 && report) {
-            double ms = std::chrono::duration<double, std::milli>(Clock::now() - processStart).count();
-            std::printf("first frame presented: %.1f ms\n", ms);
+            double first = std::chrono::duration<double, std::milli>(Clock::now() - processStart).count();
+            std::printf("first frame presented: %.1f ms\n", first);
             std::fflush(stdout);
         }
         ++frame;
@@ -117,6 +185,11 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
     }
 
     if (report) {
+        PrintFrameTimes("frame times", allMs);
+        PrintFrameTimes("frame times in play since the last switch", settledMs);
+        if (!allMs.empty())
+            std::printf("processor time per frame: %.2f ms\n",
+                        (ProcessorMilliseconds() - processorAtTen) / static_cast<double>(allMs.size()));
         std::printf("resident after %ld frames: %.1f MB\n", frame, ResidentMegabytes());
         std::fflush(stdout);
     }

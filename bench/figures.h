@@ -8,14 +8,57 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
+
+#include "platform/scene.h"
+#include "platform/storage.h"
 
 namespace bench {
 
 inline void ReportFigure(benchmark::State& state, double value, const std::string& unit) {
     state.counters["figure"] = value;
     state.SetLabel("unit:" + unit);
+}
+
+// A temporary folder on the ordinary disk made the player's data folder while it lives.
+class BenchFolder {
+public:
+    BenchFolder() : previous_(engine::Application::persistentDataPath()) {
+        const char* base = std::getenv("TMPDIR");
+        std::string templ = std::string(base && *base ? base : "/tmp") + "/quen-bench-XXXXXX";
+        if (::mkdtemp(templ.data())) path_ = templ;
+        engine::Application::SetPersistentDataPath(path_);
+        engine::PlayerPrefs::Reload();
+    }
+    ~BenchFolder() {
+        engine::PlayerPrefs::Reload();
+        engine::Application::SetPersistentDataPath(previous_);
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::string previous_;
+};
+
+// Microseconds of wall time per run of `run`, over the benchmark's iterations.
+template <class F>
+double MicrosecondsPerRun(benchmark::State& state, F&& run) {
+    using Clock = std::chrono::steady_clock;
+    long runs = 0;
+    auto t0 = Clock::now();
+    for (auto _ : state) {
+        run();
+        ++runs;
+    }
+    double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+    return runs ? us / static_cast<double>(runs) : 0.0;
 }
 
 }  // namespace bench

@@ -18,29 +18,8 @@ namespace {
 
 using namespace engine;
 using namespace game;
-using Clock = std::chrono::steady_clock;
-
-class BenchFolder {
-public:
-    BenchFolder() : previous_(Application::persistentDataPath()) {
-        const char* base = std::getenv("TMPDIR");
-        std::string templ = std::string(base && *base ? base : "/tmp") + "/quen-bench-XXXXXX";
-        if (::mkdtemp(templ.data())) path_ = templ;
-        Application::SetPersistentDataPath(path_);
-        PlayerPrefs::Reload();
-    }
-    ~BenchFolder() {
-        PlayerPrefs::Reload();
-        Application::SetPersistentDataPath(previous_);
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-    std::string previous_;
-};
+using bench::BenchFolder;
+using bench::MicrosecondsPerRun;
 
 DataManager* StartProfile(Engine& engine) {
     DataManager* dm = DataManager::Instance();
@@ -49,18 +28,6 @@ DataManager* StartProfile(Engine& engine) {
     for (int level = 1; level < 40; ++level)
         dm->LevelCompleted(level);
     return dm;
-}
-
-template <class F>
-double MicrosecondsPerRun(benchmark::State& state, F&& run) {
-    long runs = 0;
-    auto t0 = Clock::now();
-    for (auto _ : state) {
-        run();
-        ++runs;
-    }
-    double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
-    return runs ? us / static_cast<double>(runs) : 0.0;
 }
 
 QUEN_FIGURE("profile.save_us", [](benchmark::State& state) {

@@ -1,12 +1,14 @@
 // Rendering figures, offscreen through EGL on whatever GL the machine has (Mesa's
 // llvmpipe on these machines): frame times of the busiest level at 1280x720 with
-// vsync off, the game binary's start to its first presented frame, and its
+// vsync off on two cores, at each quality level and at the one the frame-rate
+// monitor picks; the game binary's start to its first presented frame, and its
 // resident memory after 600 frames of that level.
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,6 @@
 #include "platform/ui.h"
 
 #if QUEN_HAVE_SDL
-#include "platform/backend/sdl/sdl_backend.h"
 
 namespace {
 
@@ -76,57 +77,68 @@ const Busiest& TheBusiest() {
     return b;
 }
 
+// Frame times of the game binary itself playing the busiest level offscreen at
+// 1280x720, vsync off, pinned to two cores with two llvmpipe threads: at a
+// quality level fixed by hand, or (empty) as the frame-rate monitor chooses from
+// a cold start (a fresh data folder).
 struct FrameTimes {
     bool ok = false;
     double p50 = 0, p95 = 0;
+    int level = -1;     // the quality level in force at the end
+    double cpuMs = -1;  // processor time of all the game's threads per frame
 };
 
-const FrameTimes& RunFrames() {
-    static const FrameTimes result = [] {
-        FrameTimes r;
-        const Busiest& level = TheBusiest();
-        if (level.idLevel < 0) return r;
-        sdl::WindowConfig config;
-        config.width = 1280;
-        config.height = 720;
-        config.offscreen = true;
-        config.vsync = false;
-        std::string error;
-        auto window = sdl::Platform::Open(config, error);
-        if (!window) {
-            std::fprintf(stderr, "render bench: %s\n", error.c_str());
-            return r;
+int LevelIndex(const std::string& name) {
+    if (name == "Low") return 0;
+    if (name == "Normal") return 1;
+    if (name == "High") return 2;
+    return -1;
+}
+
+std::string DataDir();
+
+// `gameThreads`: the game's own choice of raster threads instead of two.
+FrameTimes RunLevel(const std::string& quality, bool gameThreads) {
+    FrameTimes r;
+    const Busiest& level = TheBusiest();
+    if (level.idLevel < 0) return r;
+    const std::string data =
+        DataDir() + "/frames_" + (quality.empty() ? "monitor" : quality) + (gameThreads ? "_threads" : "");
+    std::string cmd =
+        "rm -rf " + data + " && taskset -c 0,1 env -u DISPLAY -u WAYLAND_DISPLAY " +
+        std::string(gameThreads ? "-u LP_NUM_THREADS " : "LP_NUM_THREADS=2 ") + "QUEN_REPORT=1 " +
+        QUEN_GAME_BINARY + " --offscreen --no-vsync --window 1280x720 --frames " + std::to_string(kFrames) +
+        " --content " + level.content + " --play-level " + std::to_string(level.idLevel) + " --data-dir " +
+        data + (quality.empty() ? std::string() : " --quality " + quality) + " 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    // "frame times: ..." for a fixed level; the monitor's figure is the frames in
+    // play after its last switch.
+    const std::string wanted =
+        quality.empty() ? "frame times in play since the last switch:" : "frame times:";
+    std::array<char, 512> buf;
+    while (std::fgets(buf.data(), buf.size(), p)) {
+        std::string line = buf.data();
+        std::sscanf(line.c_str(), "processor time per frame: %lf ms", &r.cpuMs);
+        if (line.rfind(wanted, 0) != 0) continue;
+        char at[32] = {0};
+        unsigned long n = 0;
+        if (std::sscanf(line.c_str() + wanted.size(), " p50 %lf ms, p95 %lf ms over %lu frames at %31s",
+                        &r.p50, &r.p95, &n, at) == 4) {
+            r.ok = n > 0;
+            r.level = LevelIndex(at);
         }
-        Application::SetContentPath(level.content);
-        Engine engine;
-        EnsureUiSystems();
-        UiScreen::SetSize(1280, 720);
-        SceneManager::Register("game", Content::SceneFromFile("scenes/game.json"));
-        game::GameManager::Instance()->SetLevel(level.idLevel, false);
-        game::GameManager::Instance()->SetStateGame(game::StateGameEnum::Menu);
-        SceneManager::LoadScene("game");
-        bool started = false;
-        std::vector<double> ms;
-        for (int i = 0; i < kFrames + 10; ++i) {
-            auto t0 = Clock::now();
-            window->PumpEvents();
-            engine.Frame(1.0 / 60.0);
-            window->Present();
-            double dt = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-            if (i >= 10) ms.push_back(dt);  // the first frames load the level and fill the atlases
-            game::Quenrith* root = FindObjectOfType<game::Quenrith>();
-            if (!started && root && root->ControllerLevels() && root->ControllerLevels()->CurrentLevel()) {
-                started = true;
-                root->ControllerLevels()->StartLevel();
-            }
-        }
-        std::sort(ms.begin(), ms.end());
-        r.p50 = ms[ms.size() / 2];
-        r.p95 = ms[ms.size() * 95 / 100];
-        r.ok = true;
-        return r;
-    }();
-    return result;
+    }
+    pclose(p);
+    return r;
+}
+
+const FrameTimes& Frames(const std::string& quality, bool gameThreads) {
+    static std::map<std::pair<std::string, bool>, FrameTimes> runs;
+    auto it = runs.find({quality, gameThreads});
+    if (it == runs.end())
+        it = runs.emplace(std::pair{quality, gameThreads}, RunLevel(quality, gameThreads)).first;
+    return it->second;
 }
 
 // Runs the game binary and returns the milliseconds until a line starting with
@@ -155,17 +167,60 @@ std::string DataDir() {
     return std::string(tmp && *tmp ? tmp : "/tmp") + "/quen_render_bench";
 }
 
-QUEN_FIGURE("render.frame_ms_p50", [](benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(RunFrames());
-    bench::ReportFigure(state, RunFrames().p50, "ms");
-});
+enum class Measure { P50, P95, Level, Processor };
 
-QUEN_FIGURE("render.frame_ms_p95", [](benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(RunFrames());
-    bench::ReportFigure(state, RunFrames().p95, "ms");
-});
+struct FrameFigure {
+    const char* name;
+    const char* quality;  // empty: as the monitor picks from a cold start
+    bool gameThreads;
+    Measure measure;
+};
+
+// The figures of the frame-time runs. Plain frame times come first: at the level
+// the monitor settles on (what a player gets), with the game's own choice of raster
+// threads (one more than cores), and at each level fixed by hand. The processor
+// time a frame takes over all threads is what frame times come to on cores shared
+// with nothing else.
+const FrameFigure kFrameFigures[] = {
+    {"render.frame_ms_p50", "", false, Measure::P50},
+    {"render.frame_ms_p95", "", false, Measure::P95},
+    {"render.monitor_level", "", false, Measure::Level},
+    {"render.frame_ms_p50.game_threads", "", true, Measure::P50},
+    {"render.frame_ms_p95.game_threads", "", true, Measure::P95},
+    {"render.frame_ms_p50.low", "low", false, Measure::P50},
+    {"render.frame_ms_p95.low", "low", false, Measure::P95},
+    {"render.frame_ms_p50.normal", "normal", false, Measure::P50},
+    {"render.frame_ms_p95.normal", "normal", false, Measure::P95},
+    {"render.frame_ms_p50.high", "high", false, Measure::P50},
+    {"render.frame_ms_p95.high", "high", false, Measure::P95},
+    {"render.cpu_ms_per_frame.low", "low", false, Measure::Processor},
+    {"render.cpu_ms_per_frame.normal", "normal", false, Measure::Processor},
+    {"render.cpu_ms_per_frame.high", "high", false, Measure::Processor},
+};
+
+[[maybe_unused]] const bool kFrameFiguresRegistered = [] {
+    for (const FrameFigure& figure : kFrameFigures)
+        benchmark::RegisterBenchmark(figure.name, [figure](benchmark::State& state) {
+            for (auto _ : state)
+                benchmark::DoNotOptimize(Frames(figure.quality, figure.gameThreads));
+            const FrameTimes& f = Frames(figure.quality, figure.gameThreads);
+            switch (figure.measure) {
+                case Measure::P50:
+                    bench::ReportFigure(state, f.ok ? f.p50 : -1, "ms");
+                    break;
+                case Measure::P95:
+                    bench::ReportFigure(state, f.ok ? f.p95 : -1, "ms");
+                    break;
+                case Measure::Level:
+                    bench::ReportFigure(state, f.level, "level (0 Low, 1 Normal, 2 High)");
+                    break;
+                case Measure::Processor:
+                    bench::ReportFigure(state, f.cpuMs, "ms");
+                    break;
+            }
+        });
+    return true;
+}();
 
 QUEN_FIGURE("startup.first_frame_ms", [](benchmark::State& state) {
     std::vector<double> runs;

@@ -392,6 +392,11 @@ void SetPixelLightCount(int count);
 // All by default.
 ShadowQuality shadows();
 void SetShadows(ShadowQuality mode);
+// The share of the window's width and height the 3D scene is drawn at, then
+// stretched to the window; the interface is always drawn at full size. 1 by
+// default, kept within 0.25..1.
+float renderScale();
+void SetRenderScale(float scale);
 // Back to the defaults above (tests).
 void Reset();
 }  // namespace QualitySettings

@@ -5,6 +5,7 @@
 #include "game/core/igame.h"
 #include "game/level/controller_game_mode.h"
 #include "game/level/quenrith.h"
+#include "game/profile/data_manager.h"
 #include "game/screens/screen_requests.h"
 #include "game/store/admob_controller.h"
 
@@ -68,8 +69,8 @@ void GameManager::SkipLevel() {
 }
 
 void GameManager::ShowAds() {
-    if (AdmobController::IsAdsDisabledForPlayer()) return;
-    AdmobController::Instance()->ShowInterstitial(0.0f);
+    if (DataManager::Instance()->IsAdsDisabled()) return;
+    AdmobController::Instance()->Show(0.0f);
     --countAds;
 }
 

@@ -20,6 +20,8 @@ public:
     int CurrentIdLevel() const { return currentIdLevel; }
     bool IsDebug() const { return isDebug; }
     bool IsFakeShop() const { return isFakeShop; }
+    // Switches the fake shop as the start-up setting does; never on outside development builds.
+    void SetFakeShop(bool fakeShop) { isFakeShop = fakeShop && engine::Application::isDebugBuild(); }
 
     void SetStateGame(StateGameEnum stateGame);
     // Stores the level to play and reports its start to analytics.

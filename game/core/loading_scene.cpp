@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "game/core/game_manager.h"
-#include "game/profile/seams.h"
+#include "game/localisation/text_source.h"
 #include "game/screens/screen_requests.h"
 
 namespace game {
@@ -24,7 +24,7 @@ void LoadingScene::Awake() {
 }
 
 void LoadingScene::OnEnable() {
-    if (loadingText) loadingText->text = profile_seams::GetText(keyLoading);
+    if (loadingText) loadingText->text = DLocalizationManager::Instance()->GetLocalText(keyLoading);
 }
 
 void LoadingScene::Start() {

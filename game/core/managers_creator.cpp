@@ -7,7 +7,7 @@
 #include "game/profile/game_data.h"
 #include "game/profile/notifications_controller.h"
 #include "game/profile/quality_manager.h"
-#include "game/store/shop_seam.h"
+#include "game/store/shop_manager.h"
 #include "platform/clock.h"
 #include "platform/content.h"
 #include "platform/device.h"
@@ -30,6 +30,7 @@ ENGINE_REGISTER(ManagersCreator) {
     t.Field("levelConfig", &ManagersCreator::levelConfig);
     t.Field("isFakeShop", &ManagersCreator::isFakeShop);
     t.Field("pushText", &ManagersCreator::pushText);
+    t.Field("purchaseConfig", &ManagersCreator::purchaseConfig);
 }
 
 namespace {
@@ -77,7 +78,7 @@ void ManagersCreator::Awake() {
     }
     GameManager::Instance()->Init(isDebug, isFakeShop, curStateGame, musicAudioClip, musicValue,
                                   isNeedAnalytics, apiKeyAnalytics);
-    shop_seam::InitShop();
+    ShopManager::Instance()->Init(purchaseConfig);
     Device::SetKeepScreenAwake(true);
     NotificationsController* notifications = NotificationsController::Instance();
     notifications->DeleteAllNotification();

@@ -16,6 +16,7 @@ namespace game {
 struct QualityConfig;
 struct DefaultProfile;
 struct LevelConfig;
+struct PurchaseConfig;
 
 class ManagersCreator : public engine::Component {
     ENGINE_COMPONENT(ManagersCreator, engine::Component)
@@ -37,6 +38,8 @@ public:
     std::shared_ptr<LevelConfig> levelConfig;
     bool isFakeShop = true;
     std::string pushText = "Push_Text";
+    // Handed to the shop.
+    std::shared_ptr<PurchaseConfig> purchaseConfig;
 };
 
 // The language code the text source chose at its start ("EN", "RU", ...).

@@ -1,6 +1,6 @@
 // Marks a singleton type with the resource template it is created from when no
-// instance exists. Specialise for a type to give it one; no type of the game
-// does.
+// instance exists. Specialise for a type to give it one (QualityManager has
+// one).
 #pragma once
 
 namespace game {

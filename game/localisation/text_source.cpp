@@ -261,8 +261,6 @@ DLocalizationManager* DLocalizationManager::Instance() {
     assert(engine::Engine::HasCurrent() && "DLocalizationManager::Instance needs a running engine");
     engine::Ref<DLocalizationManager>& instance = DLocalizationManager::instance();
     if (instance) return instance.get();
-    // Whenever the global source is (re)found, the profile is pointed at it.
-    LinkTextSourceToProfile();
     // A source found or made after the profile was read speaks the player's
     // language, not the system's: the auto-made one goes with its scene, and the
     // next scene's must not forget the choice.

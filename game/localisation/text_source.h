@@ -127,8 +127,7 @@ public:
     // The live manager: the one found before, else the first live one in the
     // loaded scenes (not loaded here), else a new "Auto_DLocalizationManager"
     // object in the active scene reading "Localization" in the system language,
-    // loaded at once. Finding or making one also points the profile at it
-    // (LinkTextSourceToProfile). Needs a current engine.
+    // loaded at once. Needs a current engine.
     static DLocalizationManager* Instance();
 
 private:

@@ -22,8 +22,8 @@
 #include "game/profile/data_manager.h"
 #include "game/screens/gui_controller.h"
 #include "game/screens/screen_change_state_object.h"
-#include "game/screens/screen_message.h"
 #include "game/screens/screen_result_popups.h"
+#include "game/store/shop_screens.h"
 #include "game/time/record_info.h"
 #include "platform/clock.h"
 #include "platform/content.h"
@@ -102,7 +102,7 @@ std::string MakeSolutionSwitch(Level& level, const SolutionSwitch& sw, int& spen
     const int before = data->Energy(), cost = popup->CostChangeState();
     popup->SelectState(id);
     if (!popup->IsShowed()) {
-        gui->HideScreen<ScreenMessage>();
+        gui->HideScreen<ScreenPopupLowEnergy>();
         return fmt::format("not enough energy for {} ({} needed, {} left)", sw.object, cost, before);
     }
     spent += before - data->Energy();

@@ -15,9 +15,9 @@
 #include "game/screens/screen_bottom_bar.h"
 #include "game/screens/screen_briefing.h"
 #include "game/screens/screen_change_state_object.h"
-#include "game/screens/screen_message.h"
 #include "game/screens/screen_result_popups.h"
 #include "game/screens/widget_lookup.h"
+#include "game/store/shop_screens.h"
 #include "game/time/controller_time.h"
 
 namespace game {
@@ -104,8 +104,8 @@ std::string ScreenPlayer::Switch(Level& level, const SolutionSwitch& sw, int& sp
     if (std::string w = Press(fmt::format("ScreenChangeStateObject/stateButton{}", button)); !w.empty())
         return w;
     if (!popup->IsShowed()) {
-        // Refused: the low-energy message stands in the popup's place; the player closes it.
-        if (Shown<ScreenMessage>()) Press("ScreenMessage/closeButton");
+        // Refused: the low-energy popup stands in the popup's place; the player closes it.
+        if (Shown<ScreenPopupLowEnergy>()) Press("ScreenPopupLowEnergy/closeButton");
         return fmt::format("not enough energy for {} ({} needed, {} left)", sw.object, cost, before);
     }
     spent += before - DataManager::Instance()->Energy();

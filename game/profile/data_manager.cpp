@@ -5,10 +5,12 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "game/analytics/game_analytic.h"
 #include "game/core/audio.h"
+#include "game/localisation/text_source.h"
 #include "game/profile/profile_file.h"
 #include "game/profile/quality_manager.h"
-#include "game/profile/seams.h"
+#include "game/store/admob_controller.h"
 #include "platform/clock.h"
 #include "platform/content.h"
 #include "platform/storage.h"
@@ -171,7 +173,9 @@ void DataManager::CheckFirstSesstion() {
 // The language chosen in the settings holds at the next start; the system language
 // only made the first profile.
 void DataManager::ApplyLanguage() {
-    profile_seams::ChangeLanguage(LanguageCode(data.TypeLanguage));
+    DLocalizationManager* texts = DLocalizationManager::Instance();
+    const std::string code = LanguageCode(data.TypeLanguage);
+    if (!texts->inited || texts->language != code) texts->ChangeLanguage(code);
 }
 
 void DataManager::ApplyVolumes() {
@@ -252,11 +256,11 @@ void DataManager::SetLanguage(TypeLanguageEnum language, bool autoSave) {
     const TypeLanguageEnum before = data.TypeLanguage;
     data.TypeLanguage = language;
     PlayerPrefs::SetInt("language", language == TypeLanguageEnum::Russian ? 0 : 1);
-    profile_seams::ChangeLanguage(LanguageCode(language));
+    DLocalizationManager::Instance()->ChangeLanguage(LanguageCode(language));
     const TypeLanguageEnum now = data.TypeLanguage;
     languageListeners.ForEach([now](ILanguageListener* l) { l->OnLanguageChange(now); });
     if (autoSave) SetDataDirty();
-    profile_seams::ReportLanguageChange(ToString(before), ToString(language));
+    GameAnalytic::ChangeLng(before, language);
 }
 
 void DataManager::SetQuality(QualityLevel setQualityLevel) {
@@ -279,7 +283,7 @@ void DataManager::DisplayComics() {
 void DataManager::DisableAds() {
     EnsureLoaded();
     data.PlayerData.adsDisabled = true;
-    profile_seams::RemoveAds();
+    if (AdmobController* ads = AdmobController::TryInstance()) ads->RemoveAds();
     SetDataDirty();
 }
 

@@ -1,6 +1,6 @@
 #include "game/profile/notifications_controller.h"
 
-#include "game/profile/seams.h"
+#include "game/localisation/text_source.h"
 #include "platform/notifications.h"
 
 namespace game {
@@ -36,7 +36,7 @@ int NotificationsController::UpdatePlan(DateTime expectedBonusTime, const std::s
     if (!service.FindChannel(ANDROID_CHANNEL_ID)) RegisterChannel();
     Notification n;
     n.title = Application::productName();
-    n.text = profile_seams::GetText(message);
+    n.text = DLocalizationManager::Instance()->GetLocalText(message);
     n.smallIcon = smallIcon;
     n.largeIcon = largeIcon;
     n.fireTime = expectedBonusTime;

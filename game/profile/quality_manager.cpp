@@ -9,6 +9,7 @@ ENGINE_REGISTER_RECORD(QualityLevelData) {
     t.Field("textureQuality", &QualityLevelData::textureQuality);
     t.Field("pixelLightCount", &QualityLevelData::pixelLightCount);
     t.Field("shadow", &QualityLevelData::shadow);
+    t.Field("renderScale", &QualityLevelData::renderScale);
 }
 
 ENGINE_REGISTER_RECORD(QualityConfig) {
@@ -54,6 +55,7 @@ void QualityManager::SetupQualityData(const QualityLevelData& data) {
     engine::QualitySettings::SetMasterTextureLimit(static_cast<int>(data.textureQuality));
     engine::QualitySettings::SetPixelLightCount(data.pixelLightCount);
     engine::QualitySettings::SetShadows(data.shadow);
+    engine::QualitySettings::SetRenderScale(data.renderScale);
 }
 
 // All comparisons strict:

@@ -20,6 +20,9 @@ struct QualityLevelData {
     TextureQuality textureQuality = TextureQuality::Normal;
     int pixelLightCount = 0;
     engine::ShadowQuality shadow = engine::ShadowQuality::Disable;
+    // The share of the window's width and height the scene is drawn at (the
+    // interface is always drawn whole); 1 by default.
+    float renderScale = 1.0f;
 };
 
 struct QualityConfig {
@@ -53,6 +56,14 @@ private:
     static int GetSystemMemorySize();
 
     std::optional<QualityLevelData> currentQualityData;
+};
+
+// Created from prefabs/quality_manager.json when start-up has not made it (a
+// level opened straight from the command line), so it has its levels then too.
+template <>
+struct PrefabAttribute<QualityManager> {
+    static constexpr bool marked = true;
+    static constexpr const char* Name = "quality_manager";
 };
 
 }  // namespace game

@@ -9,7 +9,7 @@
 #include "game/profile/data_manager.h"
 #include "game/screens/gui_controller.h"
 #include "game/screens/screen_bottom_bar.h"
-#include "game/store/low_energy_seam.h"
+#include "game/store/shop_screens.h"
 #include "game/tips/situational_tips_controller.h"
 
 namespace game {
@@ -174,8 +174,14 @@ void ScreenChangeStateObject::SelectState(int idState) {
 }
 
 void ScreenChangeStateObject::ShowMessageLowEnergy(int needEnergy) {
-    low_energy::ShowLowEnergy(std::abs(DataManager::Instance()->Energy() - needEnergy));
-    GUIController::Instance()->HideScreen<ScreenChangeStateObject>();
+    GUIController* gui = GUIController::Instance();
+    if (auto* popup = gui->FoundScreen<ScreenPopupLowEnergy>()) {
+        popup->Init(std::abs(DataManager::Instance()->Energy() - needEnergy));
+        gui->ShowScreen(popup, false);
+    } else {
+        gui->ShowScreen<ScreenPopupLowEnergy>();  // says the scene has none
+    }
+    gui->HideScreen<ScreenChangeStateObject>();
 }
 
 void ScreenChangeStateObject::Close() {

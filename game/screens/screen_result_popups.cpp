@@ -13,7 +13,7 @@
 #include "game/screens/screen_bottom_bar.h"
 #include "game/screens/screen_top_bar.h"
 #include "game/store/admob_controller.h"
-#include "game/store/rewarded_video_seam.h"
+#include "game/store/rewarded_ads.h"
 #include "game/tips/situational_tips_controller.h"
 #include "game/util/string_parser.h"
 #include "game/util/toast.h"
@@ -133,15 +133,16 @@ void ScreenPopupWin::OpenChooseLevel() {
 void ScreenPopupWin::DoubleReward() {
     PlayClip(buttonClickAudioClip);
     AdmobController* ads = AdmobController::TryInstance();
-    if (ads && ads->IncentivizedAvailable()) {
+    RewardedAds* video = RewardedAds::Instance();
+    if (ads && video && ads->IncentivizedAvailable()) {
         Ref<ScreenPopupWin> self(this);
-        rewarded_video::ShowRewardedVideo([self] {
+        video->ShowRewardedVideo(nullptr, [self] {
             if (ScreenPopupWin* s = self.get()) s->Double();
         });
         GameAnalytic::Ads("double", CurrentLevelId());
         return;
     }
-    ToastMessage::ShowCustom(TextOf(keyNoVideo));
+    ToastMessage::ShowCustom(TextOf(video && !video->msgError.empty() ? video->msgError : keyNoVideo));
 }
 
 void ScreenPopupWin::Double() {
@@ -243,10 +244,11 @@ void ScreenSkipLevel::ClosePopup() {
 
 void ScreenSkipLevel::SkipLevel() {
     PlayClip(buttonClickAudioClip);
-    rewarded_video::ShowRewardedVideo([] {
-        GameManager::Instance()->SkipLevel();
-        GUIController::Instance()->HideScreen<ScreenSkipLevel>();
-    });
+    if (RewardedAds* video = RewardedAds::Instance())
+        video->ShowRewardedVideo(nullptr, [] {
+            GameManager::Instance()->SkipLevel();
+            GUIController::Instance()->HideScreen<ScreenSkipLevel>();
+        });
     GameAnalytic::Ads("skip", CurrentLevelId());
 }
 

@@ -7,7 +7,8 @@
 #include "game/localisation/text_source.h"
 #include "game/profile/data_manager.h"
 #include "game/screens/gui_controller.h"
-#include "game/store/rewarded_video_seam.h"
+#include "game/store/rewarded_ads.h"
+#include "game/store/shop_screens.h"
 
 namespace game {
 
@@ -84,7 +85,7 @@ void ScreenTopBar::OpenSetting() {
 
 void ScreenTopBar::OpenShop() {
     PlayClip(buttonClickAudioClip);
-    GUIController::Instance()->ShowScreenNamed("ScreenShop");
+    GUIController::Instance()->ShowScreen<ScreenShop>();
 }
 
 void ScreenTopBar::OpenChooseLevel() {
@@ -95,7 +96,8 @@ void ScreenTopBar::OpenChooseLevel() {
 }
 
 void ScreenTopBar::SkipLevel() {
-    rewarded_video::ShowRewardedVideo([] { GameManager::Instance()->SkipLevel(); });
+    if (RewardedAds* ads = RewardedAds::Instance())
+        ads->ShowRewardedVideo(nullptr, [] { GameManager::Instance()->SkipLevel(); });
     GameAnalytic::Ads("skip", GameManager::Instance()->CurrentIdLevel());
 }
 

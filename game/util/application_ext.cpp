@@ -6,9 +6,24 @@
 
 namespace game {
 
+namespace {
+std::optional<bool>& Override() {
+    static std::optional<bool> value;
+    return value;
+}
+}  // namespace
+
+bool ApplicationExt::IsDevelopment() {
+    return Override().value_or(engine::Application::isDebugBuild());
+}
+
+void ApplicationExt::SetDevelopmentForTests(std::optional<bool> development) {
+    Override() = development;
+}
+
 std::string ApplicationExt::version() {
     std::string raw = engine::Application::rawVersion();
-    if (engine::Application::isDebugBuild()) return fmt::format("test_{0}", raw);
+    if (IsDevelopment()) return fmt::format("test_{0}", raw);
     return raw;
 }
 

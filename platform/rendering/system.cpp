@@ -77,6 +77,7 @@ namespace {
 int g_textureLimit = 0;
 int g_pixelLights = 4;
 ShadowQuality g_shadows = ShadowQuality::All;
+float g_renderScale = 1.0f;
 }  // namespace
 int masterTextureLimit() {
     return g_textureLimit;
@@ -96,10 +97,18 @@ ShadowQuality shadows() {
 void SetShadows(ShadowQuality mode) {
     g_shadows = EnumInfoOf<ShadowQuality>().IsValid(static_cast<int>(mode)) ? mode : ShadowQuality::Disable;
 }
+float renderScale() {
+    return g_renderScale;
+}
+void SetRenderScale(float scale) {
+    // NaN and nonsense go to full size.
+    g_renderScale = scale >= 0.25f && scale <= 1.0f ? scale : (scale > 0 && scale < 0.25f ? 0.25f : 1.0f);
+}
 void Reset() {
     g_textureLimit = 0;
     g_pixelLights = 4;
     g_shadows = ShadowQuality::All;
+    g_renderScale = 1.0f;
 }
 }  // namespace QualitySettings
 

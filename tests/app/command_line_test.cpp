@@ -43,6 +43,11 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
     EXPECT_EQ(std::count(bad.out.begin(), bad.out.end(), '\n'), 1);
     EXPECT_EQ(Quenrith("--frames").code, 2);
     EXPECT_EQ(Quenrith("--frames ten").code, 2);
+    for (const char* quality : {"--quality", "--quality best", "--quality High", "--quality="}) {
+        Outcome r = Quenrith(quality);
+        EXPECT_EQ(r.code, 2) << quality;
+        EXPECT_NE(r.out.find("--quality"), std::string::npos) << quality << ": " << r.out;
+    }
 }
 
 TEST(CommandLine, AFirstStartWritesTheProfileAndASecondReadsItBack) {
@@ -191,5 +196,55 @@ TEST(CommandLine, ErrorsOfAGameRunAreKeptInTheDataFoldersLogAndCheckingToolsKeep
     const std::string checked = (dir / "checked").string();
     Quenrith("--check-content --content " + (dir / "content").string() + " --data-dir " + checked);
     EXPECT_FALSE(fs::exists(dir / "checked" / "quenrith.log"));
+    fs::remove_all(dir);
+}
+
+TEST(CommandLine, TheStoreAndAdSettingsAreCheckedBeforeTheGameStarts) {
+    fs::path dir = TempDir("services");
+    fs::create_directories(dir);
+    std::ofstream(dir / "ads.json") << R"({"fill": 0.5, "latency": 0.2})";
+    struct Case {
+        std::string args;
+        int code;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"--store off --ads fill=0.7,fail=0.1", 0, nullptr},
+        {"--store fail=PaymentDeclined,init=AppNotKnown", 0, nullptr},
+        {"--ads " + (dir / "ads.json").string(), 0, nullptr},
+        {"--store sometimes", 2, "--store"},
+        {"--store fail=Maybe", 2, "--store"},
+        {"--ads fill=2", 2, "--ads"},
+        {"--ads " + (dir / "missing.json").string(), 2, "--ads"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Outcome r = Quenrith("--headless --frames 5 --data-dir " + (dir / "data").string() + " " + c.args);
+        EXPECT_EQ(r.code, c.code) << r.out;
+        if (c.named) {
+            EXPECT_NE(r.out.find(c.named), std::string::npos) << r.out;
+            EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+        }
+    }
+    fs::remove_all(dir);
+}
+
+TEST(CommandLine, AStartWritesItsAnalyticsLinesIntoTheDataFolder) {
+    fs::path dir = TempDir("analytics");
+    Outcome r = Quenrith("--headless --frames 30 --data-dir " + dir.string());
+    ASSERT_EQ(r.code, 0) << r.out;
+    for (const char* file : {"analytics-events.jsonl", "analytics-social.jsonl", "analytics-app.jsonl"}) {
+        SCOPED_TRACE(file);
+        std::ifstream in(dir / file);
+        ASSERT_TRUE(in);
+        std::string line;
+        ASSERT_TRUE(std::getline(in, line));
+        EXPECT_EQ(line.front(), '{');
+        EXPECT_EQ(line.back(), '}');
+    }
+    std::ifstream events(dir / "analytics-events.jsonl");
+    std::string first;
+    std::getline(events, first);
+    EXPECT_NE(first.find("\"event\":\"START_APK\""), std::string::npos) << first;
     fs::remove_all(dir);
 }

@@ -167,6 +167,7 @@ TEST_F(ShellTest, AdCounterOpensTheSpecialOfferAfterFiveInterstitials) {
     GameManager* gm = GameManager::Instance();
     engine.Frame(0.016);  // Start sets the counter
     EXPECT_EQ(gm->CountAds(), 5);
+    LogCapture log;
     for (int i = 0; i < 4; ++i)
         gm->ShowAds();
     EXPECT_FALSE(gm->IsNeedSpecialOffer());
@@ -174,7 +175,8 @@ TEST_F(ShellTest, AdCounterOpensTheSpecialOfferAfterFiveInterstitials) {
     EXPECT_TRUE(gm->IsNeedSpecialOffer());
     gm->ShowAds();
     EXPECT_TRUE(gm->IsNeedSpecialOffer());
-    EXPECT_EQ(AdmobController::Instance()->InterstitialRequests(), 6);
+    // Each request reached the ad controller (no interstitial has loaded in this test).
+    EXPECT_EQ(log.Count("ADS: Interstitial is null or not yet loaded."), 6);
     gm->ResetAds();
     EXPECT_FALSE(gm->IsNeedSpecialOffer());
     EXPECT_EQ(gm->CountAds(), 5);

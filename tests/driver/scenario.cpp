@@ -26,10 +26,14 @@ std::atomic<int> counter{0};
 Driver::Driver(Options options) : options_(std::move(options)) {
     savedContent_ = Application::contentPath();
     savedData_ = Application::persistentDataPath();
-    data_ = (std::filesystem::temp_directory_path() /
-             ("quen_scenario_" + std::to_string(::getpid()) + "_" + std::to_string(counter++)))
-                .string();
-    std::filesystem::remove_all(data_);
+    if (options_.dataFolder.empty()) {
+        data_ = (std::filesystem::temp_directory_path() /
+                 ("quen_scenario_" + std::to_string(::getpid()) + "_" + std::to_string(counter++)))
+                    .string();
+        std::filesystem::remove_all(data_);
+    } else {
+        data_ = options_.dataFolder;
+    }
     std::filesystem::create_directories(data_);
     Application::SetContentPath(options_.content.empty() ? QUEN_SOURCE_CONTENT_DIR : options_.content);
     Application::SetPersistentDataPath(data_);
@@ -58,7 +62,7 @@ Driver::~Driver() {
     Application::SetContentPath(savedContent_);
     Application::SetPersistentDataPath(savedData_);
     std::error_code ec;
-    std::filesystem::remove_all(data_, ec);
+    if (options_.dataFolder.empty()) std::filesystem::remove_all(data_, ec);
 }
 
 ::testing::AssertionResult Driver::OpenLevel(int id, double maxSeconds) {

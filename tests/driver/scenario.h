@@ -41,6 +41,9 @@ struct Options {
     double fps = 60;
     // The content folder; the shipped content by default.
     std::string content;
+    // The player's data folder to play on and leave in place (a restart); a fresh
+    // one, removed afterwards, when empty.
+    std::string dataFolder;
     // Start in the menu scene (the managers come up as at launch). False: nothing is loaded.
     bool startMenu = true;
     // The device clock (energy regeneration) runs with the frames from a fixed moment,

@@ -6,7 +6,6 @@
 #include "fixtures.h"
 #include "game/localisation/localized_labels.h"
 #include "game/profile/data_manager.h"
-#include "game/profile/seams.h"
 #include "platform/content.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -34,10 +33,7 @@ const char* kTexts =
 class LabelsTest : public ::testing::Test {
 protected:
     LabelsTest() { resources.files["Localization"] = kTexts; }
-    ~LabelsTest() override {
-        DTools::DLocalizeMe::Substitute::SpecialResults.reset();
-        profile_seams::ResetToDefaults();
-    }
+    ~LabelsTest() override { DTools::DLocalizeMe::Substitute::SpecialResults.reset(); }
 
     template <class Label>
     Label* MakeLabel(const std::string& name) {

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "game/analytics/game_analytic.h"
+#include "game/localisation/text_source.h"
 #include "game/profile/data_manager.h"
 #include "game/profile/quality_manager.h"
+#include "game/store/admob_controller.h"
+#include "platform/analytics.h"
 #include "platform/log.h"
 #include "platform/sound.h"
 #include "platform/storage.h"
@@ -350,19 +356,28 @@ TEST_F(ProfileTest, LanguageChangesReachTextsListenersAndAnalytics) {
     dm->AddLanguageListener(&a);
     dm->AddLanguageListener(&b);
     dm->AddLanguageListener(&a);  // once only
-    std::vector<std::string> reports;
-    HookToken reporting = profile_seams::ReportLanguageChange.Install(
-        [&](const std::string& o, const std::string& n) { reports.push_back(o + "->" + n); });
+    ASSERT_TRUE(GameAnalytic::InitProductClient("key", false));
     dm->SetLanguage(TypeLanguageEnum::Russian);
-    EXPECT_EQ(profile_seams::applied.languageCode, "RU");
+    EXPECT_EQ(DLocalizationManager::Instance()->language, "RU");
     EXPECT_EQ(PlayerPrefs::GetInt("language", -1), 0);
     EXPECT_TRUE(dm->IsDataDirty());
     dm->RemoveLanguageListener(&a);
     dm->SetLanguage(TypeLanguageEnum::Russian, false);  // the same language: every step still runs
     dm->SetLanguage(TypeLanguageEnum::English, false);
-    EXPECT_EQ(profile_seams::applied.languageCode, "EN");
+    EXPECT_EQ(DLocalizationManager::Instance()->language, "EN");
     EXPECT_EQ(PlayerPrefs::GetInt("language", -1), 1);
     EXPECT_EQ(heard, (std::vector<std::string>{"a:Russian", "b:Russian", "b:Russian", "b:English"}));
+    // Each change is reported with the language before and after it.
+    ASSERT_TRUE(AnalyticsService::Get().Flush());
+    std::vector<std::string> reports;
+    std::ifstream events(data.File(AnalyticsFiles::Events));
+    for (std::string line; std::getline(events, line);) {
+        auto e = Storage::ParseJson(line);
+        ASSERT_TRUE(e.has_value()) << line;
+        if ((*e)["event"] == "LANGUAGE")
+            reports.push_back((*e)["properties"]["OLD"].get<std::string>() + "->" +
+                              (*e)["properties"]["NEW"].get<std::string>());
+    }
     EXPECT_EQ(reports,
               (std::vector<std::string>{"English->Russian", "Russian->Russian", "Russian->English"}));
     dm->RemoveLanguageListener(&b);
@@ -372,9 +387,10 @@ TEST_F(ProfileTest, LanguageChangesReachTextsListenersAndAnalytics) {
 TEST_F(ProfileTest, ComicsAdsAndQualityAreSavedLater) {
     DataManager* dm = StartManager(Defaults());
     engine.RunSeconds(1.5, 50);
+    AdmobController* ads = GameObject::Create("AdmobController")->AddComponent<AdmobController>();
     dm->DisplayComics();
     dm->DisableAds();
-    EXPECT_EQ(profile_seams::applied.removeAdsCalls, 1);
+    EXPECT_FALSE(ads->isEnabled) << "the ad controller was told";
     EXPECT_TRUE(dm->IsAdsDisabled());
     EXPECT_TRUE(dm->IsDataDirty());
     engine.RunSeconds(1.1, 50);

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "game/localisation/text_source.h"
 #include "game/profile/controller_energy.h"
 #include "game/profile/data_manager.h"
 #include "game/profile/notifications_controller.h"
@@ -36,7 +37,7 @@ protected:
         config->TimeReplenishEnergy = period;
         config->addEnergy = add;
         ControllerEnergy* c = GameObject::Create("Controllers")->AddComponent<ControllerEnergy>();
-        c->keyPushEnergyFull = "Push_Energy_Full";
+        c->keyPushEnergyFull = "push_energy_full";
         c->Init(config);
         return c;
     }
@@ -139,15 +140,18 @@ TEST_F(EnergyTest, AfterAFullSpellTheFirstUnitComesBackAtOnce) {
 }
 
 TEST_F(EnergyTest, TheNotificationPlanFollowsTheEnergy) {
-    std::map<std::string, std::string> texts{{"Push_Text", "Come back!"},
-                                             {"Push_Energy_Full", "Energy is full"}};
-    HookToken texting = profile_seams::GetText.Install([&](const std::string& k) { return texts[k]; });
+    // The bodies are the texts of their keys in the player's language.
+    const std::string comeBack = DLocalizationManager::Instance()->GetLocalText("Push_Text");
+    const std::string full = DLocalizationManager::Instance()->GetLocalText("push_energy_full");
+    ASSERT_FALSE(comeBack.empty());
+    ASSERT_FALSE(full.empty());
+    ASSERT_NE(comeBack, full);
     StartScene(95, 100, 0, 600, 2);
     const std::int64_t nowUtc = WallClock::UtcNow().Ticks();
     ASSERT_EQ(Scheduled().size(), 2u);
     const ScheduledNotification& reminder = Scheduled()[0];
-    const ScheduledNotification& full = Scheduled()[1];
-    EXPECT_EQ(reminder.notification.text, "Come back!");
+    const ScheduledNotification& fullNote = Scheduled()[1];
+    EXPECT_EQ(reminder.notification.text, comeBack);
     EXPECT_EQ(reminder.fireUtcTicks - nowUtc, 43200 * DateTime::TicksPerSecond);
     EXPECT_EQ(reminder.notification.repeatInterval, 43200.0);
     EXPECT_EQ(reminder.notification.smallIcon, "icon_small");
@@ -156,17 +160,17 @@ TEST_F(EnergyTest, TheNotificationPlanFollowsTheEnergy) {
     EXPECT_EQ(reminder.notification.number, 1);
     EXPECT_TRUE(reminder.notification.shouldAutoCancel);
     EXPECT_EQ(reminder.channelId, "QuenrithTalvessa");
-    EXPECT_EQ(full.notification.text, "Energy is full");
+    EXPECT_EQ(fullNote.notification.text, full);
     // (100 - 95) div 2 = 2 periods of 600 s.
-    EXPECT_EQ(full.fireUtcTicks - nowUtc, 1200 * DateTime::TicksPerSecond);
-    EXPECT_EQ(full.notification.smallIcon, "icon_small_2");
-    EXPECT_EQ(full.notification.largeIcon, "icon_big_2");
+    EXPECT_EQ(fullNote.fireUtcTicks - nowUtc, 1200 * DateTime::TicksPerSecond);
+    EXPECT_EQ(fullNote.notification.smallIcon, "icon_small_2");
+    EXPECT_EQ(fullNote.notification.largeIcon, "icon_big_2");
 
     // Every change replaces both; at the cap only the reminder remains.
     clock.Advance(60);
     dm->AddEnergy(5);
     ASSERT_EQ(Scheduled().size(), 1u);
-    EXPECT_EQ(Scheduled()[0].notification.text, "Come back!");
+    EXPECT_EQ(Scheduled()[0].notification.text, comeBack);
     EXPECT_EQ(Scheduled()[0].fireUtcTicks - WallClock::UtcNow().Ticks(), 43200 * DateTime::TicksPerSecond);
     EXPECT_TRUE(dm->SpendEnergy(10));
     ASSERT_EQ(Scheduled().size(), 2u);

@@ -1,5 +1,5 @@
-// A fresh data folder, a fixed wall clock (UTC+3), an engine and default seams
-// for one profile test.
+// A fresh data folder, a fixed wall clock (UTC+3) and an engine for one profile
+// test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +11,6 @@
 
 #include "game/profile/data_manager.h"
 #include "game/profile/profile_file.h"
-#include "game/profile/seams.h"
 #include "platform/clock.h"
 #include "platform/rendering.h"
 #include "platform/scene.h"
@@ -31,12 +30,10 @@ class ProfileTest : public ::testing::Test {
 protected:
     ProfileTest() : clock(StartUtc()) {
         clock.SetUtcOffsetSeconds(3 * 3600);
-        game::profile_seams::ResetToDefaults();
         engine::QualitySettings::Reset();
         SetMemory(2048);
     }
     ~ProfileTest() override {
-        game::profile_seams::ResetToDefaults();
         engine::QualitySettings::Reset();
         engine::SystemInfo::OverrideSystemMemorySize(-1);
     }

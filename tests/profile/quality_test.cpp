@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/profile/quality_manager.h"
 #include "platform/rendering.h"
 #include "platform/scene.h"
@@ -104,6 +106,42 @@ TEST_F(QualityTest, FrameRateRules) {
         manager->SetQualityLevel(c.current);
         EXPECT_EQ(manager->GetQualityLevelByFps(c.fps), c.expected) << ToString(c.current) << " at " << c.fps;
     }
+}
+
+TEST_F(QualityTest, TheRenderScaleComesWithTheLevelAndStaysInItsRange) {
+    QualityLevelData half;
+    half.qualityLevel = QualityLevel::Normal;
+    half.renderScale = 0.5f;
+    manager->qualityConfig->qualityLevels[1] = half;
+    manager->SetQualityLevel(QualityLevel::Normal);
+    EXPECT_EQ(QualitySettings::renderScale(), 0.5f);
+    manager->SetQualityLevel(QualityLevel::High);  // no scale given: full size
+    EXPECT_EQ(QualitySettings::renderScale(), 1.0f);
+    struct Case {
+        float asked, kept;
+    };
+    for (const Case& c : {Case{0.75f, 0.75f}, Case{0.25f, 0.25f}, Case{0.1f, 0.25f}, Case{2.0f, 1.0f},
+                          Case{0.0f, 1.0f}, Case{-1.0f, 1.0f}, Case{std::nanf(""), 1.0f}}) {
+        QualitySettings::SetRenderScale(c.asked);
+        EXPECT_EQ(QualitySettings::renderScale(), c.kept) << c.asked;
+    }
+}
+
+TEST(QualityTemplate, AManagerMadeWithoutStartUpTakesItsLevelsFromTheContent) {
+    Engine engine;
+    const std::string before = Application::contentPath();
+    Application::SetContentPath(QUEN_SOURCE_CONTENT_DIR);
+    QualityManager* manager = QualityManager::Instance();
+    ASSERT_TRUE(manager->qualityConfig);
+    std::vector<QualityLevel> levels;
+    for (const QualityLevelData& d : manager->qualityConfig->qualityLevels)
+        levels.push_back(d.qualityLevel);
+    EXPECT_EQ(levels,
+              (std::vector<QualityLevel>{QualityLevel::Low, QualityLevel::Normal, QualityLevel::High}));
+    manager->SetQualityLevel(QualityLevel::Low);
+    EXPECT_EQ(QualitySettings::shadows(), ShadowQuality::Disable);
+    QualitySettings::Reset();
+    Application::SetContentPath(before);
 }
 
 TEST_F(QualityTest, TheSystemMemoryIsReadFromTheOperatingSystem) {

@@ -16,6 +16,7 @@
 #include "game/time/controller_time.h"
 #include "platform/device.h"
 #include "platform/log.h"
+#include "store/ad_taps.h"
 #include "tests/driver/scenario.h"
 
 using namespace engine;
@@ -111,20 +112,18 @@ TEST_F(LevelPlayTest, APaidSwitchCostsItsEnergyOnceAndSwitchingBackIsFree) {
     EXPECT_FALSE(d.IsShown("ScreenChangeStateObject"));
 }
 
-TEST_F(LevelPlayTest, TooLittleEnergyOpensTheLowEnergyMessageWithTheMissingAmount) {
+TEST_F(LevelPlayTest, TooLittleEnergyOpensTheLowEnergyPopupWithTheMissingAmount) {
     d.YieldSeconds(0.5);
     data().AddEnergy(1 - data().Energy());
     PauseAndOpenHatchPopup();
     ASSERT_TRUE(d.Click("ScreenChangeStateObject/stateButton1"));
     EXPECT_FALSE(d.IsShown("ScreenChangeStateObject"));
-    ASSERT_TRUE(d.IsShown("ScreenMessage"));
-    EXPECT_EQ(d.Text("ScreenMessage/titleText"), "Not enough energy");
-    EXPECT_NE(d.Text("ScreenMessage/descriptionText").find("Missing: 5"), std::string::npos)
-        << d.Text("ScreenMessage/descriptionText");
+    ASSERT_TRUE(d.IsShown("ScreenPopupLowEnergy"));
+    EXPECT_EQ(d.Text("ScreenPopupLowEnergy/countNeedEnergyText"), "-5") << "6 needed, 1 there";
     EXPECT_EQ(data().Energy(), 1);
-    EXPECT_EQ(Hatch()->CurrentStateObject(), game::StaticStateObjectEnum::Close);
-    ASSERT_TRUE(d.Click("ScreenMessage/closeButton"));
-    EXPECT_FALSE(d.IsShown("ScreenMessage"));
+    EXPECT_EQ(Hatch()->CurrentStateObject(), game::StaticStateObjectEnum::Close) << "the hatch stays shut";
+    ASSERT_TRUE(d.Click("ScreenPopupLowEnergy/closeButton"));
+    EXPECT_FALSE(d.IsShown("ScreenPopupLowEnergy"));
 }
 
 TEST_F(LevelPlayTest, EndlessEnergyPaysNothing) {
@@ -174,11 +173,23 @@ TEST_F(LevelPlayTest, AWinOpensTheNextLevelAndPaysTheRewardAtEveryShowing) {
         5, "the next level"));
 }
 
+TEST_F(LevelPlayTest, TheSixthFailureWithoutAVideoShowsTheFailPopup) {
+    game::GameManager* gm = game::GameManager::Instance();
+    for (int i = 0; i < 5; ++i)
+        gm->FailLevel();
+    game::AdmobController::Instance()->needRewardId = false;  // no video to offer
+    ASSERT_FALSE(game::AdmobController::Instance()->IncentivizedAvailable());
+    FailTheRun();
+    EXPECT_FALSE(d.IsShown("ScreenSkipLevel"));
+    EXPECT_EQ(gm->CountLevelFail(), 6) << "the failure still counts";
+}
+
 TEST_F(LevelPlayTest, TheSixthFailureInARowWithAVideoOffersTheSkipAndClosingItShowsTheFailPopup) {
     game::GameManager* gm = game::GameManager::Instance();
     for (int i = 0; i < 5; ++i)
         gm->FailLevel();  // five failures of this level before
-    game::AdmobController::Instance()->incentivizedAvailable = true;
+    ASSERT_TRUE(game::AdmobController::Instance()->IncentivizedAvailable())
+        << "a development build has videos";
     ASSERT_TRUE(Until([&] { return d.IsShown("ScreenSkipLevel"); }, 15, "the skip popup"));
     EXPECT_FALSE(d.IsShown("ScreenPopupFail"));
     EXPECT_EQ(gm->CountLevelFail(), 6);
@@ -195,11 +206,13 @@ TEST_F(LevelPlayTest, WatchingTheSkipVideoWinsTheLevel) {
     game::GameManager* gm = game::GameManager::Instance();
     for (int i = 0; i < 5; ++i)
         gm->FailLevel();
-    game::AdmobController::Instance()->incentivizedAvailable = true;
     ASSERT_TRUE(Until([&] { return d.IsShown("ScreenSkipLevel"); }, 15, "the skip popup"));
     LogCapture log;
     ASSERT_TRUE(d.Click("ScreenSkipLevel/adsButton"));
-    EXPECT_EQ(log.Count("analytics: ads_reward skip 2"), 1);
+    EXPECT_EQ(log.Count(R"("event":"ADS_REWARD","properties":{"ADS":"skip","LVl":2)"), 1);
+    EXPECT_TRUE(d.IsShown("ScreenSkipLevel")) << "not before the video was watched";
+    // The development build's stand-in video, watched to its end.
+    ASSERT_TRUE(storetest::ClickAd(d, "Fake/FakePanel/Box/CloseButton"));
     EXPECT_FALSE(d.IsShown("ScreenSkipLevel"));
     EXPECT_EQ(Mode(), GameModeEnum::WinMode);
     EXPECT_TRUE(d.IsShown("ScreenPopupWin"));

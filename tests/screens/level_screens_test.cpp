@@ -21,6 +21,7 @@
 #include "game/util/toast.h"
 #include "platform/device.h"
 #include "platform/log.h"
+#include "store/ad_taps.h"
 #include "tests/driver/scenario.h"
 
 using namespace engine;
@@ -129,7 +130,7 @@ TEST_F(LevelScreensTest, DoublingNeedsAVideoAndPaysTheRewardOnceMore) {
     Open(3);
     ASSERT_TRUE(d.StartLevel());
     data().AddEnergy(40 - data().Energy());
-    game::AdmobController::Instance()->incentivizedAvailable = false;
+    game::AdmobController::Instance()->needRewardId = false;  // no video to offer
     game::GameManager::Instance()->SkipLevel();
     d.Yield(3);
     ASSERT_EQ(data().Energy(), 50);
@@ -140,14 +141,16 @@ TEST_F(LevelScreensTest, DoublingNeedsAVideoAndPaysTheRewardOnceMore) {
     ASSERT_NE(toast, nullptr);
     EXPECT_TRUE(toast->IsShowing());
     EXPECT_EQ(toast->text->text, "The video didn't load. Please try again later.");
-    EXPECT_EQ(log.Count("ads_reward double"), 0);
+    EXPECT_EQ(log.Count(R"("ADS":"double")"), 0);
     EXPECT_TRUE(d.IsInteractable("ScreenPopupWin/doubleRewardButton"));
 
-    game::AdmobController::Instance()->incentivizedAvailable = true;
+    game::AdmobController::Instance()->needRewardId = true;
     ASSERT_TRUE(d.Click("ScreenPopupWin/doubleRewardButton"));
+    EXPECT_EQ(log.Count(R"("event":"ADS_REWARD","properties":{"ADS":"double","LVl":3)"), 1);
+    EXPECT_EQ(data().Energy(), 50) << "not before the video was watched";
+    ASSERT_TRUE(storetest::ClickAd(d, "Fake/FakePanel/Box/CloseButton"));
     EXPECT_EQ(data().Energy(), 60);
     EXPECT_EQ(d.Text("ScreenPopupWin/countEnergyText"), "+20");
-    EXPECT_EQ(log.Count("analytics: ads_reward double 3"), 1);
     EXPECT_FALSE(d.IsInteractable("ScreenPopupWin/doubleRewardButton"));
     EXPECT_FALSE(d.Widget("ScreenPopupWin/doubleRewardButton")->GetComponent<Animator>()->enabled());
     ASSERT_TRUE(d.Click("ScreenPopupWin/doubleRewardButton", 0));
@@ -216,11 +219,11 @@ TEST_F(LevelScreensTest, WithTheAdCounterUsedUpTheBriefingOpensTheSpecialOffer) 
     for (int i = 0; i < 5; ++i)
         game::GameManager::Instance()->ShowAds();
     ASSERT_TRUE(game::GameManager::Instance()->IsNeedSpecialOffer());
-    LogCapture log;
     Open(2);
+    EXPECT_FALSE(d.IsShown("ScreenInApp"));
     ASSERT_TRUE(d.YieldUntil([&] { return d.IsShown("ScreenBriefing"); }, 10, "the briefing"));
     d.Yield(2);
-    EXPECT_EQ(log.Count(LogLevel::Warning, "Screen ScreenInApp not found!"), 1);
+    EXPECT_TRUE(d.IsShown("ScreenInApp"));
 }
 
 TEST_F(LevelScreensTest, TheMessagePopupShowsEachPartOnlyWhenGiven) {

@@ -9,6 +9,7 @@
 #include "game/profile/data_manager.h"
 #include "game/store/admob_controller.h"
 #include "platform/log.h"
+#include "store/ad_taps.h"
 #include "tests/driver/scenario.h"
 
 using namespace engine;
@@ -38,10 +39,9 @@ TEST_F(TopBarTest, TheTitleAppearsAfterThePresentationAndFollowsTheLanguage) {
 
 TEST_F(TopBarTest, LevelSelectionClearsTheTitleAndHidesItsButtonsForGood) {
     ASSERT_TRUE(d.StartLevel());
-    int interstitials = game::AdmobController::Instance()->InterstitialRequests();
     LogCapture log;
     ASSERT_TRUE(d.Click("ScreenTopBar/chooseLevelButton"));
-    EXPECT_EQ(game::AdmobController::Instance()->InterstitialRequests(), interstitials + 1);
+    EXPECT_EQ(log.Count("ADS: Interstitial"), 1) << "an interstitial is asked for";
     EXPECT_EQ(log.Count(LogLevel::Warning, "Screen ScreenSelectLevel not found!"), 1)
         << "the level selection is asked for by name until it exists";
     EXPECT_EQ(d.Text("ScreenTopBar/titleText"), "");
@@ -56,24 +56,28 @@ TEST_F(TopBarTest, LevelSelectionClearsTheTitleAndHidesItsButtonsForGood) {
 TEST_F(TopBarTest, SkippingNeedsAWatchedVideoAndWinsTheLevel) {
     ASSERT_TRUE(d.StartLevel());
     LogCapture log;
-    game::AdmobController::Instance()->incentivizedAvailable = false;
+    // A development build shows its fake video; the level is skipped once it is watched.
     ASSERT_TRUE(d.Click("ScreenTopBar/skipLevelButton"));
-    EXPECT_EQ(Mode(), GameModeEnum::VideoMode);
-    EXPECT_EQ(log.Count("analytics: ads_reward skip 2"), 1) << "the request is reported whatever its result";
-    game::AdmobController::Instance()->incentivizedAvailable = true;
-    ASSERT_TRUE(d.Click("ScreenTopBar/skipLevelButton"));
+    ASSERT_NE(storetest::AdWidget("Fake/FakePanel"), nullptr);
+    ASSERT_TRUE(storetest::AdWidget("Fake/FakePanel")->activeInHierarchy());
+    EXPECT_FALSE(storetest::AdWidget("Fake/FakePanel/Box/CancelButton")->activeSelf())
+        << "the skip offers no cancel";
+    EXPECT_EQ(log.Count(R"("event":"ADS_REWARD","properties":{"ADS":"skip","LVl":2)"), 1)
+        << "the request is reported whatever its result";
+    EXPECT_NE(Mode(), GameModeEnum::WinMode) << "not before the video was watched";
+    ASSERT_TRUE(storetest::ClickAd(d, "Fake/FakePanel/Box/CloseButton"));
     EXPECT_EQ(Mode(), GameModeEnum::WinMode);
     EXPECT_TRUE(d.IsShown("ScreenPopupWin"));
-    EXPECT_EQ(log.Count("analytics: ads_reward skip 2"), 2);
 }
 
-TEST_F(TopBarTest, SettingsAndShopAreAskedForByName) {
+TEST_F(TopBarTest, SettingsAreAskedForByNameAndTheShopOpens) {
     ASSERT_TRUE(d.StartLevel());
     LogCapture log;
     ASSERT_TRUE(d.Click("ScreenTopBar/openSettingButton"));
-    ASSERT_TRUE(d.Click("ScreenTopBar/openShopButton"));
     EXPECT_EQ(log.Count(LogLevel::Warning, "Screen ScreenPopupSetting not found!"), 1);
-    EXPECT_EQ(log.Count(LogLevel::Warning, "Screen ScreenShop not found!"), 1);
+    ASSERT_TRUE(d.Click("ScreenTopBar/openShopButton"));
+    d.Yield(2);
+    EXPECT_TRUE(d.IsShown("ScreenShop"));
 }
 
 TEST_F(TopBarTest, EveryButtonIsReachableOnEveryWindowShape) {

@@ -281,7 +281,7 @@ TEST(ScreenGallery, EveryScreenOnEveryShapeInBothLanguages) {
             ASSERT_TRUE(d.Click("ScreenChangeStateObject/stateButton1"));
             d.YieldSeconds(0.3);
             shot("07_low_energy");
-            ASSERT_TRUE(d.Click("ScreenMessage/closeButton"));
+            ASSERT_TRUE(d.Click("ScreenPopupLowEnergy/closeButton"));
             ASSERT_TRUE(d.Click("ScreenBottomBar/resumeButton"));
             ASSERT_TRUE(d.YieldUntil([&] { return d.IsShown("ScreenPopupFail"); }, 10, "the fail popup"));
             d.YieldSeconds(0.3);

@@ -14,19 +14,24 @@
 
 namespace windowed_test {
 
+// An offscreen window of this size without vsync; null with the reason when none can be made.
+inline std::unique_ptr<engine::sdl::Platform> OpenOffscreenWindow(int width, int height, std::string& error) {
+    engine::sdl::WindowConfig config;
+    config.width = width;
+    config.height = height;
+    config.offscreen = true;
+    config.vsync = false;
+    return engine::sdl::Platform::Open(config, error);
+}
+
 class Offscreen : public ::testing::Test {
 protected:
     std::unique_ptr<engine::sdl::Platform> window;
     std::unique_ptr<engine::Engine> engine;
 
     void Open(int width, int height) {
-        engine::sdl::WindowConfig config;
-        config.width = width;
-        config.height = height;
-        config.offscreen = true;
-        config.vsync = false;
         std::string error;
-        window = engine::sdl::Platform::Open(config, error);
+        window = OpenOffscreenWindow(width, height, error);
         ASSERT_TRUE(window) << error;
         engine = std::make_unique<engine::Engine>();
         engine::EnsureUiSystems();

@@ -158,6 +158,53 @@ TEST_F(SceneRender, AnObjectOutOfViewStillCastsItsShadowIntoItUnlessItCastsNone)
     EXPECT_LT(shaded.r + shaded.g + shaded.b, (lit.r + lit.g + lit.b) * 0.85f);
 }
 
+TEST_F(SceneRender, StillCastersAreDrawnOnceAndAMovedOneLeavesNoShadowBehind) {
+    AddCamera({8, 8, 1.5f}, {0, 0, 1.5f});
+    AddSun(LightShadows::Soft, {70, 0, 0});  // shadows fall towards +Z
+    AddMesh("Floor", PrimitiveMesh::Plane, {0, 0, 0}, {1, 1, 1}, {0.8f, 0.8f, 0.8f, 1});
+    MeshRenderer* tower =
+        AddMesh("Tower", PrimitiveMesh::Box, {1.5f, 2, 0}, {1, 4, 1}, {0.8f, 0.8f, 0.8f, 1});
+    MeshRenderer* mover =
+        AddMesh("Mover", PrimitiveMesh::Box, {-2, 1.5f, 0}, {1, 3, 1}, {0.8f, 0.8f, 0.8f, 1});
+    auto brightness = [&](const PixelImage& img, Vector3 at) {
+        Color c = PatchAt(img, Projected(at));
+        return c.r + c.g + c.b;
+    };
+    PixelImage img;
+    float x = -2;
+    auto step = [&] {
+        x += 0.02f;
+        mover->transform().SetPosition({x, 1.5f, 0});
+        img = Shot();
+    };
+    for (int i = 0; i < 15; ++i)
+        step();
+    // The floor and the tower have stood still: they are in the cached map, drawn
+    // no more while the mover moves.
+    EXPECT_EQ(stats().shadowCasters, 3);
+    EXPECT_EQ(stats().staticShadowCasters, 2);
+    const int rebuilds = stats().shadowRebuilds;
+    const float lit = brightness(img, {0, 0, -2});
+    for (int i = 0; i < 10; ++i) {
+        step();
+        // The moving shadow follows its caster every frame.
+        EXPECT_LT(brightness(img, {x, 0, 1.0f}), lit * 0.85f) << i;
+        EXPECT_LT(brightness(img, {1.5f, 0, 1.5f}), lit * 0.85f) << i;
+    }
+    EXPECT_EQ(stats().shadowRebuilds, rebuilds);
+    // A still caster moved: no shadow stays where it stood, from the very next frame.
+    tower->transform().SetPosition({1.5f, 2, -3});
+    img = Shot();
+    EXPECT_GT(stats().shadowRebuilds, rebuilds);
+    EXPECT_NEAR(brightness(img, {1.5f, 0, 1.5f}), lit, 0.03f);
+    EXPECT_LT(brightness(img, {1.5f, 0, -1.5f}), lit * 0.85f);
+    // Everything still a while: the cached map alone is the shadow map.
+    for (int i = 0; i < 12; ++i)
+        img = Shot();
+    EXPECT_EQ(stats().staticShadowCasters, 3);
+    EXPECT_LT(brightness(img, {x, 0, 1.0f}), lit * 0.85f);
+}
+
 TEST_F(SceneRender, OfTwoSurfacesAtTheSameDepthTheFirstDrawnShows) {
     AddCamera({0, 3, -6}, {0, 0, 0});
     AddSun(LightShadows::Soft);
@@ -381,6 +428,34 @@ TEST_F(SceneRender, TheCameraPictureHasTheRequestedSizeAndNoInterface) {
     EXPECT_GT(DistinctColours(img), 20);  // the scene, not the black cover
     PixelImage whole = Shot();
     EXPECT_EQ(DistinctColours(whole), 1);  // the cover hides everything
+}
+
+TEST_F(SceneRender, AtARenderScaleTheSceneIsDrawnSmallerAndTheInterfaceWhole) {
+    AddCamera({0, 3, -6}, {0, 0, 0});
+    AddSun(LightShadows::Soft);
+    const Color blue{0.1f, 0.2f, 0.9f, 1};
+    AddMesh("Box", PrimitiveMesh::Box, {0, 0.5f, 0}, {1.5f, 1, 1.5f}, blue);
+    GameObject* canvas = AddCanvas();
+    AddImage(canvas, "Bar", 101, 20, 40, 30, {1, 0, 0, 1});
+    struct Row {
+        float scale;
+        int width, height;
+    };
+    for (const Row& row : {Row{0.5f, 240, 160}, Row{0.75f, 360, 240}, Row{1.0f, 480, 320}}) {
+        QualitySettings::SetRenderScale(row.scale);
+        PixelImage img = Shot();
+        ASSERT_EQ(img.width, 480);
+        ASSERT_EQ(img.height, 320);
+        EXPECT_EQ(stats().sceneWidth, row.width) << row.scale;
+        EXPECT_EQ(stats().sceneHeight, row.height) << row.scale;
+        std::string why;
+        EXPECT_TRUE(LooksLike(PatchAt(img, Projected({0, 0.6f, 0})), blue, &why)) << row.scale << ": " << why;
+        // The interface's edges stay sharp to the pixel.
+        Color inside = PixelAt(img, 101, 35), outside = PixelAt(img, 100, 35);
+        EXPECT_GT(inside.r, 0.98f) << row.scale;
+        EXPECT_LT(inside.g, 0.02f) << row.scale;
+        EXPECT_GT(std::fabs(outside.g - inside.g) + std::fabs(outside.b - inside.b), 0.2f) << row.scale;
+    }
 }
 
 TEST_F(SceneRender, TheScreenshotKeyWritesAPngOfTheCamera) {

@@ -4,7 +4,11 @@
 #include <EGL/eglext.h>
 #include <SDL2/SDL.h>
 
+#include <sched.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace engine::sdl {
 
@@ -69,9 +73,27 @@ bool OpenSurfaceless(Context& c, std::string& error) {
 
 }  // namespace
 
+int SoftwareRasterThreads(int cores) {
+    // While the main thread sets up a frame's triangles the raster threads wait;
+    // one thread more than cores keeps the cores busy through that (on two cores,
+    // three threads cut a frame by about a third).
+    return cores < 1 ? 2 : cores + 1;
+}
+
+void ChooseSoftwareRasterThreads() {
+    if (std::getenv("LP_NUM_THREADS")) return;  // the player's own choice
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+    const std::string threads = std::to_string(SoftwareRasterThreads(cores));
+    // Read by Mesa's software rasteriser when the context is made; other drivers ignore it.
+    setenv("LP_NUM_THREADS", threads.c_str(), 0);
+}
+
 bool Context::Open(int w, int h, bool fullscreenOn, bool vsync, bool offscreenOn, const std::string& title,
                    std::string& error) {
     offscreen = offscreenOn;
+    ChooseSoftwareRasterThreads();
     if (offscreen) {
         if (!OpenSurfaceless(*this, error)) return false;
         ResizeOffscreen(w, h);
@@ -138,20 +160,10 @@ bool Context::Open(int w, int h, bool fullscreenOn, bool vsync, bool offscreenOn
 }
 
 void Context::ResizeOffscreen(int w, int h) {
-    width = w < 1 ? 1 : w;
-    height = h < 1 ? 1 : h;
-    if (!fbo) {
-        glGenFramebuffers(1, &fbo);
-        glGenRenderbuffers(1, &colorRb);
-        glGenRenderbuffers(1, &depthRb);
-    }
-    glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+    // Pixels in the order a window's have, so offscreen frames cost what windowed ones do.
+    offscreenTarget.Ensure(w, h, GL_NEAREST, GL_DEPTH24_STENCIL8);
+    width = offscreenTarget.width;
+    height = offscreenTarget.height;
 }
 
 bool Context::RefreshSize() {
@@ -181,14 +193,7 @@ void Context::SetFullscreen(bool on) {
 }
 
 void Context::Close() {
-    if (eglContext || glContext) {
-        if (fbo) {
-            glDeleteFramebuffers(1, &fbo);
-            glDeleteRenderbuffers(1, &colorRb);
-            glDeleteRenderbuffers(1, &depthRb);
-            fbo = colorRb = depthRb = 0;
-        }
-    }
+    if (eglContext || glContext) offscreenTarget.Release();
     if (eglContext) {
         eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(eglDisplay, eglContext);

@@ -6,10 +6,17 @@
 #include <string>
 
 #include "platform/backend/sdl/gl.h"
+#include "platform/backend/sdl/render_target.h"
 
 struct SDL_Window;
 
 namespace engine::sdl {
+
+// The raster threads Mesa's software rasteriser is given on `cores` cores.
+int SoftwareRasterThreads(int cores);
+// Sets LP_NUM_THREADS to that for the cores this process may run on, unless the
+// player has set it.
+void ChooseSoftwareRasterThreads();
 
 struct Context {
     SDL_Window* window = nullptr;
@@ -21,7 +28,7 @@ struct Context {
     bool videoInitialised = false;
     int width = 0, height = 0;  // drawable pixels
     // Offscreen: the framebuffer that stands in for the window.
-    GLuint fbo = 0, colorRb = 0, depthRb = 0;
+    RenderTarget offscreenTarget;
     // Touch: the SDL finger holding each pointer id (0 = free); ids count from 0.
     static constexpr int kMaxFingers = 10;
     long long fingers[kMaxFingers] = {0};
@@ -33,7 +40,7 @@ struct Context {
     void Close();
     ~Context() { Close(); }
     // The framebuffer that frames go to (0 for the window).
-    GLuint frameTarget() const { return fbo; }
+    GLuint frameTarget() const { return offscreenTarget.fbo; }
     // Offscreen: reallocates the stand-in framebuffer.
     void ResizeOffscreen(int w, int h);
     // Re-reads the drawable size of the window; true when it changed.

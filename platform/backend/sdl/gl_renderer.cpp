@@ -30,14 +30,16 @@ GlRenderer::~GlRenderer() {
     glDeleteBuffers(4, buffers);
     GLuint vaos[] = {sceneVao_, emptyVao_, particleVao_, uiVao_};
     glDeleteVertexArrays(4, vaos);
-    GLuint texs[] = {shadowTex_, spriteTex_, glyphTex_, captureColor_};
+    GLuint texs[] = {shadowTex_, shadowCache_.tex, spriteTex_, glyphTex_};
     glDeleteTextures(4, texs);
-    glDeleteRenderbuffers(1, &captureDepth_);
-    GLuint fbos[] = {shadowFbo_, captureFbo_};
+    GLuint fbos[] = {shadowFbo_, shadowCache_.fbo};
     glDeleteFramebuffers(2, fbos);
+    captureTarget_.Release();
+    sceneTarget_.Release();
     for (auto& [key, p] : litPrograms_)
         glDeleteProgram(p.id);
-    for (GLuint p : {depthProgram_, prepassProgram_, skyProgram_, particleProgram_, uiProgram_})
+    for (GLuint p :
+         {depthProgram_, prepassProgram_, skyProgram_, particleProgram_, uiProgram_, upscaleProgram_})
         glDeleteProgram(p);
 }
 
@@ -232,10 +234,14 @@ void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, 
         int size = 0;
         float texel = 0;
         u.lightViewProj = FitShadowMap(u.sunDir, casterMin, casterMax, shadowMode, size, texel);
+        PlanShadowCasters(u.lightViewProj, size);
         upload(texel);
         DrawShadowMap(u.lightViewProj, size);
     } else {
         shadowMode = 0;
+        rebuildStatic_ = false;
+        for (Record& r : records_)
+            r.staticCaster = false;
         upload(0);
     }
     u.shadowMode = shadowMode;
@@ -265,10 +271,19 @@ void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, 
 // ============================================================================
 
 void GlRenderer::DrawFrame(const RenderingSystem& world, int width, int height, GLuint target) {
+    // The scene at the quality level's share of the window, stretched to it after;
+    // the interface always at full size.
+    const float scale = QualitySettings::renderScale();
+    const int sceneW = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
+    const int sceneH = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
+    const bool scaled = (sceneW < width || sceneH < height) && EnsureSceneTarget(sceneW, sceneH);
+    stats_.sceneWidth = scaled ? sceneW : width;
+    stats_.sceneHeight = scaled ? sceneH : height;
     bool first = true;
     for (Camera* cam : world.CamerasByDepth()) {
         if (!cam->gameObject().activeInHierarchy()) continue;
-        DrawCamera(*cam, world, width, height, first, target);
+        DrawCamera(*cam, world, stats_.sceneWidth, stats_.sceneHeight, first,
+                   scaled ? sceneTarget_.fbo : target);
         first = false;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, target);
@@ -277,6 +292,8 @@ void GlRenderer::DrawFrame(const RenderingSystem& world, int width, int height, 
         // No camera: an empty window, as a camera-less scene shows.
         glClearColor(0.08f, 0.09f, 0.11f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (scaled) {
+        DrawUpscale(width, height);
     }
     DrawUi(width, height);
 }
@@ -286,24 +303,7 @@ void GlRenderer::RenderFrame(const RenderingSystem& world) {
 }
 
 bool GlRenderer::EnsureCaptureTarget(int width, int height) {
-    if (captureFbo_ && captureW_ == width && captureH_ == height) return true;
-    if (!captureFbo_) {
-        glGenFramebuffers(1, &captureFbo_);
-        glGenTextures(1, &captureColor_);
-        glGenRenderbuffers(1, &captureDepth_);
-    }
-    glBindTexture(GL_TEXTURE_2D, captureColor_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindRenderbuffer(GL_RENDERBUFFER, captureDepth_);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, captureFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, captureColor_, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, captureDepth_);
-    captureW_ = width;
-    captureH_ = height;
-    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    return captureTarget_.Ensure(width, height, GL_NEAREST, GL_DEPTH24_STENCIL8);
 }
 
 // Errors left by earlier calls are cleared, so that reading back reports only the capture's own.
@@ -339,14 +339,14 @@ bool GlRenderer::ReadPixels(GLuint fbo, int width, int height, PixelImage& out) 
 bool GlRenderer::RenderToImage(const Camera& camera, const RenderingSystem& world, int width, int height,
                                PixelImage& out) {
     if (!BeginCapture(width, height)) return false;
-    DrawCamera(camera, world, width, height, true, captureFbo_);
-    return ReadPixels(captureFbo_, width, height, out);
+    DrawCamera(camera, world, width, height, true, captureTarget_.fbo);
+    return ReadPixels(captureTarget_.fbo, width, height, out);
 }
 
 bool GlRenderer::CaptureFrame(const RenderingSystem& world, int width, int height, PixelImage& out) {
     if (!BeginCapture(width, height)) return false;
-    DrawFrame(world, width, height, captureFbo_);
-    return ReadPixels(captureFbo_, width, height, out);
+    DrawFrame(world, width, height, captureTarget_.fbo);
+    return ReadPixels(captureTarget_.fbo, width, height, out);
 }
 
 }  // namespace engine::sdl

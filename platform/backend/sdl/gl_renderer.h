@@ -18,10 +18,12 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/backend/sdl/gl.h"
 #include "platform/backend/sdl/meshes.h"
+#include "platform/backend/sdl/render_target.h"
 #include "platform/backend/sdl/sprites.h"
 #include "platform/rendering.h"
 #include "platform/ui.h"
@@ -58,13 +60,15 @@ public:
 
     // What the last frame drew (tests and benchmarks).
     struct Stats {
-        int meshes = 0;          // renderers' meshes handed over by the scene
-        int visible = 0;         // of those, inside the camera's view and drawn
-        int shadowCasters = 0;   // drawn into the shadow map
-        int drawCalls = 0;       // the scene's lit and unlit draws
-        int depthDrawCalls = 0;  // depth-only draws: the shadow map and the depth pre-pass
-        int programs = 0;        // shader variants built so far
-        int coarseMeshes = 0;    // round meshes small enough to be drawn coarse
+        int meshes = 0;               // renderers' meshes handed over by the scene
+        int visible = 0;              // of those, inside the camera's view and drawn
+        int shadowCasters = 0;        // in the shadow map
+        int staticShadowCasters = 0;  // of those, in the cached map of still casters
+        int shadowRebuilds = 0;       // times the cached map was redrawn, since the start
+        int drawCalls = 0;            // the scene's lit and unlit draws
+        int depthDrawCalls = 0;       // depth-only draws: the shadow map and the depth pre-pass
+        int programs = 0;             // shader variants built so far
+        int coarseMeshes = 0;         // round meshes small enough to be drawn coarse
         int pointLights = 0;
         int shadowMode = 0;  // 0 none, 1 hard, 2 soft
         int shadowMapSize = 0;
@@ -72,6 +76,7 @@ public:
         int uiDrawCalls = 0;
         int particles = 0;
         int textureLimit = 0;
+        int sceneWidth = 0, sceneHeight = 0;  // the scene's size before it is stretched to the target
     };
     const Stats& stats() const { return stats_; }
     // Pixel size of a texture as uploaded (after the resolution limit); 0 x 0 when unknown.
@@ -102,7 +107,9 @@ private:
         bool caster;
         bool mirrored;  // a negative scale turns the winding round
         bool receiveShadows;
-        bool coarse;  // drawn with the coarse round mesh
+        bool coarse;        // drawn with the coarse round mesh
+        bool staticCaster;  // in the cached map of still casters
+        std::uint64_t key;  // casters: mesh and placement
         std::uint8_t mesh;
         GLuint texture;
         int group;       // which mesh, texture, blending and winding, by first appearance
@@ -164,11 +171,14 @@ private:
     void AssembleFrame(const Matrix4x4& viewProj, float pixelsPerUnit, float shadowTexel);
     // Appends a record's indices (its vertices first, when not yet there).
     void Emit(Record& r);
-    // The sun's view and projection around the casters' world box, the map's size
-    // for the shadow mode and its texel in world units.
+    // The sun's view and projection around the casters' world box (kept while they
+    // stay inside it), the map's size for the shadow mode and its texel in world units.
     Matrix4x4 FitShadowMap(Vector3 sunDir, Vector3 casterMin, Vector3 casterMax, int shadowMode, int& size,
-                           float& texel) const;
+                           float& texel);
+    // Which casters are in the cached map of still ones, and whether it is redrawn.
+    void PlanShadowCasters(const Matrix4x4& lightViewProj, int size);
     void DrawShadowMap(const Matrix4x4& lightViewProj, int size);
+    void DrawCasters(const Matrix4x4& lightViewProj, int firstIndex, int indexCount);
     // The pre-pass, the batches with the sky before the first transparent one.
     void DrawScene(const FrameUniforms& u);
     void DrawDepthPrepass(const Matrix4x4& viewProj);
@@ -176,6 +186,11 @@ private:
     const LitProgram* UseLitProgram(Surface surface, bool textured, const FrameUniforms& u);
     void DrawParticles(const RenderingSystem& world, const Camera& camera, const Matrix4x4& viewProj);
     void DrawSky(const Matrix4x4& invViewProj, Vector3 sunDir);
+    // The target the scene is drawn into when the render scale makes it smaller than
+    // the window; false when it cannot be made (the scene is then drawn at full size).
+    bool EnsureSceneTarget(int width, int height);
+    // The scene target stretched over the bound framebuffer.
+    void DrawUpscale(int width, int height);
     void DrawUi(int width, int height);
     bool BeginCapture(int width, int height);
     bool EnsureCaptureTarget(int width, int height);
@@ -202,8 +217,8 @@ private:
     GLuint particleVao_ = 0, particleVbo_ = 0;
     GLuint uiVao_ = 0, uiVbo_ = 0;
     GLuint spriteTex_ = 0, glyphTex_ = 0;
-    GLuint captureFbo_ = 0, captureColor_ = 0, captureDepth_ = 0;
-    int captureW_ = 0, captureH_ = 0;
+    RenderTarget captureTarget_, sceneTarget_;
+    GLuint upscaleProgram_ = 0;
     std::vector<float> uiVertices_;
     std::vector<float> particleVertices_;
     std::vector<DrawItem> items_;
@@ -215,9 +230,32 @@ private:
     std::vector<GroupKey> groups_;
     std::vector<std::pair<int, int>> transparentGroups_;  // ranges of sorted_
     int opaqueIndexCount_ = 0;                            // the opaque draws come first in indices_
-    int casterFirstIndex_ = 0, casterIndexCount_ = 0;     // the shadow casters, last
-    int shadowCasters_ = 0;
-    size_t firstTransparent_ = 0;  // in sorted_
+    int casterFirstIndex_ = 0, casterIndexCount_ = 0;     // the moving shadow casters
+    int staticFirstIndex_ = 0, staticIndexCount_ = 0;     // the still ones, when their map is redrawn
+    int shadowCasters_ = 0, staticShadowCasters_ = 0;
+    // A caster counts as still after this many frames in the same place.
+    static constexpr int kStillFrames = 10;
+    struct ShadowFit {
+        bool valid = false;
+        int size = 0;
+        Vector3 sunDir, min, max;
+        float texel = 0;
+        Matrix4x4 lightViewProj;
+    };
+    ShadowFit shadowFit_;
+    struct ShadowCache {
+        GLuint tex = 0, fbo = 0;
+        bool valid = false;
+        int size = 0;
+        Matrix4x4 lightViewProj;
+        std::vector<std::uint64_t> keys;  // sorted: the casters drawn in it
+        int sinceRebuild = 0;             // frames
+    };
+    ShadowCache shadowCache_;
+    bool rebuildStatic_ = false;
+    GLuint activeShadowTex_ = 0;                                      // the map the lit pass reads this frame
+    std::unordered_map<std::uint64_t, int> stillFrames_, nextStill_;  // caster key: frames in place
+    size_t firstTransparent_ = 0;                                     // in sorted_
     std::vector<const Light*> points_;
 };
 

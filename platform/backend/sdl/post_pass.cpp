@@ -1,5 +1,6 @@
-// What is drawn over the lit scene: the sky where no opaque surface is, and the
-// particles of the frame, camera-facing and blended.
+// What is drawn over the lit scene: the sky where no opaque surface is, the
+// particles of the frame, camera-facing and blended, and the scene stretched to
+// the window when the quality level draws it smaller.
 #include "platform/backend/sdl/gl_program.h"
 #include "platform/backend/sdl/gl_renderer.h"
 
@@ -61,9 +62,33 @@ void main() {
 }
 )";
 
+// The scene drawn small, stretched over the window: one full-screen triangle with
+// one filtered read a pixel and nothing else, which the software rasteriser runs
+// far faster than its general framebuffer blit.
+const char* kUpscaleVs = R"(#version 330 core
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUpscaleFs = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uScene;
+out vec4 fragColor;
+void main() { fragColor = texture(uScene, vUv); }
+)";
+
 }  // namespace
 
 bool GlRenderer::InitPostPass(std::string& error) {
+    upscaleProgram_ = Link(kUpscaleVs, kUpscaleFs, error);
+    if (!upscaleProgram_) return false;
+    glUseProgram(upscaleProgram_);
+    glUniform1i(U(upscaleProgram_, "uScene"), 0);
+    glUseProgram(0);
     skyProgram_ = Link(kSkyVs, kSkyFs, error);
     particleProgram_ = skyProgram_ ? Link(kParticleVs, kParticleFs, error) : 0;
     if (!particleProgram_) return false;
@@ -86,6 +111,26 @@ bool GlRenderer::InitPostPass(std::string& error) {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, pstride, reinterpret_cast<void*>(5 * sizeof(float)));
     glBindVertexArray(0);
     return true;
+}
+
+bool GlRenderer::EnsureSceneTarget(int width, int height) {
+    // Depth alone, as floats: the scene needs no stencil.
+    return sceneTarget_.Ensure(width, height, GL_LINEAR, GL_DEPTH_COMPONENT32F);
+}
+
+void GlRenderer::DrawUpscale(int width, int height) {
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glUseProgram(upscaleProgram_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, sceneTarget_.color);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
 }
 
 void GlRenderer::DrawSky(const Matrix4x4& invViewProj, Vector3 sunDir) {

@@ -4,6 +4,7 @@
 // its surface.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 
 #include "platform/backend/sdl/gl_program.h"
@@ -22,10 +23,17 @@ layout(location = 3) in vec4 aColor;
 layout(location = 4) in vec4 aEmission;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
+uniform vec3 uSunDir;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
-out vec4 vLightPos;
+// The sun and the sky light per vertex: on the flat faces of low-poly models they
+// are the same over a face, and the pixel shader is left with the shadow alone.
+out vec3 vAmbient;
+out float vSun;
+out vec3 vShadowPos;  // in the shadow map, 0..1, the depth bias taken off
 flat out vec4 vColor;
 flat out vec4 vEmission;
 // The depth pre-pass runs this same shader: both passes must land on the same depths.
@@ -35,7 +43,12 @@ void main() {
     vWorld = aPos;
     vNormal = aNormal;
     vUv = aUv;
-    vLightPos = uLightViewProj * w;
+    vec3 n = normalize(aNormal);
+    vAmbient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    vSun = max(dot(n, -uSunDir), 0.0);
+    // The sun's view is orthographic: no division by w.
+    vShadowPos = (uLightViewProj * w).xyz * 0.5 + 0.5;
+    vShadowPos.z -= max(0.004 * (1.0 - vSun), 0.0012);
     vColor = aColor;
     vEmission = aEmission;
     gl_Position = uViewProj * w;
@@ -50,7 +63,9 @@ const char* kLitFs = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
-in vec4 vLightPos;
+in vec3 vAmbient;
+in float vSun;
+in vec3 vShadowPos;
 flat in vec4 vColor;
 flat in vec4 vEmission;
 #if TEXTURED
@@ -60,10 +75,7 @@ uniform sampler2D uTex;
 uniform sampler2DShadow uShadow;
 uniform float uShadowTexel;
 #endif
-uniform vec3 uSunDir;
 uniform vec3 uSunColor;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
 #if POINT_COUNT > 0
 uniform vec4 uPointPos[POINT_COUNT];
 uniform vec4 uPointColor[POINT_COUNT];
@@ -74,16 +86,14 @@ uniform float uFogDensity;
 out vec4 fragColor;
 
 #if SHADOW_MODE > 0
-float Shadow(vec3 n) {
+float Shadow() {
     if (vEmission.w < 0.5) return 1.0;
-    vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
+    vec3 p = vShadowPos;
     if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
-    float ndl = max(dot(n, -uSunDir), 0.0);
-    p.z -= max(0.004 * (1.0 - ndl), 0.0012);
 #if SHADOW_MODE == 1
     return texture(uShadow, p);
 #else
-    // Four filtered taps a texel and a half apart: a soft edge for the price of four.
+    // Four taps a texel and a half apart: a soft edge in five steps.
     float o = uShadowTexel * 1.5;
     float s = texture(uShadow, p + vec3(-o, -o, 0.0)) + texture(uShadow, p + vec3(o, -o, 0.0)) +
               texture(uShadow, p + vec3(-o, o, 0.0)) + texture(uShadow, p + vec3(o, o, 0.0));
@@ -109,13 +119,13 @@ void main() {
 #if SURFACE == 1
     vec3 color = base.rgb;
 #else
-    vec3 n = normalize(vNormal);
-    float ndl = max(dot(n, -uSunDir), 0.0);
+    float sun = vSun;
 #if SHADOW_MODE > 0
-    ndl *= Shadow(n);
+    sun *= Shadow();
 #endif
-    vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * ndl;
+    vec3 light = vAmbient + uSunColor * sun;
 #if POINT_COUNT > 0
+    vec3 n = normalize(vNormal);
     for (int i = 0; i < POINT_COUNT; ++i) {
         vec3 l = uPointPos[i].xyz - vWorld;
         float d = length(l);
@@ -176,6 +186,19 @@ public:
 private:
     float planes_[6][4];
 };
+
+// What tells a caster's shadow from another's: its mesh and placement.
+std::uint64_t PlacementKey(PrimitiveMesh mesh, const Matrix4x4& m) {
+    std::uint64_t h = 1469598103934665603ull ^ static_cast<std::uint64_t>(mesh);
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 4; ++col) {
+            std::uint32_t bits;
+            const float v = m.at(row, col);
+            std::memcpy(&bits, &v, sizeof bits);
+            h = (h ^ bits) * 1099511628211ull;
+        }
+    return h;
+}
 
 }  // namespace
 
@@ -275,6 +298,8 @@ bool GlRenderer::BuildFrame(const RenderingSystem& world, const Matrix4x4& viewP
         r.distance = transparent ? Vector3::Distance(w.MultiplyPoint3x4(Vector3::zero()), eye) : 0;
         r.baseVertex = -1;
         r.model = w;
+        r.key = r.caster ? PlacementKey(item.mesh, w) : 0;
+        r.staticCaster = false;
         r.color = c;
         r.emission =
             mat && mat->HasColor("_EmissionColor") ? mat->GetColor("_EmissionColor") : Color{0, 0, 0, 0};
@@ -367,15 +392,24 @@ void GlRenderer::AssembleFrame(const Matrix4x4& viewProj, float pixelsPerUnit, f
             Record& r = records_[sorted_[i]];
             if (r.inView) append(r);
         }
-    // The shadow casters, in view or not, in one draw.
+    // The shadow casters, in view or not: the moving ones in one draw, the still
+    // ones in another when their cached map is redrawn.
     casterFirstIndex_ = static_cast<int>(indices_.size());
-    shadowCasters_ = 0;
+    shadowCasters_ = staticShadowCasters_ = 0;
     for (Record& r : records_)
         if (r.caster) {
-            Emit(r);
             ++shadowCasters_;
+            if (r.staticCaster)
+                ++staticShadowCasters_;
+            else
+                Emit(r);
         }
     casterIndexCount_ = static_cast<int>(indices_.size()) - casterFirstIndex_;
+    staticFirstIndex_ = static_cast<int>(indices_.size());
+    if (rebuildStatic_)
+        for (Record& r : records_)
+            if (r.staticCaster) Emit(r);
+    staticIndexCount_ = static_cast<int>(indices_.size()) - staticFirstIndex_;
 }
 
 void GlRenderer::Emit(Record& r) {
@@ -512,7 +546,7 @@ void GlRenderer::DrawScene(const FrameUniforms& u) {
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glBindTexture(GL_TEXTURE_2D, activeShadowTex_);
     glActiveTexture(GL_TEXTURE0);
     int calls = 0;
     bool blending = false;

@@ -1,7 +1,12 @@
 // The shadow pass: a depth map of the shadow casters seen along the sun, fitted
-// around them, which the lit shaders compare against.
+// around them, which the lit shaders compare against. The casters that stand
+// still are kept in a cached map, redrawn only when one of them moves, a new one
+// has stood still a while, or the fit changes; only the moving ones are drawn
+// each frame.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/backend/sdl/gl_program.h"
 #include "platform/backend/sdl/gl_renderer.h"
@@ -34,13 +39,27 @@ bool GlRenderer::InitShadowPass(std::string& error) {
 }
 
 Matrix4x4 GlRenderer::FitShadowMap(Vector3 sunDir, Vector3 casterMin, Vector3 casterMax, int shadowMode,
-                                   int& size, float& texel) const {
+                                   int& size, float& texel) {
+    size = shadowMode == 2 ? 1536 : 1024;
+    // The fit is kept while the casters stay inside it, so that the cached map of
+    // the still casters stays valid; a margin keeps small moves from refitting it.
+    ShadowFit& f = shadowFit_;
+    const Vector3 extent = casterMax - casterMin, fitted = f.max - f.min;
+    const bool inside = Vector3::Min(casterMin, f.min) == f.min && Vector3::Max(casterMax, f.max) == f.max;
+    const bool muchSmaller = extent.x < fitted.x * 0.7f || extent.z < fitted.z * 0.7f;
+    if (f.valid && f.size == size && f.sunDir == sunDir && inside && !muchSmaller) {
+        texel = f.texel;
+        return f.lightViewProj;
+    }
+    const Vector3 margin{1, 1, 1};
+    f.min = casterMin - margin;
+    f.max = casterMax + margin;
     Quaternion rot =
         Quaternion::LookRotation(sunDir, std::fabs(sunDir.y) > 0.99f ? Vector3::forward() : Vector3::up());
-    Vector3 centre = (casterMin + casterMax) * 0.5f;
+    Vector3 centre = (f.min + f.max) * 0.5f;
     Matrix4x4 lightView = Matrix4x4::Rotate(Quaternion::Inverse(rot)) * Matrix4x4::Translate(-centre);
     Vector3 corners[8];
-    Corners(lightView, casterMin, casterMax, corners);
+    Corners(lightView, f.min, f.max, corners);
     Vector3 lmin = corners[0], lmax = corners[0];
     for (const Vector3& p : corners) {
         lmin = Vector3::Min(lmin, p);
@@ -49,50 +68,131 @@ Matrix4x4 GlRenderer::FitShadowMap(Vector3 sunDir, Vector3 casterMin, Vector3 ca
     const float pad = 0.5f;
     Matrix4x4 proj = Matrix4x4::Ortho(lmin.x - pad, lmax.x + pad, lmin.y - pad, lmax.y + pad, lmin.z - 50.0f,
                                       lmax.z + pad);
-    size = shadowMode == 2 ? 1536 : 1024;
-    const float extent = std::min(lmax.x - lmin.x, lmax.y - lmin.y) + 2 * pad;
-    texel = extent / static_cast<float>(size);
-    return proj * lightView;
+    f.valid = true;
+    f.size = size;
+    f.sunDir = sunDir;
+    f.texel = (std::min(lmax.x - lmin.x, lmax.y - lmin.y) + 2 * pad) / static_cast<float>(size);
+    f.lightViewProj = proj * lightView;
+    texel = f.texel;
+    return f.lightViewProj;
 }
 
-void GlRenderer::DrawShadowMap(const Matrix4x4& lightViewProj, int size) {
-    if (size != shadowSize_) {
-        if (!shadowTex_) glGenTextures(1, &shadowTex_);
-        glBindTexture(GL_TEXTURE_2D, shadowTex_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
-                     nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-        glDrawBuffer(GL_NONE);
-        glReadBuffer(GL_NONE);
-        shadowSize_ = size;
+void GlRenderer::PlanShadowCasters(const Matrix4x4& lightViewProj, int size) {
+    // How many frames in a row each caster has stood where it is (by mesh and
+    // placement: nothing else tells one frame's objects from the next's).
+    nextStill_.clear();
+    for (const Record& r : records_)
+        if (r.caster) {
+            auto before = stillFrames_.find(r.key);
+            nextStill_[r.key] = before == stillFrames_.end() ? 1 : before->second + 1;
+        }
+    stillFrames_.swap(nextStill_);
+    ShadowCache& c = shadowCache_;
+    ++c.sinceRebuild;
+    const bool sameMap =
+        c.valid && c.size == size &&
+        std::memcmp(&c.lightViewProj.m[0][0], &lightViewProj.m[0][0], sizeof(float) * 16) == 0;
+    bool lost = false;  // a cached caster has moved or gone: its shadow is stale
+    for (std::uint64_t key : c.keys)
+        if (!stillFrames_.count(key)) {
+            lost = true;
+            break;
+        }
+    bool newlyStill = false;
+    for (const auto& [key, frames] : stillFrames_)
+        if (frames >= kStillFrames && !std::binary_search(c.keys.begin(), c.keys.end(), key)) {
+            newlyStill = true;
+            break;
+        }
+    rebuildStatic_ = !sameMap || lost || (newlyStill && c.sinceRebuild >= kStillFrames);
+    if (rebuildStatic_) {
+        c.keys.clear();
+        for (const auto& [key, frames] : stillFrames_)
+            if (frames >= kStillFrames) c.keys.push_back(key);
+        std::sort(c.keys.begin(), c.keys.end());
+        c.valid = true;
+        c.size = size;
+        c.lightViewProj = lightViewProj;
+        c.sinceRebuild = 0;
+        ++stats_.shadowRebuilds;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, size, size);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    for (Record& r : records_)
+        r.staticCaster = r.caster && std::binary_search(c.keys.begin(), c.keys.end(), r.key);
+}
+
+namespace {
+
+// A depth texture the lit shaders compare against, with its framebuffer.
+void AllocateShadowMap(GLuint& tex, GLuint& fbo, int size) {
+    if (!tex) glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    // Floats, compared one texel a tap: a filtered compare reads four texels and
+    // costs the software rasteriser about as much as four plain taps, and the soft
+    // mode's four taps already blend the edge.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    if (!fbo) glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+}
+
+}  // namespace
+
+void GlRenderer::DrawCasters(const Matrix4x4& lightViewProj, int firstIndex, int indexCount) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     glUseProgram(depthProgram_);
     SetMatrix(depthLightViewProj_, lightViewProj);
     glBindVertexArray(sceneVao_);
-    glDrawElements(
-        GL_TRIANGLES, casterIndexCount_, GL_UNSIGNED_INT,
-        reinterpret_cast<void*>(static_cast<uintptr_t>(casterFirstIndex_) * sizeof(std::uint32_t)));
-    stats_.shadowCasters = shadowCasters_;
+    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<uintptr_t>(firstIndex) * sizeof(std::uint32_t)));
     ++stats_.depthDrawCalls;
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
+}
+
+void GlRenderer::DrawShadowMap(const Matrix4x4& lightViewProj, int size) {
+    ShadowCache& c = shadowCache_;
+    if (size != shadowSize_) {
+        AllocateShadowMap(shadowTex_, shadowFbo_, size);
+        AllocateShadowMap(c.tex, c.fbo, size);
+        shadowSize_ = size;
+    }
+    // The still casters are drawn only when the cache is rebuilt; each frame the
+    // moving ones go over a copy of it (a copy is a fraction of a redraw), or,
+    // with none moving, the cache itself is the map.
+    if (rebuildStatic_) {
+        glBindFramebuffer(GL_FRAMEBUFFER, c.fbo);
+        glViewport(0, 0, size, size);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        if (staticIndexCount_ > 0) DrawCasters(lightViewProj, staticFirstIndex_, staticIndexCount_);
+    }
+    if (casterIndexCount_ == 0) {
+        activeShadowTex_ = c.tex;
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, c.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
+        glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+        glViewport(0, 0, size, size);
+        DrawCasters(lightViewProj, casterFirstIndex_, casterIndexCount_);
+        activeShadowTex_ = shadowTex_;
+    }
+    stats_.shadowCasters = shadowCasters_;
+    stats_.staticShadowCasters = staticShadowCasters_;
 }
 
 }  // namespace engine::sdl

@@ -292,6 +292,17 @@ const std::map<std::string, Recipe>& Recipes() {
               float a = Ring(p, {80, 64}, 38, 18), b = Ring(p, {176, 64}, 38, 18);
               return Shape(Union(a, b));
           }}},
+        {"icon_noads",
+         {128, 128, 0,
+          [](P p, float s) {
+              // A banner crossed out: the "no" ring and its bar over a small ad.
+              P c{s / 2, s / 2};
+              float ring = Ring(p, c, s * 0.36f, s * 0.08f);
+              float bar = Segment(p, {s * 0.25f, s * 0.75f}, {s * 0.75f, s * 0.25f}, s * 0.08f);
+              float ad = RoundBox(p, c, s * 0.2f, s * 0.12f, 4);
+              float gap = Segment(p, {s * 0.25f, s * 0.75f}, {s * 0.75f, s * 0.25f}, s * 0.15f);
+              return Shape(Union(Union(ring, bar), Cut(ad, gap)));
+          }}},
         {"icon_levels",
          {128, 128, 0,
           [](P p, float s) {

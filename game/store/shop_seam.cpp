@@ -1,7 +1,0 @@
-#include "game/store/shop_seam.h"
-
-namespace game::shop_seam {
-
-Hook<void()> InitShop;
-
-}  // namespace game::shop_seam
