@@ -508,6 +508,9 @@ private:
     Vector3 localScale_{1, 1, 1};
     mutable Matrix4x4 world_;
     mutable bool worldDirty_ = true;
+    // The world rotation, kept like the matrix: every move in play asks for it many times.
+    mutable Quaternion worldRotation_;
+    mutable bool rotationDirty_ = true;
     std::uint64_t stamp_ = 0;
 };
 

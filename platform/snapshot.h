@@ -101,14 +101,22 @@ private:
     bool ok_ = true;
 };
 
-// FNV-1a over a byte range: the digest that tells equal snapshots apart from different ones.
+// A 64-bit digest of a byte range, eight bytes a step: what tells equal snapshots apart
+// from different ones.
 inline std::uint64_t HashBytes(const std::uint8_t* data, size_t size,
                                std::uint64_t h = 1469598103934665603ull) {
-    for (size_t i = 0; i < size; ++i) {
-        h ^= data[i];
-        h *= 1099511628211ull;
+    constexpr std::uint64_t k = 0x9e3779b97f4a7c15ull;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, data + i, 8);
+        h = (h ^ w) * k;
+        h ^= h >> 29;
     }
-    return h;
+    for (; i < size; ++i)
+        h = (h ^ data[i]) * 1099511628211ull;
+    h ^= h >> 32;
+    return h * k;
 }
 
 }  // namespace engine

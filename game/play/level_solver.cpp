@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include <unistd.h>
@@ -59,6 +60,7 @@ LevelSession::LevelSession(int idLevel, double fps, const std::string& scene)
         return;
     }
     duration_ = levels_->CurrentLevelInfo() ? levels_->CurrentLevelInfo()->timeLevel : 0;
+    layout_ = std::make_unique<SnapshotLayout>(*level_);
     level_->LevelEnded.Add([this](const Level::EndInfo& e) {
         ended_ = true;
         end_ = e;
@@ -87,7 +89,7 @@ void LevelSession::Frame() {
 }
 
 bool LevelSession::Restore(const SceneSnapshot& snapshot) {
-    bool ok = snapshot.Restore(*level_, *time_);
+    bool ok = snapshot.Restore(*level_, *time_, *layout_);
     ended_ = level_->LastEnd().ended;
     end_ = level_->LastEnd();
     return ok;
@@ -313,7 +315,8 @@ private:
         auto atPause = [&] {
             if (static_cast<int>(snaps.size()) <= count) snaps.emplace_back();
             SceneSnapshot& snap = snaps[count++];
-            s_.Take(snap);
+            // A plan with no switch left never branches: its snapshots serve the meetings only.
+            s_.Take(snap, depth == 0 || k < maxSwitches_);
             std::uint64_t d = snap.Digest();
             MeetingTable::Outcome met = meetings_->Meet(d, cost, k);
             if (met != MeetingTable::kRunning) {
@@ -532,10 +535,17 @@ SearchOutcome SearchOnce(const SolveRequest& request, int maxSwitches) {
     }
     // The counters and the meeting table live in memory that worker processes share.
     const size_t bytes = sizeof(SharedCounters) + MeetingTable::Bytes();
+    const bool alone = request.jobs == 1 || CoreCount() == 1;
     void* page = nullptr;
 #if defined(QUEN_SOLVER_FORKS)
-    page = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (page == MAP_FAILED) page = nullptr;
+    // Zeroed pages on first touch; the meetings touch them all over, so a search in one
+    // process asks for large pages (shared memory has none to give).
+    page = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, (alone ? MAP_PRIVATE : MAP_SHARED) | MAP_ANONYMOUS,
+                  -1, 0);
+    if (page == MAP_FAILED)
+        page = nullptr;
+    else if (alone)
+        ::madvise(page, bytes, MADV_HUGEPAGE);
 #endif
     std::unique_ptr<std::uint8_t[]> privateMemory;
     if (!page) {
@@ -556,7 +566,7 @@ SearchOutcome SearchOnce(const SolveRequest& request, int maxSwitches) {
     jobs = std::max(1, std::min(jobs, branches));
     bool inProcesses = false;
 #if defined(QUEN_SOLVER_FORKS)
-    if (jobs > 1 && !privateMemory)
+    if (jobs > 1 && !privateMemory && !alone)
         inProcesses = WorkInProcesses(search, *shared, branches, jobs, request, found, out.error);
 #endif
     if (!inProcesses) {
@@ -639,7 +649,12 @@ SolveResult SolveLevel(const SolveRequest& request) {
         const bool logging = Logger::Enabled();
         Logger::SetEnabled(false);
         for (int k = request.fewestFirst ? 1 : request.maxSwitches; k <= request.maxSwitches; ++k) {
+            const auto started = std::chrono::steady_clock::now();
+            const std::clock_t cpu = std::clock();
             out = SearchOnce(request, k);
+            result.searchSeconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            result.searchCpuSeconds = static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
             result.searchedSwitches = k;
             if (!out.error.empty() || out.found.candidateCount > 0) break;
         }

@@ -64,7 +64,10 @@ public:
     bool Ended() const { return ended_; }
     const Level::EndInfo& End() const { return end_; }
 
-    void Take(SceneSnapshot& snapshot) const { snapshot.Take(*level_, *time_); }
+    // `lookToo` false: a snapshot for its digest only, that cannot be restored.
+    void Take(SceneSnapshot& snapshot, bool lookToo = true) const {
+        snapshot.Take(*level_, *time_, *layout_, lookToo);
+    }
     // Puts the scene back; the run's end is forgotten when the snapshot was taken before it.
     bool Restore(const SceneSnapshot& snapshot);
 
@@ -72,6 +75,7 @@ private:
     struct Parts;
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<Parts> parts_;
+    std::unique_ptr<SnapshotLayout> layout_;
     Level* level_ = nullptr;
     ControllerTime* time_ = nullptr;
     ControllerLevels* levels_ = nullptr;
@@ -116,7 +120,9 @@ struct SolveResult {
     bool fewestAtStart = false;
     // Objects that appear in every winning plan, in the level's order.
     std::vector<std::string> needed;
-    double seconds = 0;  // wall time of the search
+    double seconds = 0;           // wall time of the whole call
+    double searchSeconds = 0;     // of it, the last search (without checking the answer at every rate)
+    double searchCpuSeconds = 0;  // the processor time this process spent on that search
     int jobs = 1;
     float failTime = 0;  // when the level fails without help (0: it does not)
     double Share() const { return plans ? static_cast<double>(wins) / static_cast<double>(plans) : 0.0; }

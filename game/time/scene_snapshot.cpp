@@ -18,70 +18,129 @@ namespace game {
 
 using namespace engine;
 
-namespace {
-
-// The state an object's tree holds besides the object itself: which parts are active
-// and enabled, where each part stands, and its animators. The object's own placement
-// and the animators of moving objects decide play; the rest only shows.
-void SaveTree(GameObject& go, bool root, bool moving, StateWriter& play, StateWriter& look) {
-    play.Put(go.activeSelf());
-    for (size_t i = 0; i < go.componentCount(); ++i)
-        play.Put(go.componentAt(i)->enabled());
-    StateWriter& place = root ? play : look;
-    const Transform& t = go.transform();
-    place.Put(t.localPosition());
-    place.Put(t.localRotation());
-    place.Put(t.localScale());
-    for (size_t i = 0; i < go.componentCount(); ++i)
-        if (auto* a = dynamic_cast<Animator*>(go.componentAt(i))) a->SaveState(moving ? play : look);
-    play.Put(static_cast<std::uint32_t>(go.childCount()));
-    for (size_t i = 0; i < go.childCount(); ++i)
-        SaveTree(*go.child(i), false, moving, play, look);
+SnapshotLayout::SnapshotLayout(Level& level) {
+    auto add = [this](GameObject& go, bool moving) {
+        std::vector<GameObject*> stack{&go};
+        while (!stack.empty()) {
+            GameObject* g = stack.back();
+            stack.pop_back();
+            Part p{g, g == &go, moving, {}, {}, g->childCount()};
+            for (size_t i = 0; i < g->componentCount(); ++i) {
+                Component* c = g->componentAt(i);
+                p.components.push_back(c);
+                if (auto* a = dynamic_cast<Animator*>(c)) p.animators.push_back(a);
+            }
+            parts_.push_back(std::move(p));
+            for (size_t i = g->childCount(); i-- > 0;)
+                stack.push_back(g->child(i));
+        }
+    };
+    for (const auto& ref : level.basicObjectGames) {
+        BasicObjectGame* o = ref.get();
+        size_t first = parts_.size();
+        if (o) add(o->gameObject(), dynamic_cast<DynamicObjectGame*>(o) != nullptr);
+        objects_.push_back({o, first, parts_.size()});
+    }
+    panelFirst_ = parts_.size();
+    if (DeathPanelObjectGame* panel = level.deathPanel.get()) add(panel->gameObject(), false);
+    panelEnd_ = parts_.size();
 }
 
-void LoadTree(GameObject& go, bool root, bool moving, StateReader& play, StateReader& look) {
-    bool active = play.Get<bool>();
-    if (go.activeSelf() != active) go.SetActive(active);
-    for (size_t i = 0; i < go.componentCount(); ++i) {
-        bool enabled = play.Get<bool>();
-        Component* c = go.componentAt(i);
-        if (c->enabled() != enabled) c->set_enabled(enabled);
+namespace {
+
+// The state a tree holds besides its object: which parts are active and enabled, where
+// each part stands, and its animators. The object's own placement and the animators of
+// moving objects decide play; the rest only shows.
+void SaveParts(const std::vector<SnapshotLayout::Part>& parts, size_t first, size_t end, StateWriter& play,
+               StateWriter& look) {
+    for (size_t i = first; i < end; ++i) {
+        const SnapshotLayout::Part& p = parts[i];
+        play.Put(p.go->activeSelf());
+        for (Component* c : p.components)
+            play.Put(c->enabled());
+        StateWriter& place = p.root ? play : look;
+        const Transform& t = p.go->transform();
+        place.Put(t.localPosition());
+        place.Put(t.localRotation());
+        place.Put(t.localScale());
+        for (Animator* a : p.animators)
+            a->SaveState(p.moving ? play : look);
     }
-    StateReader& place = root ? play : look;
-    Vector3 position = place.Get<Vector3>();
-    Quaternion rotation = place.Get<Quaternion>();
-    Vector3 scale = place.Get<Vector3>();
-    Transform& t = go.transform();
-    if (!(t.localPosition() == position)) t.SetLocalPosition(position);
-    if (!(t.localRotation() == rotation)) t.SetLocalRotation(rotation);
-    if (!(t.localScale() == scale)) t.SetLocalScale(scale);
-    for (size_t i = 0; i < go.componentCount(); ++i)
-        if (auto* a = dynamic_cast<Animator*>(go.componentAt(i))) a->LoadState(moving ? play : look);
-    if (play.Get<std::uint32_t>() != go.childCount()) {
-        play.Fail();
-        return;
+}
+
+bool LoadParts(const std::vector<SnapshotLayout::Part>& parts, size_t first, size_t end, StateReader& play,
+               StateReader& look) {
+    for (size_t i = first; i < end && play.ok() && look.ok(); ++i) {
+        const SnapshotLayout::Part& p = parts[i];
+        GameObject& go = *p.go;
+        // A layout of another shape than the scene's cannot say where the state goes.
+        if (go.childCount() != p.children || go.componentCount() != p.components.size()) return false;
+        bool active = play.Get<bool>();
+        if (go.activeSelf() != active) go.SetActive(active);
+        for (Component* c : p.components) {
+            bool enabled = play.Get<bool>();
+            if (c->enabled() != enabled) c->set_enabled(enabled);
+        }
+        StateReader& place = p.root ? play : look;
+        Vector3 position = place.Get<Vector3>();
+        Quaternion rotation = place.Get<Quaternion>();
+        Vector3 scale = place.Get<Vector3>();
+        Transform& t = go.transform();
+        if (!(t.localPosition() == position)) t.SetLocalPosition(position);
+        if (!(t.localRotation() == rotation)) t.SetLocalRotation(rotation);
+        if (!(t.localScale() == scale)) t.SetLocalScale(scale);
+        for (Animator* a : p.animators)
+            a->LoadState(p.moving ? play : look);
     }
-    for (size_t i = 0; i < go.childCount() && play.ok(); ++i)
-        LoadTree(*go.child(i), false, moving, play, look);
+    return play.ok() && look.ok();
+}
+
+void PutClock(StateWriter& w, const Engine::Clock& c) {
+    w.Put(c.unscaledDelta);
+    w.Put(c.delta);
+    w.Put(c.time);
+    w.Put(c.unscaledTime);
+    w.Put(c.fixedTime);
+    w.Put(c.realtime);
+    w.Put(c.accumulator);
+    w.Put(c.timeScale);
+    w.Put(c.fixedDelta);
+    w.Put(c.frame);
+}
+
+Engine::Clock GetClock(StateReader& r) {
+    Engine::Clock c;
+    r.Get(c.unscaledDelta);
+    r.Get(c.delta);
+    r.Get(c.time);
+    r.Get(c.unscaledTime);
+    r.Get(c.fixedTime);
+    r.Get(c.realtime);
+    r.Get(c.accumulator);
+    r.Get(c.timeScale);
+    r.Get(c.fixedDelta);
+    r.Get(c.frame);
+    return c;
 }
 
 }  // namespace
 
 void SceneSnapshot::Take(Level& level, ControllerTime& time) {
+    Take(level, time, SnapshotLayout(level));
+}
+
+bool SceneSnapshot::Restore(Level& level, ControllerTime& time) const {
+    return Restore(level, time, SnapshotLayout(level));
+}
+
+void SceneSnapshot::Take(Level& level, ControllerTime& time, const SnapshotLayout& layout, bool lookToo) {
     play_.clear();
     look_.clear();
-    StateWriter play(play_), look(look_);
-    const Engine::Clock clock = Engine::Current().clock();
-    play.Put(clock.unscaledDelta);
-    play.Put(clock.delta);
-    play.Put(clock.time);
-    play.Put(clock.unscaledTime);
-    play.Put(clock.fixedTime);
-    play.Put(clock.realtime);
-    play.Put(clock.accumulator);
-    play.Put(clock.timeScale);
-    play.Put(clock.fixedDelta);
-    play.Put(clock.frame);
+    // Without the look the parts that only show are written to a scratch buffer and dropped.
+    static thread_local std::vector<std::uint8_t> dropped;
+    dropped.clear();
+    StateWriter play(play_), look(lookToo ? look_ : dropped);
+    PutClock(play, Engine::Current().clock());
     ControllerGameMode* mode = Quenrith::Instance()->ControllerGameMode();
     play.Put(mode ? mode->CurrentGameMode() : GameModeEnum::None);
     play.Put(GameManager::Instance()->CurrentStateGame());
@@ -92,32 +151,21 @@ void SceneSnapshot::Take(Level& level, ControllerTime& time) {
     level.SaveState(play);
     DeathPanelObjectGame* panel = level.deathPanel.get();
     play.Put(panel && panel->gameObject().activeSelf());
-    if (panel) SaveTree(panel->gameObject(), false, false, play, look);
-    play.Put(static_cast<std::uint32_t>(level.basicObjectGames.size()));
-    for (const auto& ref : level.basicObjectGames) {
-        BasicObjectGame* o = ref.get();
-        play.Put(o != nullptr);
-        if (!o) continue;
-        o->SaveState(play, level.basicObjectGames);
-        SaveTree(o->gameObject(), true, dynamic_cast<DynamicObjectGame*>(o) != nullptr, play, look);
+    SaveParts(layout.parts_, layout.panelFirst_, layout.panelEnd_, play, look);
+    play.Put(static_cast<std::uint32_t>(layout.objects_.size()));
+    for (const SnapshotLayout::Object& o : layout.objects_) {
+        play.Put(o.object != nullptr);
+        if (!o.object) continue;
+        o.object->SaveState(play, level.basicObjectGames);
+        SaveParts(layout.parts_, o.firstPart, o.endPart, play, look);
     }
     if (PhysicsWorld* world = Engine::Current().FindSystem<PhysicsWorld>()) world->SaveState(play);
 }
 
-bool SceneSnapshot::Restore(Level& level, ControllerTime& time) const {
+bool SceneSnapshot::Restore(Level& level, ControllerTime& time, const SnapshotLayout& layout) const {
     if (play_.empty()) return false;
     StateReader play(play_), look(look_);
-    Engine::Clock clock;
-    play.Get(clock.unscaledDelta);
-    play.Get(clock.delta);
-    play.Get(clock.time);
-    play.Get(clock.unscaledTime);
-    play.Get(clock.fixedTime);
-    play.Get(clock.realtime);
-    play.Get(clock.accumulator);
-    play.Get(clock.timeScale);
-    play.Get(clock.fixedDelta);
-    play.Get(clock.frame);
+    const Engine::Clock clock = GetClock(play);
     // The mode first: its change halts or resumes every object, which the objects'
     // own state then overwrites.
     GameModeEnum savedMode = play.Get<GameModeEnum>();
@@ -134,21 +182,22 @@ bool SceneSnapshot::Restore(Level& level, ControllerTime& time) const {
     level.LoadState(play);
     // A panel dropped since goes away at once, and its pending end message with it.
     bool panelShown = play.Get<bool>();
-    if (DeathPanelObjectGame* panel = level.deathPanel.get()) {
+    if (DeathPanelObjectGame* panel = level.deathPanel.get())
         if (!panelShown && panel->gameObject().activeSelf()) {
             panel->Deactivate();
             Tween::Kill(&panel->transform());
         }
-        LoadTree(panel->gameObject(), false, false, play, look);
-    }
-    if (play.Get<std::uint32_t>() != level.basicObjectGames.size()) return false;
-    for (const auto& ref : level.basicObjectGames) {
-        BasicObjectGame* o = ref.get();
-        if (play.Get<bool>() != (o != nullptr)) return false;
-        if (!o) continue;
-        o->LoadState(play, level.basicObjectGames);
-        LoadTree(o->gameObject(), true, dynamic_cast<DynamicObjectGame*>(o) != nullptr, play, look);
-        if (!play.ok() || !look.ok()) return false;
+    if (!LoadParts(layout.parts_, layout.panelFirst_, layout.panelEnd_, play, look)) return false;
+    if (play.Get<std::uint32_t>() != layout.objects_.size() ||
+        layout.objects_.size() != level.basicObjectGames.size())
+        return false;
+    for (size_t i = 0; i < layout.objects_.size(); ++i) {
+        const SnapshotLayout::Object& o = layout.objects_[i];
+        if (play.Get<bool>() != (o.object != nullptr) || level.basicObjectGames[i].get() != o.object)
+            return false;
+        if (!o.object) continue;
+        o.object->LoadState(play, level.basicObjectGames);
+        if (!LoadParts(layout.parts_, o.firstPart, o.endPart, play, look)) return false;
     }
     if (PhysicsWorld* world = Engine::Current().FindSystem<PhysicsWorld>()) world->LoadState(play);
     return play.ok() && look.ok() && play.atEnd() && look.atEnd();

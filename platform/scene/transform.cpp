@@ -14,6 +14,7 @@ Transform::Transform() = default;
 
 void Transform::MarkDirty() {
     worldDirty_ = true;
+    rotationDirty_ = true;
     stamp_ = ++g_stamp;
     GameObject& go = gameObject();
     for (auto& ch : go.children_)
@@ -47,8 +48,12 @@ void Transform::SetPosition(Vector3 pos) {
 }
 
 Quaternion Transform::rotation() const {
-    Transform* p = parent();
-    return p ? (p->rotation() * localRotation_).normalized() : localRotation_;
+    if (rotationDirty_) {
+        Transform* p = parent();
+        worldRotation_ = p ? (p->rotation() * localRotation_).normalized() : localRotation_;
+        rotationDirty_ = false;
+    }
+    return worldRotation_;
 }
 
 void Transform::SetRotation(const Quaternion& q) {
