@@ -199,7 +199,8 @@ int main(int argc, char** argv) {
         return app::RunDemo(o);
     }
     bool levelStarted = false;
-    long framesRun = 0;
+    // The window opens the main menu (the menu scene shows it); a level is played
+    // through its own screens.
     auto start = [&] {
         if (o.playLevel >= 0) {
             OpenLevel(o.playLevel);
@@ -209,14 +210,7 @@ int main(int argc, char** argv) {
         }
     };
     auto afterFrame = [&] {
-        ++framesRun;
-        if (o.playLevel >= 0) {
-            if (!levelStarted) levelStarted = game::StartLevelAtOnce();
-            return;
-        }
-        // Until the main menu exists, the window opens the player's most recently
-        // opened level once the menu scene has brought the managers up.
-        if (framesRun == 2) game::StartLastLevel();
+        if (o.playLevel >= 0 && !levelStarted) levelStarted = game::StartLevelAtOnce();
     };
     int code = 0;
     if (app::RunWindowed(o, start, afterFrame, code) != app::WindowedResult::NoWindow) return code;

@@ -1,13 +1,10 @@
 #include "game/play/level_start.h"
 
-#include "game/core/game_manager.h"
 #include "game/core/loading_scene.h"
-#include "game/core/open_level.h"
 #include "game/level/controller_game_mode.h"
 #include "game/level/controller_levels.h"
 #include "game/level/level_screens_seam.h"
 #include "game/level/quenrith.h"
-#include "game/profile/data_manager.h"
 #include "game/screens/gui_controller.h"
 #include "game/screens/screen_game.h"
 #include "game/screens/screen_top_bar.h"
@@ -15,10 +12,6 @@
 namespace game {
 
 using namespace engine;
-
-void StartLastLevel() {
-    OpenLevel(DataManager::Instance()->GetLastLevel(), LevelEntry::ThroughLoading);
-}
 
 bool StartLevelAtOnce() {
     Quenrith* root = Quenrith::TryInstance();

@@ -20,6 +20,17 @@
 
 namespace game {
 
+// A screen's registration as a language listener: Listen when it comes alive, Stop
+// when it goes (which leaves alone a manager that has gone first).
+class LanguageSubscription {
+public:
+    void Listen(ILanguageListener* listener);
+    void Stop();
+
+private:
+    ILanguageListener* listener_ = nullptr;
+};
+
 class DataManager : public Singleton<DataManager> {
     ENGINE_COMPONENT(DataManager, Singleton<DataManager>)
 public:

@@ -164,6 +164,13 @@ void GUIScreen::BindPress(Button& button, const std::string& widget) {
     presses_.push_back({Ref<Button>(&button), handle});
 }
 
+bool GUIScreen::PressIfUsable(const Ref<Button>& button) {
+    Button* b = button.get();
+    if (!b || !b->gameObject().activeInHierarchy() || !b->IsInteractable()) return false;
+    b->Press();
+    return true;
+}
+
 const AddSituationalTips* GUIScreen::FindTip(int idTutor) const {
     for (const AddSituationalTips& tip : situationalTipsList)
         if (tip.IdSituationalTip == idTutor) return &tip;

@@ -79,6 +79,8 @@ protected:
     virtual void OnLoaded() {}
     // A button of the layout was pressed; `widget` is the button object's name.
     virtual void OnPress(const std::string& widget) { (void)widget; }
+    // Presses the button as a tap would, when it is there and can be pressed; whether it was.
+    static bool PressIfUsable(const engine::Ref<engine::Button>& button);
     // The tip of this screen for a tutorial step, or null.
     const AddSituationalTips* FindTip(int idTutor) const;
     // The tip of the tutorial's current step (its id in `id`); without one, logs

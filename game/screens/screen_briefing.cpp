@@ -73,6 +73,10 @@ void ScreenBriefing::Init(const std::string& titleName, const std::string& messa
                                                                             : easyColor;
 }
 
+bool ScreenBriefing::OnBack() {
+    return PressIfUsable(closeButton);
+}
+
 void ScreenBriefing::OnShow() {
     if (GameManager::Instance()->IsNeedSpecialOffer())
         GUIController::Instance()->ShowScreenNamed("ScreenInApp");

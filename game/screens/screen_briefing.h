@@ -24,7 +24,8 @@ public:
               const std::string& iconLevel, TypeComplexityLevel typeComplexityLevel,
               std::function<void()> callButtonOkAction,
               std::function<void()> callButtonCloseAction = nullptr);
-    void ClosePopup();
+    // The back key presses the close button.
+    bool OnBack() override;
 
     // ---- Layout. ----
     engine::Ref<engine::Button> closeButton;

@@ -202,8 +202,7 @@ void ScreenChangeStateObject::HideAnimator() {
 }
 
 bool ScreenChangeStateObject::OnBack() {
-    ActivateClose();
-    return true;
+    return PressIfUsable(closeButton);
 }
 
 // ============================================================================

@@ -58,7 +58,7 @@ public:
     // Switches the close animation off.
     void HideAnimator();
     void ShowTips() override;
-    // The back key plays the close animation, as the back button does.
+    // The back key closes the popup, as its close button does.
     bool OnBack() override;
 
     int CurrentStateObject() const { return currentStateObject; }

@@ -34,9 +34,7 @@ void ScreenMessage::Init(const std::string& title, const std::string& message,
 }
 
 bool ScreenMessage::OnBack() {
-    if (!closeButton || !closeButton->IsInteractable()) return false;
-    closeButton->Press();
-    return true;
+    return PressIfUsable(closeButton);
 }
 
 }  // namespace game

@@ -16,7 +16,6 @@ public:
     void Init(const std::string& title, const std::string& message, const std::string& tittleButton,
               std::function<void()> callButtonOkAction,
               std::function<void()> callButtonCloseAction = nullptr);
-    void ClosePopup();
     // The back key closes it as its close button does.
     bool OnBack() override;
 

@@ -1,7 +1,9 @@
 #include "game/screens/screen_requests.h"
 
 #include "game/screens/gui_controller.h"
+#include "game/screens/screen_comics.h"
 #include "game/screens/screen_game.h"
+#include "game/screens/screen_menu.h"
 #include "game/screens/screen_result_popups.h"
 
 namespace game::screens {
@@ -10,10 +12,10 @@ void ShowWinPopup() {
     GUIController::Instance()->ShowScreen<ScreenPopupWin>(false);
 }
 void ShowMainMenu() {
-    GUIController::Instance()->ShowScreenNamed("ScreenMenu");
+    if (GUIController* gui = GUIController::TryInstance()) gui->ShowScreen<ScreenMenu>();
 }
 void ShowComics() {
-    GUIController::Instance()->ShowScreenNamed("ScreenComics");
+    if (GUIController* gui = GUIController::TryInstance()) gui->ShowScreen<ScreenComics>();
 }
 void StartTitleAnimation() {
     if (auto* game = GUIController::Instance()->FoundScreen<ScreenGame>()) game->StartAnimation();

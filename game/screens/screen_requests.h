@@ -1,6 +1,5 @@
 // Screens the game shell opens from outside the screens: the win popup, the
-// main menu, the comics and the game screen's title animation. The menu
-// screens are asked for by name until the menu module builds them.
+// main menu, the comics and the game screen's title animation.
 #pragma once
 
 namespace game::screens {

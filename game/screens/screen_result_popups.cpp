@@ -165,6 +165,10 @@ void ScreenPopupFail::Init(TypeFailEnum typeFail, const std::string& keyNameObje
         d->text = TextOf(keyFailCar);
 }
 
+bool ScreenPopupFail::OnBack() {
+    return PressIfUsable(closeButton);
+}
+
 void ScreenPopupFail::OnShow() {
     PlayClip(openScreenAudioClip);
     GameAnalytic::Fail(CurrentLevelId(), DataManager::Instance()->Energy());
@@ -234,6 +238,10 @@ void ScreenSkipLevel::OnPress(const std::string& widget) {
         fail->Init(typeFail, keyNameObject);
         gui->ShowScreen(fail, false);
     }
+}
+
+bool ScreenSkipLevel::OnBack() {
+    return PressIfUsable(closeButton);
 }
 
 void ScreenSkipLevel::ClosePopup() {

@@ -60,6 +60,8 @@ public:
     // car; for None the message stays as it was.
     void Init(TypeFailEnum typeFail, const std::string& keyNameObject);
     void ShowTips() override;
+    // The back key presses the close button.
+    bool OnBack() override;
 
     // ---- Layout. ----
     engine::Ref<engine::Button> closeButton;
@@ -88,6 +90,8 @@ public:
     void Init(TypeFailEnum typeFail, const std::string& objectGameKeyNameObject);
     // Hides the popup; the failure series of the level starts again.
     void ClosePopup();
+    // The back key presses the close button.
+    bool OnBack() override;
 
     // ---- Layout. ----
     engine::Ref<engine::Button> closeButton;

@@ -247,10 +247,12 @@ TEST_F(LevelPlayTest, KeysPressTheButtonsThatAreOnScreen) {
     d.Key(KeyCode::Backspace);  // the fail popup's rewind
     EXPECT_FALSE(d.IsShown("ScreenPopupFail"));
     ASSERT_TRUE(Until([&] { return Mode() == GameModeEnum::TacticalMode; }, 20, "tactical mode"));
-    // Escape nudges the state popup's close button; the popup stays.
+    // A tap beside the state popup nudges its close button; Escape closes it.
     d.YieldSeconds(0.3);
     ASSERT_TRUE(d.TapObject("Hatch"));
-    d.Key(KeyCode::Escape);
+    d.TapAt({5, static_cast<float>(UiScreen::height()) * 0.5f});
     EXPECT_TRUE(d.IsShown("ScreenChangeStateObject"));
     EXPECT_TRUE(d.Widget("ScreenChangeStateObject/closeButton")->GetComponent<Animator>()->enabled());
+    d.Key(KeyCode::Escape);
+    EXPECT_FALSE(d.IsShown("ScreenChangeStateObject"));
 }

@@ -83,15 +83,6 @@ PixelImage Sheet(const std::vector<std::vector<PixelImage>>& rows) {
     return sheet;
 }
 
-std::unique_ptr<sdl::Platform> OpenWindow(const Shape& shape, std::string& error) {
-    sdl::WindowConfig config;
-    config.width = shape.width;
-    config.height = shape.height;
-    config.offscreen = true;
-    config.vsync = false;
-    return sdl::Platform::Open(config, error);
-}
-
 // Plays without drawing while it lives: software GL makes every drawn frame slow, and
 // only the frames a test captures need to be drawn.
 class NoDrawing {
@@ -134,7 +125,7 @@ class TopBarScreenshot : public ::testing::TestWithParam<Shape> {};
 TEST_P(TopBarScreenshot, TheBarsButtonsAndEnergyAreDrawnWhereTheyAreLaidOut) {
     const Shape shape = GetParam();
     std::string error;
-    auto window = OpenWindow(shape, error);
+    auto window = OpenOffscreen(shape.width, shape.height, error);
     if (!window) GTEST_SKIP() << "no offscreen rendering here: " << error;
     scenario::Driver d(OptionsFor(shape));
     {
@@ -183,7 +174,7 @@ class StatePopupScreenshot : public ::testing::TestWithParam<Shape> {};
 TEST_P(StatePopupScreenshot, TacticalModeWithTheStatePopupOpenShowsThePopupBesideTheObject) {
     const Shape shape = GetParam();
     std::string error;
-    auto window = OpenWindow(shape, error);
+    auto window = OpenOffscreen(shape.width, shape.height, error);
     if (!window) GTEST_SKIP() << "no offscreen rendering here: " << error;
     scenario::Driver d(OptionsFor(shape));
     std::string object;
@@ -244,7 +235,7 @@ TEST(ScreenGallery, EveryScreenOnEveryShapeInBothLanguages) {
             SCOPED_TRACE(Name(shape) + " " + lang);
             row = std::string(lang) == "en" ? 0 : 1;
             std::string error;
-            auto window = OpenWindow(shape, error);
+            auto window = OpenOffscreen(shape.width, shape.height, error);
             ASSERT_TRUE(window) << error;
             scenario::Driver d(OptionsFor(shape, lang));
             ASSERT_TRUE(d.OpenLevel(3));
