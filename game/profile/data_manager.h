@@ -47,6 +47,7 @@ public:
     // names that exists or else opening the first level, and the change is logged
     // and saved. Without a catalogue nothing is checked.
     void SetLevelCatalogue(std::vector<int> ids);
+    const std::vector<int>& LevelCatalogue() const { return levelCatalogue; }
 
     // Writes the profile now; false (logged) when it could not be written.
     bool Save();
