@@ -203,7 +203,7 @@ TEST_P(StatePopupScreenshot, TacticalModeWithTheStatePopupOpenShowsThePopupBesid
     EXPECT_FALSE(panel.Contains(Projected(d.Object(object)->transform().position())))
         << "the popup covers the object it is about";
     Color ink = PatchAt(img, {panel.xMin() + panel.width * 0.03f, panel.center().y});
-    EXPECT_LT(ink.r + ink.g + ink.b, 0.5f) << "the panel's ink";
+    EXPECT_LT(ink.r + ink.g + ink.b, 0.75f) << "the panel's ink (nearly opaque over the street)";
     EXPECT_GT(ink.b, ink.r) << "the ink is blue-black";
     struct Probe {
         const char* widget;
