@@ -63,6 +63,8 @@ protected:
         o.fps = 20;  // few frames: each one is drawn
         d = std::make_unique<scenario::Driver>(o);
         ASSERT_TRUE(d->OpenLevel(2));
+        // The intro and the title cover the top bar until the briefing has started the level.
+        ASSERT_TRUE(d->StartLevel());
         d->YieldSeconds(0.2);
     }
     void TearDown() override {
