@@ -14,6 +14,7 @@
 #include "game/level/quenrith.h"
 #include "game/play/headless_play.h"
 #include "platform/content.h"
+#include "platform/input.h"
 #include "windowed/shipped_level.h"
 #include "windowed/support.h"
 
@@ -24,6 +25,17 @@ namespace {
 
 class Look : public ShippedLevel {
 protected:
+    // Presses Space as a player does (it starts the level from its briefing and
+    // pauses and resumes it) until the level is in `mode`; false after ten seconds.
+    bool PressSpaceUntil(game::Quenrith& root, game::GameModeEnum mode) {
+        // Twenty frames a second: the screens' own timing, in fewer frames.
+        for (int frame = 0; frame < 200; ++frame) {
+            if (root.ControllerGameMode()->CurrentGameMode() == mode) return true;
+            if (frame % 10 == 9) Input::InjectKey(KeyCode::Space);
+            engine->Frame(1.0 / 20);
+        }
+        return false;
+    }
     // Where the picture goes for a look (QUEN_KEEP_PICTURES names a folder).
     void Keep(const PixelImage& img, const std::string& name) {
         if (const char* dir = std::getenv("QUEN_KEEP_PICTURES"))
@@ -61,13 +73,13 @@ int GlowPixels(const PixelImage& img, const GameObject& go) {
 }
 
 TEST_F(Look, APausedLevelShowsItsSwitchableObjectsOutlined) {
-    game::Quenrith* root = OpenShipped(10, 1280, 720);
+    game::Quenrith* root = OpenShipped(10, 960, 540);
     ASSERT_NE(root, nullptr);
-    root->ControllerLevels()->StartLevel();
-    engine->RunFrames(20);
+    ASSERT_TRUE(PressSpaceUntil(*root, game::GameModeEnum::VideoMode));
+    engine->RunFrames(30);  // the briefing has faded away
     const PixelImage playing = Shot();
-    root->ControllerGameMode()->SetGameMode(game::GameModeEnum::TacticalMode);
-    engine->RunFrames(3);
+    ASSERT_TRUE(PressSpaceUntil(*root, game::GameModeEnum::TacticalMode));
+    engine->RunFrames(10);
     const PixelImage paused = Shot();
     Keep(playing, "look_playing.png");
     Keep(paused, "look_paused.png");
@@ -77,14 +89,14 @@ TEST_F(Look, APausedLevelShowsItsSwitchableObjectsOutlined) {
         if (!o || !o->IsCanInteract()) continue;
         ++switchable;
         // A glow around it while paused, none while it plays.
-        EXPECT_GT(GlowPixels(paused, o->gameObject()), 150) << o->gameObject().name();
+        EXPECT_GT(GlowPixels(paused, o->gameObject()), 80) << o->gameObject().name();
         EXPECT_LT(GlowPixels(playing, o->gameObject()), 10) << o->gameObject().name();
     }
     EXPECT_GT(switchable, 0);
 }
 
 TEST_F(Look, CarsAndPeopleStandOnSoftContactShadows) {
-    game::Quenrith* root = OpenShipped(2, 1280, 720);
+    game::Quenrith* root = OpenShipped(2, 960, 540);
     ASSERT_NE(root, nullptr);
     QualitySettings::SetShadows(
         ShadowQuality::Disable);  // the sun casts nothing: only contact shadows are left
