@@ -133,7 +133,8 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
     UiScreen::SetSize(window->width(), window->height());
     if (std::unique_ptr<SoundBackend> mixer = window->OpenMixer())
         SoundManager::Instance().SetBackend(std::move(mixer));
-    if (Application::isDebugBuild()) game::TakeScreenshot::SetCaptureHook(CaptureShot);
+    game::HookToken shots;
+    if (Application::isDebugBuild()) shots = game::TakeScreenshot::Capturer().Install(CaptureShot);
     // A player at a window gets the browser; offscreen runs only record the address.
     if (!o.offscreen) Device::SetUrlMode(Device::UrlMode::Launch);
     // A recorded session keeps every input event with its frame and runs on a fixed
@@ -223,7 +224,7 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
     }
     engine.Quit();
     Device::SetUrlMode(Device::UrlMode::Record);
-    game::TakeScreenshot::SetCaptureHook(nullptr);
+    shots.Remove();
     // The mixer goes only after the manager has let go of it.
     SoundManager::Instance().SetBackend(nullptr);
     window->CloseMixers();

@@ -36,8 +36,11 @@ class Renderer;
 // ============================================================================
 
 // How the windowed renderer shades a material. Paving is lit, with square slabs
-// two units wide laid in world space (a ground plane's joints).
-ENGINE_ENUM(ShaderKind, Lit, Unlit, Transparent, Paving)
+// two units wide laid in world space (a ground plane's joints). SoftDisc and
+// GlowRing are unlit and blended, shaped across the mesh's texture square (the
+// top of a flat cylinder, a plane): a disc that fades out towards its rim (a
+// contact shadow), and a bright ring that fades out on both sides (a glow).
+ENGINE_ENUM(ShaderKind, Lit, Unlit, Transparent, Paving, SoftDisc, GlowRing)
 
 // Colour properties of a material by name ("_Color", "_EmissionColor"), in the
 // order they were first set.
@@ -117,6 +120,13 @@ struct FieldCodec<ColorProperties> {
 // their object's origin.
 ENGINE_ENUM(PrimitiveMesh, Box, Sphere, Cylinder, Capsule, Plane, Quad)
 
+// The box a primitive mesh fills in its own space (the sizes above).
+Bounds PrimitiveLocalBounds(PrimitiveMesh mesh);
+// The world box around a local box placed by `localToWorld`.
+Bounds TransformBounds(const Matrix4x4& localToWorld, const Bounds& local);
+// The smallest box holding both.
+Bounds Encapsulate(const Bounds& a, const Bounds& b);
+
 // One mesh to draw: what a backend needs from a renderer.
 struct DrawItem {
     PrimitiveMesh mesh = PrimitiveMesh::Box;
@@ -155,6 +165,8 @@ public:
 
     // The meshes to draw this frame.
     virtual void CollectDrawItems(std::vector<DrawItem>& out) const = 0;
+    // The world box around everything it draws; false when it draws nothing.
+    bool WorldBounds(Bounds& out) const;
 
     void OnEnable() override;
     void OnDisable() override;
