@@ -9,18 +9,16 @@
 #include "app/demo.h"
 #include "app/options.h"
 #include "app/paths.h"
-#include "app/window_play.h"
+#include "app/session.h"
+#include "app/session_run.h"
 #include "app/windowed.h"
-#include "game/core/game_manager.h"
-#include "game/core/open_level.h"
-#include "game/level/controller_game_mode.h"
-#include "game/level/controller_levels.h"
-#include "game/level/quenrith.h"
 #include "game/localisation/system_language.h"
 #include "game/play/headless_play.h"
 #include "game/play/level_check.h"
 #include "game/play/level_solver.h"
+#include "game/play/replay.h"
 #include "platform/advertising.h"
+#include "platform/clock.h"
 #include "platform/content.h"
 #include "platform/purchasing.h"
 #include "platform/scene.h"
@@ -33,12 +31,6 @@
 namespace {
 
 using namespace engine;
-
-// Scenes in build order: the first one creates the managers.
-void RegisterScenes() {
-    for (const char* name : {"menu", "loading", "game"})
-        SceneManager::Register(name, Content::SceneFromFile(std::string("scenes/") + name + ".json"));
-}
 
 int CheckContent() {
     Engine engine;
@@ -69,7 +61,7 @@ int CheckContent() {
 
 int RunHeadless(const app::Options& o) {
     Engine engine;
-    RegisterScenes();
+    app::RegisterScenes();
     SceneManager::LoadScene(0);
     long frame = 0;
     const double dt = 1.0 / o.fps;
@@ -79,22 +71,6 @@ int RunHeadless(const app::Options& o) {
     }
     engine.Quit();
     return 0;
-}
-
-// --play-level: the game scene with that level, as a chosen level starts, and the
-// level set going once it stands (no briefing screen starts it on this path).
-void OpenLevel(int idLevel) {
-    RegisterScenes();
-    game::OpenLevel(idLevel, game::LevelEntry::Direct);
-}
-
-void StartOpenedLevel(bool& started) {
-    if (started) return;
-    game::Quenrith* root = FindObjectOfType<game::Quenrith>();
-    game::ControllerLevels* levels = root ? root->ControllerLevels() : nullptr;
-    if (!levels || !levels->CurrentLevel() || !root->ControllerGameMode()) return;
-    started = true;
-    if (root->ControllerGameMode()->CurrentGameMode() == game::GameModeEnum::None) levels->StartLevel();
 }
 
 // The local store and ad network as the command line sets them; the store answers
@@ -126,6 +102,18 @@ bool HasDisplay() {
 
 }  // namespace
 
+// QUEN_FAKE_NOW ("2030-01-01T09:00:00Z", UTC) as a moment; false when it is not one.
+bool ParseFakeNow(const char* text, DateTime& out) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    char zone = 0;
+    if (std::sscanf(text, "%4d-%2d-%2dT%2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &zone) != 7 || zone != 'Z')
+        return false;
+    if (y < 1 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 59)
+        return false;
+    out = DateTime::FromParts(y, mo, d, h, mi, s);
+    return true;
+}
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     app::Options o;
@@ -143,6 +131,34 @@ int main(int argc, char** argv) {
                     Application::isDebugBuild() ? " (development build)" : "");
         return 0;
     }
+    // A development build takes its wall clock from QUEN_FAKE_NOW when it is set, running
+    // on from there, so that tests can move the clock between runs (TZ moves the zone).
+    std::optional<FakeClock> fakeNow;
+    if (const char* now = std::getenv("QUEN_FAKE_NOW"); now && *now && Application::isDebugBuild()) {
+        DateTime moment;
+        if (!ParseFakeNow(now, moment)) {
+            std::fprintf(stderr, "quenrith: QUEN_FAKE_NOW '%s' is not a moment like 2030-01-01T09:00:00Z\n",
+                         now);
+            return 2;
+        }
+        fakeNow.emplace(moment, FakeClock::Mode::RealTime);
+    }
+    // A replay plays as its session was recorded: its frame rate, window and level.
+    std::optional<game::Replay> replay;
+    if (!o.replay.empty()) {
+        std::string error;
+        replay = game::ReadReplayFile(o.replay, error);
+        if (!replay) {
+            std::fprintf(stderr, "quenrith: %s\n", error.c_str());
+            return 2;
+        }
+        o.fps = replay->fps;
+        o.windowWidth = replay->windowWidth;
+        o.windowHeight = replay->windowHeight;
+        o.playLevel = replay->playLevel;
+        o.lang = replay->lang;
+    }
+    const bool session = replay || o.soak > 0;
     std::string content = o.contentDir.empty() ? app::DefaultContentDir() : o.contentDir;
     std::string data = o.dataDir.empty() ? app::DefaultDataDir() : o.dataDir;
     std::error_code ec;
@@ -153,7 +169,7 @@ int main(int argc, char** argv) {
     // Checking tools play levels; whatever the game saves meanwhile goes to a scratch
     // folder, never to the player's own, unless a data folder is named.
     const bool checking =
-        (o.checkLevels || o.checkContent || o.level >= 0 || o.solve >= 0) && o.dataDir.empty();
+        (o.checkLevels || o.checkContent || o.level >= 0 || o.solve >= 0 || session) && o.dataDir.empty();
     std::optional<app::ScratchDataFolder> scratch;
     if (checking) {
         scratch.emplace();
@@ -174,7 +190,7 @@ int main(int argc, char** argv) {
     if (!Application::isDebugBuild()) Logger::SetEnabled(false);
     // Warnings and errors of a game the player plays are kept for a bug report, even when
     // the console is silent; the checking tools keep none.
-    const bool tool = o.checkLevels || o.checkContent || o.level >= 0 || o.solve >= 0;
+    const bool tool = o.checkLevels || o.checkContent || o.level >= 0 || o.solve >= 0 || session;
     if (!tool) Logger::SetFile(Application::persistentDataPath() + "/quenrith.log");
     if (!o.lang.empty()) game::SetSystemLanguageOverride(o.lang);
     if (std::string error; !ConfigureServices(o, error)) {
@@ -201,32 +217,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quenrith: --solution needs --level ID\n");
         return 2;
     }
-    if (o.headless && o.frames >= 0) return RunHeadless(o);
-    if (o.headless) return app::RunDemo(o);
-    if (!o.offscreen && !HasDisplay()) {
+    if (replay) game::RestoreReplayFiles(*replay);
+    if (!session && o.headless && o.frames >= 0) return RunHeadless(o);
+    if (!session && o.headless) return app::RunDemo(o);
+    if (!session && !o.offscreen && !HasDisplay()) {
         std::printf("quenrith: no display found, running the headless demo\n");
         return app::RunDemo(o);
     }
-    bool levelStarted = false;
-    // Until the menu screens exist, the window opens the player's last unlocked level.
-    std::unique_ptr<app::WindowPlay> play;
-    if (o.playLevel < 0) play = std::make_unique<app::WindowPlay>();
-    long framesRun = 0;
-    auto start = [&] {
-        if (o.playLevel >= 0) {
-            OpenLevel(o.playLevel);
-        } else {
-            RegisterScenes();
-            SceneManager::LoadScene(0);
-        }
-    };
-    auto afterFrame = [&] {
-        ++framesRun;
-        if (o.playLevel >= 0) StartOpenedLevel(levelStarted);
-        if (!play) return;
-        if (framesRun == 2) play->OpenLastLevel();
-        play->AfterFrame();
-    };
+    app::Session play(o);
+    auto start = [&] { play.Start(); };
+    auto afterFrame = [&] { play.AfterFrame(); };
+    if (replay) return app::RunReplay(*replay, start, afterFrame);
+    if (o.soak > 0) return app::RunSoak(o, start, afterFrame);
     int code = 0;
     if (app::RunWindowed(o, start, afterFrame, code) != app::WindowedResult::NoWindow) return code;
     return app::RunDemo(o);

@@ -199,6 +199,23 @@ const std::vector<OptionRule>& OptionRules() {
          }},
         {"--play-level", "", "ID", "open level ID in the window at once, past the menu",
          [](const std::string& v, Options& o) { return LevelId(v, o.playLevel); }},
+        {"--record", "", "FILE", "write every input event of the run, with its frame, to a replay file",
+         [](const std::string& v, Options& o) {
+             o.record = v;
+             return !v.empty();
+         }},
+        {"--replay", "", "FILE",
+         "play a recorded session headless; prints a hash of the game once a game second",
+         [](const std::string& v, Options& o) {
+             o.replay = v;
+             return !v.empty();
+         }},
+        {"--soak", "", "N", "N frames of random taps, drags and keys, headless, checking the game each frame",
+         [](const std::string& v, Options& o) {
+             return ToLong(v, o.soak) && o.soak >= 1 && o.soak <= 100000000;
+         }},
+        {"--seed", "", "N", "with --soak: the seed of its random input (default 1)",
+         [](const std::string& v, Options& o) { return ToLong(v, o.seed) && o.seed >= 0; }},
         {"--quality", "", "LEVEL",
          "graphics quality low, normal or high, kept for the session (default: chosen by the frame rate)",
          [](const std::string& v, Options& o) {

@@ -39,6 +39,11 @@ struct Options {
     std::string screenshot;
     int playLevel = -1;   // open this level in the window, past the menu
     std::string quality;  // "low", "normal" or "high": fixed by hand; empty: the frame-rate monitor chooses
+    // Recorded sessions and the soak.
+    std::string record;  // write every input event of the run to this file
+    std::string replay;  // play this recorded session headless
+    long soak = -1;      // frames of random input, headless, checking invariants
+    long seed = 1;       // of the soak's random input
 };
 
 // One option: its names, the placeholder of its value (empty: it takes none), what

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/play/replay.h"
 #include "game/profile/data_manager.h"
 #include "game/profile/frame_rate_monitor.h"
 #include "game/profile/quality_manager.h"
@@ -132,14 +133,19 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
     UiScreen::SetSize(window->width(), window->height());
     if (std::unique_ptr<SoundBackend> mixer = window->OpenMixer())
         SoundManager::Instance().SetBackend(std::move(mixer));
-    if (Application::isDebugBuild()) game::TakeScreenshot::SetCaptureHook(CaptureShot);
+    game::HookToken shots;
+    if (Application::isDebugBuild()) shots = game::TakeScreenshot::Capturer().Install(CaptureShot);
     // A player at a window gets the browser; offscreen runs only record the address.
     if (!o.offscreen) Device::SetUrlMode(Device::UrlMode::Launch);
+    // A recorded session keeps every input event with its frame and runs on a fixed
+    // clock, so --replay plays it again frame for frame.
+    std::optional<game::ReplayRecorder> recorder;
+    if (!o.record.empty()) recorder.emplace(o.fps, window->width(), window->height(), o.playLevel, o.lang);
     startScenes();
 
-    // Offscreen and screenshot runs use a fixed clock so that their frames are
-    // reproducible; a window runs on real time.
-    const bool fixedClock = o.offscreen || !o.screenshot.empty();
+    // Offscreen, screenshot and recorded runs use a fixed clock so that their frames
+    // are reproducible; a window runs on real time.
+    const bool fixedClock = o.offscreen || !o.screenshot.empty() || recorder;
     const long frames = o.frames >= 0 ? o.frames : (o.offscreen ? 1 : -1);
     // For the benchmarks: when the first frame was presented, and the memory in use at the end.
     const bool report = std::getenv("QUEN_REPORT") != nullptr;
@@ -194,6 +200,17 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
         std::fflush(stdout);
     }
     exitCode = 0;
+    if (recorder) {
+        std::string why;
+        if (recorder->Write(o.record, static_cast<std::uint64_t>(frame), why)) {
+            std::printf("recorded: %s (%ld frames, %zu events)\n", o.record.c_str(), frame,
+                        recorder->replay().events.size());
+        } else {
+            std::printf("quenrith: %s\n", why.c_str());
+            exitCode = 1;
+        }
+        recorder.reset();
+    }
     if (!o.screenshot.empty()) {
         PixelImage image;
         if (!window->CaptureFrame(image) || !Png::Write(o.screenshot, image, &error)) {
@@ -207,7 +224,7 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
     }
     engine.Quit();
     Device::SetUrlMode(Device::UrlMode::Record);
-    game::TakeScreenshot::SetCaptureHook(nullptr);
+    shots.Remove();
     // The mixer goes only after the manager has let go of it.
     SoundManager::Instance().SetBackend(nullptr);
     window->CloseMixers();

@@ -2,7 +2,6 @@
 // a profile opening 100,000 levels, a text resource whose entries carry 2,000
 // key columns, a level catalogue of 20,000 entries and a level listing 20,000
 // objects. Each reads in time that grows with its length.
-#include <chrono>
 #include <string>
 
 #include "bench/figures.h"
@@ -16,19 +15,6 @@ namespace {
 
 using namespace engine;
 using namespace game;
-using Clock = std::chrono::steady_clock;
-
-template <class F>
-double MillisecondsPerRun(benchmark::State& state, F&& run) {
-    long runs = 0;
-    auto t0 = Clock::now();
-    for (auto _ : state) {
-        run();
-        ++runs;
-    }
-    double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    return runs ? ms / static_cast<double>(runs) : 0.0;
-}
 
 QUEN_FIGURE("readers.profile_100000_levels_ms", [](benchmark::State& state) {
     std::string list;
@@ -36,13 +22,13 @@ QUEN_FIGURE("readers.profile_100000_levels_ms", [](benchmark::State& state) {
         list += (i ? "," : "") + std::to_string(i % 50000);  // every id twice
     const std::string text = R"({"PlayerData":{"LevelFinished":[)" + list + "]}}";
     bool ok = true;
-    double ms = MillisecondsPerRun(state, [&] {
-        GameData d;
-        std::string error;
-        ok = ReadProfile(text, d, error) && d.PlayerData.LevelFinished.size() == 50000 && ok;
-    });
+    double ms = bench::MicrosecondsPerRun(state, [&] {
+                    GameData d;
+                    std::string error;
+                    ok = ReadProfile(text, d, error) && d.PlayerData.LevelFinished.size() == 50000 && ok;
+                });
     if (!ok) state.SkipWithError("the profile did not read");
-    bench::ReportFigure(state, ms, "ms");
+    bench::ReportFigure(state, ms / 1000, "ms");
 });
 
 QUEN_FIGURE("readers.texts_2000_key_columns_ms", [](benchmark::State& state) {
@@ -58,15 +44,15 @@ QUEN_FIGURE("readers.texts_2000_key_columns_ms", [](benchmark::State& state) {
         return true;
     });
     bool ok = true;
-    double ms = MillisecondsPerRun(state, [&] {
-        DTextSource source;
-        source.resource = "Bench";
-        source.Init();
-        ok = source.KeysTotal() == 50 && ok;
-    });
+    double ms = bench::MicrosecondsPerRun(state, [&] {
+                    DTextSource source;
+                    source.resource = "Bench";
+                    source.Init();
+                    ok = source.KeysTotal() == 50 && ok;
+                });
     SetTextResourceReader(nullptr);
     if (!ok) state.SkipWithError("the texts did not load");
-    bench::ReportFigure(state, ms, "ms");
+    bench::ReportFigure(state, ms / 1000, "ms");
 });
 
 QUEN_FIGURE("readers.catalogue_20000_levels_ms", [](benchmark::State& state) {
@@ -76,19 +62,19 @@ QUEN_FIGURE("readers.catalogue_20000_levels_ms", [](benchmark::State& state) {
         list.push_back(Json{{"idLevel", i}, {"timeLevel", 20}});
     doc["LevelsInformation"] = list;
     bool ok = true;
-    double ms = MillisecondsPerRun(state, [&] {
-        LevelConfig config;
-        std::vector<ContentProblem> problems;
-        ReadContext ctx;
-        ctx.problems = &problems;
-        FieldCodec<LevelConfig>::Read(config, doc, ctx);
-        CheckContext check;
-        check.problems = &problems;
-        LevelConfig::StaticType().RunChecks(&config, check);
-        ok = config.LevelsInformation.size() == 20000 && ok;
-    });
+    double ms = bench::MicrosecondsPerRun(state, [&] {
+                    LevelConfig config;
+                    std::vector<ContentProblem> problems;
+                    ReadContext ctx;
+                    ctx.problems = &problems;
+                    FieldCodec<LevelConfig>::Read(config, doc, ctx);
+                    CheckContext check;
+                    check.problems = &problems;
+                    LevelConfig::StaticType().RunChecks(&config, check);
+                    ok = config.LevelsInformation.size() == 20000 && ok;
+                });
     if (!ok) state.SkipWithError("the catalogue did not read");
-    bench::ReportFigure(state, ms, "ms");
+    bench::ReportFigure(state, ms / 1000, "ms");
 });
 
 QUEN_FIGURE("readers.level_20000_objects_ms", [](benchmark::State& state) {
@@ -106,14 +92,14 @@ QUEN_FIGURE("readers.level_20000_objects_ms", [](benchmark::State& state) {
                   {"components", Json::array({Json{{"type", "Level"}, {"basicObjectGames", listed}}})},
                   {"children", children}};
     bool ok = true;
-    double ms = MillisecondsPerRun(state, [&] {
-        std::vector<ContentProblem> problems;
-        auto root = Content::BuildDetached(level, "levels/bench.json", problems);
-        ok = root != nullptr && ok;
-    });
+    double ms = bench::MicrosecondsPerRun(state, [&] {
+                    std::vector<ContentProblem> problems;
+                    auto root = Content::BuildDetached(level, "levels/bench.json", problems);
+                    ok = root != nullptr && ok;
+                });
     if (!ok) state.SkipWithError("the level did not build");
     if (!ok) return;
-    bench::ReportFigure(state, ms, "ms");
+    bench::ReportFigure(state, ms / 1000, "ms");
 });
 
 }  // namespace

@@ -296,7 +296,6 @@ private:
     std::optional<Panel> panel_;
     std::shared_ptr<adnet::UnitState> panelUnit_;
     bool rewardSent_ = false;
-    double lastRealTime_ = -1;
 };
 
 }  // namespace engine

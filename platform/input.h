@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/math.h"
@@ -148,12 +149,30 @@ PadCursor padCursor();
 // THE INPUT SYSTEM
 // ============================================================================
 
+// One event as the input phase took it in, with the frame it was taken in: what a
+// recorded session keeps, and what a replay queues again for the same frame.
+struct InputRecord {
+    enum class Kind { Pointer, Key, Pad, Scroll };
+    std::uint64_t frame = 0;
+    Kind kind = Kind::Pointer;
+    PointerEvent pointer;
+    KeyEvent key;
+    PadEvent pad;
+    float scroll = 0;
+};
+
 // Holds the queue and the current frame's events of one engine. Runs first in the
 // input phase so that the user-interface event system sees this frame's events.
 class InputSystem : public EngineSystem {
 public:
     int order() const override { return -1000; }
     void OnInput() override;
+
+    // Called with every event as it is taken in, in order (null: none).
+    void SetRecorder(std::function<void(const InputRecord&)> recorder) { recorder_ = std::move(recorder); }
+    // Queues a recorded event for the input phase of its own frame (or the next one,
+    // when that frame has passed).
+    void QueueRecorded(const InputRecord& record);
 
     void Queue(PointerEvent e, int framesAhead = 1);
     void Queue(KeyEvent e, int framesAhead = 1);
@@ -177,15 +196,9 @@ public:
     static constexpr float kStickZoomRate = 4.0f;
 
 private:
-    enum class Kind { Pointer, Key, Pad, Scroll };
-    struct Pending {
-        std::uint64_t dueFrame = 0;
-        Kind kind = Kind::Pointer;
-        PointerEvent pointer;
-        KeyEvent key;
-        PadEvent pad;
-        float scroll = 0;
-    };
+    using Kind = InputRecord::Kind;
+    // A queued event; its frame is the one it is due in.
+    using Pending = InputRecord;
     struct PadState {
         int pad = 0;
         float axes[6] = {0, 0, 0, 0, 0, 0};
@@ -216,6 +229,7 @@ private:
     bool returnFromA_ = false;    // A's press went out as Return
     float frameScroll_ = 0;
     std::uint64_t frame_ = 0;  // the frame whose events are current
+    std::function<void(const InputRecord&)> recorder_;
 };
 
 }  // namespace engine

@@ -117,6 +117,13 @@ struct FieldCodec<ColorProperties> {
 // their object's origin.
 ENGINE_ENUM(PrimitiveMesh, Box, Sphere, Cylinder, Capsule, Plane, Quad)
 
+// The box a primitive mesh fills in its own space (the sizes above).
+Bounds PrimitiveLocalBounds(PrimitiveMesh mesh);
+// The world box around a local box placed by `localToWorld`.
+Bounds TransformBounds(const Matrix4x4& localToWorld, const Bounds& local);
+// The smallest box holding both.
+Bounds Encapsulate(const Bounds& a, const Bounds& b);
+
 // One mesh to draw: what a backend needs from a renderer.
 struct DrawItem {
     PrimitiveMesh mesh = PrimitiveMesh::Box;
@@ -155,6 +162,8 @@ public:
 
     // The meshes to draw this frame.
     virtual void CollectDrawItems(std::vector<DrawItem>& out) const = 0;
+    // The world box around everything it draws; false when it draws nothing.
+    bool WorldBounds(Bounds& out) const;
 
     void OnEnable() override;
     void OnDisable() override;

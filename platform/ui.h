@@ -655,8 +655,10 @@ struct PointerEventData {
 // or scrolled out of a mask), below the focus scope's root when one is set. When
 // the focused widget stops being one of them (its screen closed, a popup covered
 // it), the focus goes to the one last focused under the new scope, else to the
-// scope's preferred widget, else to the first in reading order. A pointer press
-// hides the focus; the draw list shows it as an outline around the widget.
+// scope's preferred widget, else to the first in reading order. An arrow that
+// finds nothing ahead inside a paged view turns its page and goes on into it. A
+// pointer press hides the focus; the draw list shows it as an outline around the
+// widget.
 class EventSystem : public EngineSystem {
 public:
     EventSystem();
@@ -723,12 +725,16 @@ private:
     // Moves the focus on from a widget that can no longer take it.
     void KeepFocusValid(const std::vector<Selectable*>& candidates, const FocusScope& scope);
     void Focus(Selectable* s, const FocusScope& scope);
-    void MoveFocus(const std::vector<Selectable*>& candidates, Vector2 direction);
+    // Moves to the nearest widget ahead; at a paged view's edge (when `turnPage`) turns its page first.
+    void MoveFocus(const std::vector<Selectable*>& candidates, Vector2 direction, bool turnPage = true);
     SceneRaycaster sceneRaycaster_;
     std::vector<PointerTrack> tracks_;
     FocusScopeProvider focusScope_;
     Ref<Selectable> focused_;
     bool focusShown_ = false;
+    // The focus was placed for the player (not moved by them) on something else than
+    // the scope's preferred widget.
+    bool focusByDefault_ = false;
     std::vector<KeyCode> usedKeys_;
     // The widget last focused under each scope root, to come back to.
     std::vector<std::pair<Ref<GameObject>, Ref<Selectable>>> lastFocus_;

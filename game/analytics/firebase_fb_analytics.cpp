@@ -9,19 +9,25 @@ using namespace engine;
 
 ENGINE_REGISTER(FirebaseFBAnalytics) {}
 
-Ref<FirebaseFBAnalytics> FirebaseFBAnalytics::instance;
+Ref<FirebaseFBAnalytics>& FirebaseFBAnalytics::instance() {
+    struct First {
+        Ref<FirebaseFBAnalytics> client;
+    };
+    return EngineLocal<First>().client;
+}
 
 void FirebaseFBAnalytics::Awake() {
-    if (instance && instance.get() != this) {
+    Ref<FirebaseFBAnalytics>& first = instance();
+    if (first && first.get() != this) {
         Destroy(&gameObject());
         return;
     }
     DontDestroyOnLoad(&transform().root()->gameObject());
-    instance = Ref<FirebaseFBAnalytics>(this);
+    first = Ref<FirebaseFBAnalytics>(this);
 }
 
 void FirebaseFBAnalytics::Start() {
-    if (instance.get() != this) return;
+    if (instance().get() != this) return;
     AnalyticsService& service = AnalyticsService::Get();
     SocialAppSdk& social = service.social();
     if (social.IsInitialized()) {

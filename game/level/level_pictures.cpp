@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <map>
 
-#include "game/level/quenrith.h"
+#include "game/level/level.h"
 #include "platform/content.h"
 #include "platform/log.h"
 #include "platform/storage.h"
@@ -115,6 +115,36 @@ bool SkyColour(Color& out) {
     return false;
 }
 
+// The root objects of the game scene that carry a camera, a light or a mesh, built
+// into the current scene.
+bool BuildScenery(std::string& why) {
+    Json scene;
+    std::vector<ContentProblem> problems;
+    if (!Content::ReadJson(LevelPictures::kScene, scene, &problems)) {
+        why = problems.empty() ? fmt::format("{} cannot be read", LevelPictures::kScene)
+                               : problems.front().ToString();
+        return false;
+    }
+    auto objects = scene.find("objects");
+    if (objects == scene.end() || !objects->is_array()) {
+        why = fmt::format("{} lists no objects", LevelPictures::kScene);
+        return false;
+    }
+    for (const Json& node : *objects) {
+        if (!HasComponent(node, "Camera") && !HasComponent(node, "Light") &&
+            !HasComponent(node, "MeshRenderer"))
+            continue;
+        auto built = Content::BuildDetached(node, LevelPictures::kScene, problems);
+        if (!built) {
+            why = problems.empty() ? fmt::format("{} cannot be built", LevelPictures::kScene)
+                                   : problems.front().ToString();
+            return false;
+        }
+        GameObject::Attach(std::move(built));
+    }
+    return true;
+}
+
 }  // namespace
 
 namespace LevelPictures {
@@ -153,22 +183,20 @@ bool Render(const LevelInfo& level, std::string* error) {
     PixelImage image;
     {
         // A scene of its own, so that nothing of the running game sees the level:
-        // the game scene's sky, light and ground, and the level set up in it as
-        // for play, but no frame runs (nothing moves, plays or starts).
+        // the game scene's scenery (its camera, light and ground, none of its managers,
+        // controllers or screens) and the level set up in it as for play; no frame
+        // runs, so nothing moves, plays or starts.
         Engine stage;
+        std::string why;
+        if (!BuildScenery(why)) return fail(why);
+        if (!level.LevelPrefab) return fail("the level has no LevelPrefab");
         std::vector<ContentProblem> problems;
-        if (!Content::LoadScene(kScene, SceneManager::GetActiveScene(), &problems))
-            return fail(problems.empty() ? fmt::format("{} cannot be loaded", kScene)
+        GameObject* go = Content::Instantiate(*level.LevelPrefab, nullptr, &problems);
+        Level* root = go ? go->GetComponent<Level>() : nullptr;
+        if (!root)
+            return fail(problems.empty() ? level.LevelPrefab->path() + " has no Level on its root"
                                          : problems.front().ToString());
-        Quenrith* root = FindObjectOfType<Quenrith>();
-        ControllerLevels* levels = root ? root->ControllerLevels() : nullptr;
-        if (!levels) return fail(fmt::format("{} has no game root with a level controller", kScene));
-        auto config = std::make_shared<LevelConfig>();
-        config->LevelsInformation.push_back(level);
-        levels->Init(config);
-        if (!levels->SetLevel(level.idLevel))
-            return fail(levels->LastProblems().empty() ? "the level cannot be set up"
-                                                       : levels->LastProblems().front().ToString());
+        root->InitLevel();
         Camera* camera = Camera::main();
         if (!camera) return fail(fmt::format("{} has no main camera", kScene));
         PixelImage big = camera->RenderToImage(2 * kWidth, 2 * kHeight);
@@ -203,12 +231,17 @@ int RenderedCount() {
 }
 
 Event<int>& PictureMade() {
-    static Event<int> made;
-    return made;
+    struct Channel {
+        Event<int> made;
+    };
+    return EngineLocal<Channel>().made;
 }
 
 const LevelColours& ColoursOf(const LevelInfo& level) {
-    static std::map<std::string, LevelColours> cache;
+    struct Cache {
+        std::map<std::string, LevelColours> colours;
+    };
+    std::map<std::string, LevelColours>& cache = EngineLocal<Cache>().colours;
     const std::string key = LevelFileOf(level);
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;

@@ -48,10 +48,10 @@ bool Render(const LevelInfo& level, std::string* error = nullptr);
 int RenderMissing(const std::vector<LevelInfo>& levels, int limit = -1);
 // Pictures written by this process so far.
 int RenderedCount();
-// Raised with the level's id whenever its picture has been written.
+// Raised with the level's id whenever its picture has been written (per engine).
 engine::Event<int>& PictureMade();
 
-// The colours of a level (cached per level file).
+// The colours of a level (cached per level file, by each engine).
 const LevelColours& ColoursOf(const LevelInfo& level);
 
 }  // namespace LevelPictures

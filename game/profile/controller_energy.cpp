@@ -56,6 +56,13 @@ void ControllerEnergy::RestoreEnergy() {
     DataManager* dm = DataManager::Instance();
     const DateTime start = DateTime::FromBinary(dm->GetTimerEnergy());
     const double elapsed = SecondsBetween(WallClock::Now(), start);
+    // A clock set back before the period's start adds nothing, and the period keeps its
+    // start: restarting it at the earlier moment would pay the same hours again once the
+    // clock is put forward, so going back and forth would mint energy.
+    if (elapsed < 0) {
+        UpdateDate();
+        return;
+    }
     float raw = static_cast<float>(elapsed / static_cast<double>(Period()) * energyConfig->addEnergy);
     raw = std::clamp(raw, 0.0f, static_cast<float>(std::max(dm->EnergyInfo().MaxEnergy, 0)));
     // Halves go to the even neighbour (the default rounding mode).

@@ -251,6 +251,17 @@ float DataManager::VibrationValue() {
     return data.VibrationValue;
 }
 
+void LanguageSubscription::Listen(ILanguageListener* listener) {
+    Stop();
+    listener_ = listener;
+    if (listener_) DataManager::Instance()->AddLanguageListener(listener_);
+}
+
+void LanguageSubscription::Stop() {
+    if (listener_ && DataManager::IsAwake()) DataManager::Instance()->RemoveLanguageListener(listener_);
+    listener_ = nullptr;
+}
+
 void DataManager::SetLanguage(TypeLanguageEnum language, bool autoSave) {
     EnsureLoaded();
     const TypeLanguageEnum before = data.TypeLanguage;

@@ -20,6 +20,17 @@
 
 namespace game {
 
+// A screen's registration as a language listener: Listen when it comes alive, Stop
+// when it goes (which leaves alone a manager that has gone first).
+class LanguageSubscription {
+public:
+    void Listen(ILanguageListener* listener);
+    void Stop();
+
+private:
+    ILanguageListener* listener_ = nullptr;
+};
+
 class DataManager : public Singleton<DataManager> {
     ENGINE_COMPONENT(DataManager, Singleton<DataManager>)
 public:
@@ -36,6 +47,7 @@ public:
     // names that exists or else opening the first level, and the change is logged
     // and saved. Without a catalogue nothing is checked.
     void SetLevelCatalogue(std::vector<int> ids);
+    const std::vector<int>& LevelCatalogue() const { return levelCatalogue; }
 
     // Writes the profile now; false (logged) when it could not be written.
     bool Save();

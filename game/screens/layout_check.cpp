@@ -103,6 +103,17 @@ bool IsVisibleLabel(const TextGraphic* t) {
     return t->isActiveAndEnabled() && !t->parsed().plain.empty() && t->color.a > 0;
 }
 
+// Wholly outside the mask that clips it (a page scrolled out of a paged view).
+bool MaskedAway(const GameObject& go, const Rect& r) {
+    for (const GameObject* g = go.parent(); g; g = g->parent())
+        if (auto* rt = dynamic_cast<const RectTransform*>(&g->transform()); rt && rt->rectMask()) {
+            Rect m = rt->GetWorldRect();
+            return r.xMax() <= m.xMin() || r.xMin() >= m.xMax() || r.yMax() <= m.yMin() ||
+                   r.yMin() >= m.yMax();
+        }
+    return false;
+}
+
 // Whether the label's text fits its rectangle; `need` receives the size it needs.
 bool Fits(const TextGraphic& label, Vector2& need, Vector2& has) {
     need = label.layout().preferredSize;
@@ -144,7 +155,8 @@ public:
         for (const TextGraphic* t : labels) {
             if (!IsVisibleLabel(t)) continue;
             Rect ink = InkRect(*t);
-            if (OutOfSight(t->rectTransform()->GetWorldRect(), w_, h_)) continue;
+            const Rect placed = t->rectTransform()->GetWorldRect();
+            if (OutOfSight(placed, w_, h_) || MaskedAway(t->gameObject(), placed)) continue;
             CheckLabel(*t, "");
             if (ink.width > 0) shown.emplace_back(t, ink);
         }
@@ -160,17 +172,28 @@ public:
             }
         std::vector<Button*> buttons;
         root_.GetComponentsInChildren(buttons);
+        // A paged view's page dots may be small: its previous and next buttons and a swipe
+        // turn the pages too, and a long level list needs a dot for every page.
+        std::vector<const Button*> pageDots;
+        std::vector<ScrollSnapRect*> views;
+        root_.GetComponentsInChildren(views);
+        for (const ScrollSnapRect* v : views)
+            for (const Ref<Button>& dot : v->indicators())
+                pageDots.push_back(dot.get());
+        // The floor is 48 pixels on a window 1080 pixels high, and as much less on a lower one.
+        const float minButton = kMinButton * h_ / 1080.0f;
         for (const Button* b : buttons) {
             auto* rt = dynamic_cast<const RectTransform*>(&b->transform());
             if (!rt || !b->isActiveAndEnabled()) continue;
             Rect r = rt->GetWorldRect();
-            if (OutOfSight(r, w_, h_)) continue;
-            if (r.width + kTolerance < kMinButton || r.height + kTolerance < kMinButton)
+            if (OutOfSight(r, w_, h_) || MaskedAway(b->gameObject(), r)) continue;
+            const bool dot = std::find(pageDots.begin(), pageDots.end(), b) != pageDots.end();
+            if (!dot && (r.width + kTolerance < minButton || r.height + kTolerance < minButton))
                 Problem(
                     b->gameObject(), "Button",
-                    fmt::format(
-                        "the button is {:.0f}x{:.0f} pixels, less than {:.0f} on a 1080-pixel-high window",
-                        r.width, r.height, kMinButton));
+                    fmt::format("the button is {:.0f}x{:.0f} pixels, less than {:.0f} on a {:.0f}-pixel-high "
+                                "window",
+                                r.width, r.height, minButton, h_));
             if (!Inside(r, w_, h_))
                 Problem(b->gameObject(), "Button", "the button is cut by the window's edge");
         }
@@ -278,6 +301,16 @@ void CheckOne(const std::string& file, std::vector<ContentProblem>& out) {
 }
 
 }  // namespace
+
+std::vector<ContentProblem> CheckShownLayout(GameObject& screenRoot, const std::string& shape,
+                                             const std::string& language) {
+    std::vector<ContentProblem> out;
+    Where where{screenRoot.name(), shape, language};
+    Checker checker(out, where, screenRoot, static_cast<float>(UiScreen::width()),
+                    static_cast<float>(UiScreen::height()));
+    checker.Run();
+    return out;
+}
 
 std::vector<ContentProblem> CheckScreenLayout(const std::string& screenFile) {
     std::vector<ContentProblem> out;

@@ -4,7 +4,8 @@
 //  - every visible label's text fits its rectangle and the window,
 //  - no two visible labels' texts overlap,
 //  - every visible button is at least 48 pixels wide and high and inside the window.
-// Widgets wholly outside the window (a panel slid away) count as not visible.
+// Widgets wholly outside the window (a panel slid away) or outside the mask that
+// clips them (a page scrolled out of a paged view) count as not visible.
 // Labels whose text comes from code at run time name the texts they may show
 // with LayoutSamples, and are checked with each of them.
 #pragma once
@@ -53,5 +54,9 @@ const std::vector<LayoutShape>& LayoutShapes();
 std::vector<engine::ContentProblem> CheckScreenLayouts();
 // The same for one screen file.
 std::vector<engine::ContentProblem> CheckScreenLayout(const std::string& screenFile);
+// The same rules over a screen as it is shown now (with what code has filled in), on
+// the window as it is; `shape` and `language` only name the case in the problems.
+std::vector<engine::ContentProblem> CheckShownLayout(engine::GameObject& screenRoot, const std::string& shape,
+                                                     const std::string& language);
 
 }  // namespace game

@@ -1,5 +1,8 @@
 #include "game/screens/screen_requests.h"
 
+#include "game/screens/gui_controller.h"
+#include "game/screens/screen_comics.h"
+#include "game/screens/screen_menu.h"
 #include "platform/log.h"
 
 namespace game::screens {
@@ -8,10 +11,10 @@ void ShowWinPopup() {
     engine::Debug::Log("screen: ScreenPopupWin");
 }
 void ShowMainMenu() {
-    engine::Debug::Log("screen: ScreenMenu");
+    if (GUIController* gui = GUIController::TryInstance()) gui->ShowScreen<ScreenMenu>();
 }
 void ShowComics() {
-    engine::Debug::Log("screen: ScreenComics");
+    if (GUIController* gui = GUIController::TryInstance()) gui->ShowScreen<ScreenComics>();
 }
 void StartTitleAnimation() {
     engine::Debug::Log("screen: ScreenGame title animation");

@@ -27,8 +27,7 @@ ENGINE_REGISTER(ScreenTopBar) {
 
 void ScreenTopBar::Start() {
     energyViewer.Init();
-    DataManager::Instance()->AddLanguageListener(this);
-    listening = true;
+    language.Listen(this);
 }
 
 void ScreenTopBar::Update() {
@@ -37,8 +36,7 @@ void ScreenTopBar::Update() {
 
 void ScreenTopBar::OnDestroy() {
     energyViewer.OnDestroy();
-    if (listening && DataManager::IsAwake()) DataManager::Instance()->RemoveLanguageListener(this);
-    listening = false;
+    language.Stop();
     GUIScreen::OnDestroy();
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "game/profile/data_manager.h"
 #include "game/profile/energy_viewer.h"
 #include "game/profile/listeners.h"
 #include "game/screens/gui_screen.h"
@@ -51,7 +52,7 @@ private:
     void OpenChooseLevel();
     void SkipLevel();
     bool isHideTitle = false;
-    bool listening = false;
+    LanguageSubscription language;
 };
 
 }  // namespace game

@@ -19,20 +19,26 @@ ENGINE_REGISTER(RewardedAds) {
     t.Field("caseSettings", &RewardedAds::caseSettings);
 }
 
-Ref<RewardedAds> RewardedAds::m_instance;
+Ref<RewardedAds>& RewardedAds::m_instance() {
+    struct Found {
+        Ref<RewardedAds> facade;
+    };
+    return EngineLocal<Found>().facade;
+}
 
 RewardedAds* RewardedAds::Instance() {
-    if (RewardedAds* live = m_instance.get()) return live;
-    m_instance = Ref<RewardedAds>(FindObjectOfType<RewardedAds>());
-    return m_instance.get();
+    Ref<RewardedAds>& found = m_instance();
+    if (RewardedAds* live = found.get()) return live;
+    found = Ref<RewardedAds>(FindObjectOfType<RewardedAds>());
+    return found.get();
 }
 
 void RewardedAds::Awake() {
-    if (!m_instance) m_instance = Ref<RewardedAds>(this);
+    if (!m_instance()) m_instance() = Ref<RewardedAds>(this);
 }
 
 void RewardedAds::OnDestroy() {
-    if (m_instance.get() == this) m_instance.reset();
+    if (m_instance().get() == this) m_instance().reset();
 }
 
 void RewardedAds::ShowRewardedVideo(Action onAnyResult, Action onSuccess, Action onFailed, Action onSkipped) {

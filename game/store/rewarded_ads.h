@@ -51,7 +51,8 @@ private:
     void OnResult(ShowResult result, const Action& onAnyResult, const Action& onSuccess,
                   const Action& onFailed, const Action& onSkipped);
 
-    static engine::Ref<RewardedAds> m_instance;
+    // The facade found last, per engine.
+    static engine::Ref<RewardedAds>& m_instance();
     bool videoIsRequested = false;
 };
 

@@ -22,15 +22,9 @@ ENGINE_REGISTER(TakeScreenshot) {
     });
 }
 
-namespace {
-TakeScreenshot::CaptureHook& Hook() {
-    static TakeScreenshot::CaptureHook hook;
+TakeScreenshot::CaptureHook& TakeScreenshot::Capturer() {
+    static CaptureHook hook;
     return hook;
-}
-}  // namespace
-
-void TakeScreenshot::SetCaptureHook(CaptureHook hook) {
-    Hook() = std::move(hook);
 }
 
 std::string TakeScreenshot::Folder() {
@@ -39,14 +33,14 @@ std::string TakeScreenshot::Folder() {
 
 void TakeScreenshot::Capture(const std::string& fileName) {
     std::string path = Folder() + fileName;
-    if (!Hook()) {
+    if (!Capturer().Installed()) {
         Debug::Log("Screenshot " + fileName + " not written: no renderer to capture from");
         return;
     }
     std::error_code ec;
     std::filesystem::create_directories(Folder(), ec);
     QUEN_FAIL_IF(ec, , "Screenshot folder " + Folder() + " cannot be made: " + ec.message());
-    if (Hook()(*this, textureWidth, textureHeight, path))
+    if (Capturer()(*this, textureWidth, textureHeight, path))
         Debug::LogFormat("Took screenshot to: {0}", path);
     else
         Debug::LogError("Screenshot " + path + " could not be written");

@@ -2,13 +2,14 @@
 // and TakeHiResShot asks for one at the end of the frame. Files go only to
 // "screenshots/" in the player's data folder, named by the tool itself.
 //
-// Writing pixels is the windowed renderer's work: it installs a capture hook.
+// Writing pixels is the windowed renderer's work: it installs a capturer.
 // Headless there is none, so a shot logs one line and writes nothing.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "game/core/hook.h"
 #include "platform/scene.h"
 
 namespace game {
@@ -23,9 +24,8 @@ public:
 
     // Renders the camera on `shooter`'s object at width x height and writes a PNG to
     // `path`; true when the file was written.
-    using CaptureHook =
-        std::function<bool(TakeScreenshot& shooter, int width, int height, const std::string& path)>;
-    static void SetCaptureHook(CaptureHook hook);
+    using CaptureHook = Hook<bool(TakeScreenshot& shooter, int width, int height, const std::string& path)>;
+    static CaptureHook& Capturer();
 
     // Requests a shot at the end of the current frame.
     void TakeHiResShot() { takeHiResShot = true; }

@@ -20,14 +20,14 @@ InputSystem& Sys() {
 
 void InputSystem::Queue(PointerEvent e, int framesAhead) {
     Pending p;
-    p.dueFrame = Time::frameCount() + static_cast<std::uint64_t>(std::max(framesAhead, 1));
+    p.frame = Time::frameCount() + static_cast<std::uint64_t>(std::max(framesAhead, 1));
     p.pointer = e;
     pending_.push_back(p);
 }
 
 void InputSystem::Queue(KeyEvent e, int framesAhead) {
     Pending p;
-    p.dueFrame = Time::frameCount() + static_cast<std::uint64_t>(std::max(framesAhead, 1));
+    p.frame = Time::frameCount() + static_cast<std::uint64_t>(std::max(framesAhead, 1));
     p.kind = Kind::Key;
     p.key = e;
     pending_.push_back(p);
@@ -35,7 +35,7 @@ void InputSystem::Queue(KeyEvent e, int framesAhead) {
 
 void InputSystem::Queue(PadEvent e, int framesAhead) {
     Pending p;
-    p.dueFrame = Time::frameCount() + static_cast<std::uint64_t>(std::max(framesAhead, 1));
+    p.frame = Time::frameCount() + static_cast<std::uint64_t>(std::max(framesAhead, 1));
     p.kind = Kind::Pad;
     p.pad = e;
     pending_.push_back(p);
@@ -44,9 +44,15 @@ void InputSystem::Queue(PadEvent e, int framesAhead) {
 void InputSystem::QueueScroll(float notches, int framesAhead) {
     if (!std::isfinite(notches)) return;
     Pending p;
-    p.dueFrame = Time::frameCount() + static_cast<std::uint64_t>(std::max(framesAhead, 1));
+    p.frame = Time::frameCount() + static_cast<std::uint64_t>(std::max(framesAhead, 1));
     p.kind = Kind::Scroll;
     p.scroll = notches;
+    pending_.push_back(p);
+}
+
+void InputSystem::QueueRecorded(const InputRecord& r) {
+    Pending p = r;
+    p.frame = std::max<std::uint64_t>(r.frame, Time::frameCount() + 1);
     pending_.push_back(p);
 }
 
@@ -65,9 +71,14 @@ void InputSystem::OnInput() {
     // Events keep their queueing order; the ones not yet due stay queued.
     std::vector<Pending> due, later;
     for (const Pending& p : pending_)
-        (p.dueFrame > frame_ ? later : due).push_back(p);
+        (p.frame > frame_ ? later : due).push_back(p);
     pending_ = std::move(later);
     for (const Pending& p : due) {
+        if (recorder_) {
+            InputRecord taken = p;
+            taken.frame = frame_;
+            recorder_(taken);
+        }
         switch (p.kind) {
             case Kind::Pointer:
                 TakePointer(p.pointer);

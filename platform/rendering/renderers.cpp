@@ -1,6 +1,8 @@
 // Mesh and skinned-mesh renderers: materials in use, own copies, draw items.
 #include "platform/rendering.h"
 
+#include <cmath>
+
 namespace engine {
 
 ENGINE_REGISTER(Renderer) {
@@ -82,6 +84,48 @@ void Renderer::OnDisable() {
 // ============================================================================
 // MESH RENDERER
 // ============================================================================
+
+Bounds PrimitiveLocalBounds(PrimitiveMesh mesh) {
+    switch (mesh) {
+        case PrimitiveMesh::Cylinder:
+        case PrimitiveMesh::Capsule:
+            return {{0, 0, 0}, {0.5f, 1, 0.5f}};
+        case PrimitiveMesh::Plane:
+            return {{0, 0, 0}, {5, 0, 5}};
+        case PrimitiveMesh::Quad:
+            return {{0, 0, 0}, {0.5f, 0.5f, 0}};
+        case PrimitiveMesh::Box:
+        case PrimitiveMesh::Sphere:
+            break;
+    }
+    return {{0, 0, 0}, {0.5f, 0.5f, 0.5f}};
+}
+
+Bounds TransformBounds(const Matrix4x4& m, const Bounds& local) {
+    Bounds out;
+    out.center = m.MultiplyPoint3x4(local.center);
+    const Vector3 e = local.extents;
+    float r[3];
+    for (int row = 0; row < 3; ++row)
+        r[row] = std::fabs(m.at(row, 0)) * e.x + std::fabs(m.at(row, 1)) * e.y + std::fabs(m.at(row, 2)) * e.z;
+    out.extents = {r[0], r[1], r[2]};
+    return out;
+}
+
+Bounds Encapsulate(const Bounds& a, const Bounds& b) {
+    const Vector3 lo = Vector3::Min(a.min(), b.min()), hi = Vector3::Max(a.max(), b.max());
+    return {(lo + hi) * 0.5f, (hi - lo) * 0.5f};
+}
+
+bool Renderer::WorldBounds(Bounds& out) const {
+    std::vector<DrawItem> items;
+    CollectDrawItems(items);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Bounds b = TransformBounds(items[i].localToWorld, PrimitiveLocalBounds(items[i].mesh));
+        out = i == 0 ? b : Encapsulate(out, b);
+    }
+    return !items.empty();
+}
 
 void MeshRenderer::CollectDrawItems(std::vector<DrawItem>& out) const {
     const Matrix4x4& world = transform().localToWorldMatrix();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 #include "platform/scene.h"
 #include "platform/scene/engine_impl.h"
@@ -394,22 +395,19 @@ void Engine::Impl::DestroyComponentNow(Component* c) {
 void Engine::Impl::FlushDestroys() {
     // Destroy hooks may queue more destruction; keep going until quiet, but not for ever.
     constexpr int kRounds = 16;
+    // Takes the queue as it stands and destroys each entry still alive when its turn comes.
+    auto drain = [](auto& queue, auto destroyNow) {
+        auto batch = std::exchange(queue, {});
+        std::vector<std::shared_ptr<LifeToken>> tokens;
+        for (auto* entry : batch)
+            tokens.push_back(entry->token());
+        for (size_t i = 0; i < batch.size(); ++i)
+            if (tokens[i]->alive) destroyNow(batch[i]);
+    };
     for (int guard = 0; guard < kRounds && (!destroyQueue.empty() || !destroyComponentQueue.empty());
          ++guard) {
-        std::vector<Component*> comps;
-        comps.swap(destroyComponentQueue);
-        std::vector<std::shared_ptr<LifeToken>> ctok;
-        for (Component* c : comps)
-            ctok.push_back(c->token());
-        for (size_t i = 0; i < comps.size(); ++i)
-            if (ctok[i]->alive) DestroyComponentNow(comps[i]);
-        std::vector<GameObject*> objs;
-        objs.swap(destroyQueue);
-        std::vector<std::shared_ptr<LifeToken>> otok;
-        for (GameObject* g : objs)
-            otok.push_back(g->token());
-        for (size_t i = 0; i < objs.size(); ++i)
-            if (otok[i]->alive) DestroyNow(objs[i]);
+        drain(destroyComponentQueue, [this](Component* c) { DestroyComponentNow(c); });
+        drain(destroyQueue, [this](GameObject* g) { DestroyNow(g); });
     }
     if (!destroyQueue.empty() || !destroyComponentQueue.empty())
         Debug::LogWarning(fmt::format(

@@ -123,19 +123,32 @@ void EventSystem::Focus(Selectable* s, const FocusScope& scope) {
 }
 
 void EventSystem::KeepFocusValid(const std::vector<Selectable*>& candidates, const FocusScope& scope) {
+    // A focus the player has not moved yet goes to the preferred widget as soon as it
+    // can take it (a screen that builds its widgets a frame after it opened).
+    if (focusByDefault_ && scope.preferred && focused_.get() != scope.preferred &&
+        Contains(candidates, scope.preferred)) {
+        Focus(scope.preferred, scope);
+        focusByDefault_ = false;
+        return;
+    }
     if (Contains(candidates, focused_.get())) return;
     Selectable* next = nullptr;
     for (const auto& [r, last] : lastFocus_)
         if (r.get() == scope.root && Contains(candidates, last.get())) next = last.get();
     if (!next && Contains(candidates, scope.preferred)) next = scope.preferred;
-    if (!next && !candidates.empty()) next = candidates.front();
+    bool fallback = false;
+    if (!next && !candidates.empty()) {
+        next = candidates.front();
+        fallback = true;
+    }
     if (next)
         Focus(next, scope);
     else
         focused_.reset();
+    focusByDefault_ = fallback;
 }
 
-void EventSystem::MoveFocus(const std::vector<Selectable*>& candidates, Vector2 direction) {
+void EventSystem::MoveFocus(const std::vector<Selectable*>& candidates, Vector2 direction, bool turnPage) {
     Selectable* from = focused_.get();
     if (!from) return;
     Vector2 origin = ScreenRect(*from).center();
@@ -156,7 +169,21 @@ void EventSystem::MoveFocus(const std::vector<Selectable*>& candidates, Vector2 
             bestScore = score;
         }
     }
-    if (best) Focus(best, focusScope_ ? focusScope_() : FocusScope{});
+    if (best) {
+        Focus(best, focusScope_ ? focusScope_() : FocusScope{});
+        return;
+    }
+    // At the edge of a paged view the page turns (at once, so that its widgets can be
+    // reached now) and the focus goes on into it.
+    if (direction.x == 0 || !turnPage) return;
+    for (GameObject* g = from->gameObject().parent(); g; g = g->parent())
+        if (ScrollSnapRect* view = g->GetComponent<ScrollSnapRect>()) {
+            const int page = view->currentPage() + (direction.x > 0 ? 1 : -1);
+            if (page < 0 || page >= view->pageCount()) return;
+            view->SetPage(page);
+            MoveFocus(FocusCandidates(), direction, false);
+            return;
+        }
 }
 
 void EventSystem::HandleFocusKeys(const std::vector<KeyEvent>& keys) {
@@ -211,6 +238,7 @@ void EventSystem::HandleFocusKeys(const std::vector<KeyEvent>& keys) {
             KeepFocusValid(candidates, scope);
             continue;
         }
+        focusByDefault_ = false;
         if (k.key == KeyCode::Tab) {
             auto it = std::find(candidates.begin(), candidates.end(), focused_.get());
             if (it != candidates.end() && ++it == candidates.end()) it = candidates.begin();

@@ -18,12 +18,6 @@ namespace {
 
 using namespace engine;
 
-void Require(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "content fuzz: %s\n", what);
-    std::abort();
-}
-
 struct World {
     Engine* engine = nullptr;
     std::string content;
@@ -70,16 +64,17 @@ QUEN_FUZZ_TARGET(content) {
     const size_t roots = SceneManager::GetActiveScene().rootCount();
     if (auto prefab = Content::LoadPrefab(name, &problems)) {
         GameObject* go = Content::Instantiate(*prefab, nullptr, &problems);
-        Require(go || SceneManager::GetActiveScene().rootCount() == roots,
-                "a failed instantiation half-loaded");
+        quen_fuzz::Require(go || SceneManager::GetActiveScene().rootCount() == roots, "content",
+                           "a failed instantiation half-loaded");
     }
     ClearScene();
 
     // As a scene.
     problems.clear();
     const bool loaded = Content::LoadScene(name, SceneManager::GetActiveScene(), &problems);
-    Require(loaded || SceneManager::GetActiveScene().rootCount() == 0, "a failed scene load half-loaded");
-    Require(loaded || !problems.empty(), "a refused scene gave no reason");
+    quen_fuzz::Require(loaded || SceneManager::GetActiveScene().rootCount() == 0, "content",
+                       "a failed scene load half-loaded");
+    quen_fuzz::Require(loaded || !problems.empty(), "content", "a refused scene gave no reason");
     ClearScene();
 
     // As every record kind the game reads.
@@ -88,7 +83,7 @@ QUEN_FUZZ_TARGET(content) {
         Content::ClearCache();
         problems.clear();
         std::shared_ptr<void> rec = Content::LoadRecord(*t, name, t->makeRecord_, &problems);
-        Require(rec || !problems.empty(), "a refused record gave no reason");
+        quen_fuzz::Require(rec || !problems.empty(), "content", "a refused record gave no reason");
     }
     Content::ClearCache();
     w.engine->Frame(0.02);  // deferred destroys and whatever the woken components scheduled

@@ -6,6 +6,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace quen_fuzz {
+// A property of the target that must hold: otherwise says which and stops, as a crash would.
+inline void Require(bool ok, const char* target, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "%s fuzz: %s\n", target, what);
+    std::abort();
+}
+}  // namespace quen_fuzz
 
 #if defined(QUEN_LIBFUZZER)
 #define QUEN_FUZZ_TARGET(name) \

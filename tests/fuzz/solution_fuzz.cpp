@@ -14,12 +14,6 @@
 
 namespace {
 
-void Require(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "solution fuzz: %s\n", what);
-    std::abort();
-}
-
 const std::string& Folder() {
     static std::string folder = [] {
         engine::Logger::SetPrintToStderr(false);
@@ -40,14 +34,15 @@ QUEN_FUZZ_TARGET(solution) {
     }
     std::string error;
     std::shared_ptr<LevelSolution> s = ReadSolutionFile(file, error);
-    Require(s || !error.empty(), "a refused solution gave no reason");
+    quen_fuzz::Require(s || !error.empty(), "solution", "a refused solution gave no reason");
     if (s) {
         const std::string again = Folder() + "/again.json";
         std::string why;
-        Require(WriteSolutionFile(*s, again, why), "a solution read could not be written");
+        quen_fuzz::Require(WriteSolutionFile(*s, again, why), "solution",
+                           "a solution read could not be written");
         std::shared_ptr<LevelSolution> back = ReadSolutionFile(again, why);
-        Require(back && back->steps.size() == s->steps.size() && back->idLevel == s->idLevel,
-                "a written solution does not read back");
+        quen_fuzz::Require(back && back->steps.size() == s->steps.size() && back->idLevel == s->idLevel,
+                           "solution", "a written solution does not read back");
     }
     return 0;
 }

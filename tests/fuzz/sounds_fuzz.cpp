@@ -17,12 +17,6 @@ namespace {
 
 using namespace engine;
 
-void Require(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "sounds fuzz: %s\n", what);
-    std::abort();
-}
-
 // A mono 16-bit WAV of `frames` silent frames.
 std::string Wav(int frames) {
     auto u32 = [](std::uint32_t v) {
@@ -64,10 +58,11 @@ QUEN_FUZZ_TARGET(sounds) {
     std::vector<ContentProblem> problems;
     std::vector<SoundClip> clips = ReadSoundCatalogue(folder, "sounds/manifest.json", problems);
     for (const SoundClip& c : clips)
-        Require(c.length > 0 && c.sampleRate > 0 && c.channels > 0, "a clip without a length was offered");
+        quen_fuzz::Require(c.length > 0 && c.sampleRate > 0 && c.channels > 0, "sounds",
+                           "a clip without a length was offered");
     SoundManager sounds;
     sounds.LoadClips(folder);
     for (const SoundClip& c : clips)
-        Require(sounds.HasClip(c.name), "a clip read from the catalogue did not load");
+        quen_fuzz::Require(sounds.HasClip(c.name), "sounds", "a clip read from the catalogue did not load");
     return 0;
 }

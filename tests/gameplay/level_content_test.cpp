@@ -25,7 +25,8 @@ const char* kYard = R"({"name": "Yard",
  "components": [{"type": "Level", "basicObjectGames": [
    "Walker#PeopleObjectGame", "Car#CarObjectGame", "Ball#BallObjectGame", "Brick#BrickObjectGame",
    "Trash#TrashCanObjectGame", "Hatch#HatchObjectGame", "Light#TrafficLightObjectGame",
-   "Shield#ElectricShieldObjectGame"]}],
+   "Shield#ElectricShieldObjectGame"]},
+  {"type": "ActionArea", "center": [0, 1, 0], "size": [20, 2, 12]}],
  "children": [
   {"name": "Walker", "components": [
     {"type": "Rigidbody"}, {"type": "BoxCollider"}, {"type": "Animator"},

@@ -67,8 +67,10 @@ TEST_F(EnergyTest, CatchUpAtSceneStartRoundsHalvesToEven) {
         SCOPED_TRACE(c.name);
         StartScene(c.energy, c.maxEnergy, c.secondsAgo);
         EXPECT_EQ(dm->Energy(), c.expected);
-        // The period restarts now, whatever was caught up.
-        EXPECT_EQ(DateTime::FromBinary(dm->GetTimerEnergy()), WallClock::Now());
+        // The period restarts now, whatever was caught up; a clock set back before the
+        // period's start leaves the start where it was.
+        EXPECT_EQ(DateTime::FromBinary(dm->GetTimerEnergy()),
+                  c.secondsAgo < 0 ? WallClock::Now().AddSeconds(-c.secondsAgo) : WallClock::Now());
         Destroy(&dm->gameObject());
         for (auto* c2 : FindObjectsOfType<ControllerEnergy>())
             Destroy(&c2->gameObject());
@@ -81,10 +83,12 @@ TEST_F(EnergyTest, APeriodStartOfZeroFillsToTheCap) {
     EXPECT_EQ(dm->Energy(), 80);
 }
 
-TEST_F(EnergyTest, AfterTheClockWasSetBackTheNextUnitComesOnePeriodAfterTheStart) {
+// Set back an hour, the clock must first come back to the period's start: the next unit
+// comes one period after that start, not one period after the scene started.
+TEST_F(EnergyTest, AfterTheClockWasSetBackTheNextUnitComesOnePeriodAfterThePeriodsOwnStart) {
     StartScene(10, 100, -3600);
     clock.SetMode(FakeClock::Mode::EngineTime);
-    engine.RunSeconds(599, 10);
+    engine.RunSeconds(3600 + 599, 10);
     EXPECT_EQ(dm->Energy(), 10);
     engine.RunSeconds(1.5, 10);
     EXPECT_EQ(dm->Energy(), 11);

@@ -179,7 +179,7 @@ protected:
         shooter = GameObject::Create("Camera")->AddComponent<TakeScreenshot>();
     }
     void TearDown() override {
-        TakeScreenshot::SetCaptureHook(nullptr);
+        capturing.Remove();
         Application::SetPersistentDataPath(saved_);
         std::filesystem::remove_all(dir_);
     }
@@ -189,6 +189,7 @@ protected:
     }
     Engine engine;
     TakeScreenshot* shooter = nullptr;
+    HookToken capturing;
     std::string saved_;
     std::filesystem::path dir_;
 };
@@ -205,13 +206,14 @@ TEST_F(ScreenshotTest, HeadlessLogsOneLineAndWritesNothing) {
 
 TEST_F(ScreenshotTest, ShotsAreNumberedAndStayInTheDataFolder) {
     std::vector<std::string> paths;
-    TakeScreenshot::SetCaptureHook([&](TakeScreenshot& s, int w, int h, const std::string& path) {
-        EXPECT_EQ(&s, shooter);
-        EXPECT_EQ(w, 512);
-        EXPECT_EQ(h, 512);
-        paths.push_back(path);
-        return true;
-    });
+    capturing =
+        TakeScreenshot::Capturer().Install([&](TakeScreenshot& s, int w, int h, const std::string& path) {
+            EXPECT_EQ(&s, shooter);
+            EXPECT_EQ(w, 512);
+            EXPECT_EQ(h, 512);
+            paths.push_back(path);
+            return true;
+        });
     LogCapture log;
     PressF();
     PressF();

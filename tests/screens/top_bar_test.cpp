@@ -42,8 +42,7 @@ TEST_F(TopBarTest, LevelSelectionClearsTheTitleAndHidesItsButtonsForGood) {
     LogCapture log;
     ASSERT_TRUE(d.Click("ScreenTopBar/chooseLevelButton"));
     EXPECT_EQ(log.Count("ADS: Interstitial"), 1) << "an interstitial is asked for";
-    EXPECT_EQ(log.Count(LogLevel::Warning, "Screen ScreenSelectLevel not found!"), 1)
-        << "the level selection is asked for by name until it exists";
+    EXPECT_TRUE(d.IsShown("ScreenSelectLevel"));
     EXPECT_EQ(d.Text("ScreenTopBar/titleText"), "");
     EXPECT_FALSE(d.IsVisible("ScreenTopBar/chooseLevelButton"));
     EXPECT_FALSE(d.IsVisible("ScreenTopBar/skipLevelButton"));
@@ -68,10 +67,13 @@ TEST_F(TopBarTest, SkippingNeedsAWatchedVideoAndWinsTheLevel) {
     EXPECT_EQ(Mode(), GameModeEnum::WinMode);
 }
 
-TEST_F(TopBarTest, SettingsAreAskedForByNameAndTheShopOpens) {
+TEST_F(TopBarTest, SettingsAndTheShopOpen) {
     LogCapture log;
     ASSERT_TRUE(d.Click("ScreenTopBar/openSettingButton"));
-    EXPECT_EQ(log.Count(LogLevel::Warning, "Screen ScreenPopupSetting not found!"), 1);
+    EXPECT_TRUE(d.IsShown("ScreenPopupSetting"));
+    d.YieldSeconds(0.3);  // it grows into view
+    ASSERT_TRUE(d.Click("ScreenPopupSetting/settingCloseButton"));
+    d.YieldSeconds(0.3);  // and fades away
     ASSERT_TRUE(d.Click("ScreenTopBar/openShopButton"));
     d.Yield(2);
     EXPECT_TRUE(d.IsShown("ScreenShop"));

@@ -204,3 +204,34 @@ TEST_F(FocusTest, TheOutlineFramesTheFocusedWidgetWhileShown) {
     Tap(1500, 900);
     EXPECT_TRUE(Outline().empty());
 }
+
+TEST_F(FocusTest, AnArrowAtThePagedViewsEdgeTurnsThePageAndGoesOnIntoIt) {
+    // Two pages of two buttons in a 600-wide view; nothing else on the screen.
+    RectTransform* view = MakeBox("View", {960, 540}, {600, 300});
+    view->gameObject().AddComponent<RectMask2D>();
+    RectTransform* content = MakeRect("Content", view, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    for (int p = 0; p < 2; ++p) {
+        RectTransform* page =
+            MakeRect("Page" + std::to_string(p), content, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+        for (int b = 0; b < 2; ++b)
+            MakeButton("P" + std::to_string(p) + "B" + std::to_string(b), {150.0f + 300.0f * b, 150},
+                       {200, 100}, nullptr, page);
+    }
+    auto* scroll = view->gameObject().AddComponent<ScrollSnapRect>();
+    scroll->container = Ref<RectTransform>(content);
+    scroll->Init(0, 2);
+    const struct {
+        KeyCode key;
+        const char* after;
+        int page;
+    } steps[] = {
+        {KeyCode::RightArrow, "P0B0", 0}, {KeyCode::RightArrow, "P0B1", 0}, {KeyCode::RightArrow, "P1B0", 1},
+        {KeyCode::RightArrow, "P1B1", 1}, {KeyCode::RightArrow, "P1B1", 1},  // the last page: nowhere to go
+        {KeyCode::LeftArrow, "P1B0", 1},  {KeyCode::LeftArrow, "P0B1", 0},
+    };
+    for (const auto& s : steps) {
+        Key(s.key);
+        EXPECT_EQ(Focused(), s.after);
+        EXPECT_EQ(scroll->currentPage(), s.page);
+    }
+}

@@ -30,13 +30,8 @@ class TopBarScreenshot : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(TopBarScreenshot, TheBarsButtonsAndEnergyAreDrawnWhereTheyAreLaidOut) {
     const Shape shape = GetParam();
-    sdl::WindowConfig config;
-    config.width = shape.width;
-    config.height = shape.height;
-    config.offscreen = true;
-    config.vsync = false;
     std::string error;
-    auto window = sdl::Platform::Open(config, error);
+    auto window = OpenOffscreen(shape.width, shape.height, error);
     if (!window) GTEST_SKIP() << "no offscreen rendering here: " << error;
     scenario::Options o;
     o.width = shape.width;

@@ -59,6 +59,16 @@ TEST_F(LevelPicturesTest, EachLevelIsPicturedFromItsCameraAndAPictureIsMadeOnce)
     }
     const int before = pictures::RenderedCount();
     ASSERT_EQ(pictures::RenderMissing(levels), 2);
+    // Only pictures: the stage the levels stand on makes no profile, schedule or anything else.
+    std::vector<std::string> written;
+    for (const auto& e : fs::recursive_directory_iterator(Application::persistentDataPath()))
+        if (e.is_regular_file())
+            written.push_back(fs::relative(e.path(), Application::persistentDataPath()).string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written,
+              (std::vector<std::string>{
+                  pictures::FileOf(levels[0].idLevel).substr(Application::persistentDataPath().size() + 1),
+                  pictures::FileOf(levels[1].idLevel).substr(Application::persistentDataPath().size() + 1)}));
 
     PixelImage shots[2];
     for (int i = 0; i < 2; ++i) {

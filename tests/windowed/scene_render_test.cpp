@@ -461,10 +461,11 @@ TEST_F(SceneRender, AtARenderScaleTheSceneIsDrawnSmallerAndTheInterfaceWhole) {
 TEST_F(SceneRender, TheScreenshotKeyWritesAPngOfTheCamera) {
     std::string data = TempDir("shots");
     Application::SetPersistentDataPath(data);
-    game::TakeScreenshot::SetCaptureHook([](game::TakeScreenshot& s, int w, int h, const std::string& path) {
-        PixelImage img = s.gameObject().GetComponent<Camera>()->RenderToImage(w, h);
-        return Png::Write(path, img);
-    });
+    game::HookToken capturing = game::TakeScreenshot::Capturer().Install(
+        [](game::TakeScreenshot& s, int w, int h, const std::string& path) {
+            PixelImage img = s.gameObject().GetComponent<Camera>()->RenderToImage(w, h);
+            return Png::Write(path, img);
+        });
     Camera* cam = AddCamera({0, 3, -6}, {0, 0, 0});
     auto* shooter = cam->gameObject().AddComponent<game::TakeScreenshot>();
     shooter->textureWidth = 128;
@@ -472,7 +473,7 @@ TEST_F(SceneRender, TheScreenshotKeyWritesAPngOfTheCamera) {
     engine->Frame(1.0 / 60.0);
     Input::InjectKey(KeyCode::F);
     engine->RunFrames(2);
-    game::TakeScreenshot::SetCaptureHook(nullptr);
+    capturing.Remove();
     PixelImage img;
     ASSERT_TRUE(Png::Read(game::TakeScreenshot::Folder() + "screenshot_1.png", img));
     EXPECT_EQ(img.width, 128);

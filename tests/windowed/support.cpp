@@ -27,6 +27,15 @@ namespace windowed_test {
 using namespace engine;
 namespace fs = std::filesystem;
 
+std::unique_ptr<sdl::Platform> OpenOffscreen(int width, int height, std::string& error) {
+    sdl::WindowConfig config;
+    config.width = width;
+    config.height = height;
+    config.offscreen = true;
+    config.vsync = false;
+    return sdl::Platform::Open(config, error);
+}
+
 XServer::XServer() {
     if (!HasProgram("Xvfb")) {
         reason_ = "Xvfb is missing (setup.sh installs it)";

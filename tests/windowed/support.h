@@ -4,8 +4,10 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 
+#include "platform/backend/sdl/sdl_backend.h"
 #include "platform/math.h"
 #include "platform/rendering.h"
 #include "platform/scene.h"
@@ -33,6 +35,9 @@ private:
 using test_support::HasProgram;
 using test_support::Outcome;
 using test_support::Run;
+
+// An offscreen (EGL surfaceless) window of that size, or null with the reason.
+std::unique_ptr<engine::sdl::Platform> OpenOffscreen(int width, int height, std::string& error);
 
 // The game binary's path.
 std::string GameBinary();

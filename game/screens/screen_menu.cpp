@@ -1,0 +1,106 @@
+#include "game/screens/screen_menu.h"
+
+#include "game/analytics/game_analytic.h"
+#include "game/core/game_manager.h"
+#include "game/level/play_state.h"
+#include "game/localisation/text_source.h"
+#include "game/profile/data_manager.h"
+#include "game/screens/gui_controller.h"
+#include "game/screens/screen_select_level.h"
+#include "game/screens/screen_top_bar.h"
+
+namespace game {
+
+using namespace engine;
+
+ENGINE_REGISTER(ScreenMenu) {
+    t.Field("startGameButton", &ScreenMenu::startGameButton);
+    t.Field("chooseLevelButton", &ScreenMenu::chooseLevelButton);
+    t.Field("openSettingButton", &ScreenMenu::openSettingButton);
+    t.Field("openShopButton", &ScreenMenu::openShopButton);
+    t.Field("energyViewer", &ScreenMenu::energyViewer);
+    t.Field("buttonClickAudioClip", &ScreenMenu::buttonClickAudioClip);
+    t.Field("b0", &ScreenMenu::b0);
+    t.Field("levelPicture", &ScreenMenu::levelPicture);
+    t.Field("levelNameText", &ScreenMenu::levelNameText);
+}
+
+void ScreenMenu::OnLoaded() {
+    // The test button is a development aid only.
+    if (Button* b = b0.get()) b->gameObject().SetActive(Application::isDebugBuild());
+}
+
+void ScreenMenu::Start() {
+    energyViewer.Init();
+    language.Listen(this);
+}
+
+void ScreenMenu::Update() {
+    energyViewer.UpdateEnergy();
+}
+
+void ScreenMenu::OnDestroy() {
+    energyViewer.OnDestroy();
+    language.Stop();
+    GUIScreen::OnDestroy();
+}
+
+void ScreenMenu::OnShow() {
+    ShowNextLevel();
+}
+
+void ScreenMenu::ShowNextLevel() {
+    ControllerLevels* levels = SceneControllerLevels();
+    const LevelInfo* info = levels ? levels->GetLevelInfo(DataManager::Instance()->GetLastLevel()) : nullptr;
+    if (LevelPictureView* picture = levelPicture.get()) {
+        picture->gameObject().SetActive(info != nullptr);
+        if (info) picture->Show(*info);
+    }
+    if (TextMeshProUGUI* name = levelNameText.get())
+        name->text =
+            info ? DLocalizationManager::Instance()->GetLocalText(info->keyNameLevel) : std::string();
+}
+
+void ScreenMenu::OnLanguageChange(TypeLanguageEnum) {
+    ShowNextLevel();
+}
+
+void ScreenMenu::OnPress(const std::string& widget) {
+    if (widget == "startGameButton") return StartGame();
+    if (widget == "chooseLevelButton") return ChooseLevel();
+    if (widget == "openSettingButton") return OpenSetting();
+    if (widget == "openShopButton") return OpenShop();
+    if (widget == "b0") return SendTestEvents();
+}
+
+void ScreenMenu::StartGame() {
+    PlayClip(buttonClickAudioClip);
+    GameManager* gm = GameManager::Instance();
+    gm->SetLevel(DataManager::Instance()->GetLastLevel(), false);
+    gm->StartGame(StateGameEnum::Menu, true);
+}
+
+void ScreenMenu::ChooseLevel() {
+    PlayClip(buttonClickAudioClip);
+    GUIController* gui = GUIController::Instance();
+    gui->ShowScreen<ScreenSelectLevel>();
+    if (auto* bar = gui->FoundScreen<ScreenTopBar>()) bar->HideSelectLevel(true);
+    gui->ShowScreen<ScreenTopBar>();
+}
+
+void ScreenMenu::OpenSetting() {
+    PlayClip(buttonClickAudioClip);
+    GUIController::Instance()->ShowScreenNamed("ScreenPopupSetting");
+}
+
+void ScreenMenu::OpenShop() {
+    PlayClip(buttonClickAudioClip);
+    GUIController::Instance()->ShowScreenNamed("ScreenShop");
+}
+
+void ScreenMenu::SendTestEvents() {
+    PlayClip(buttonClickAudioClip);
+    GameAnalytic::SendTestEvents();
+}
+
+}  // namespace game

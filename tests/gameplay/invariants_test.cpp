@@ -1,0 +1,74 @@
+// The soak's checks of every frame: each names what breaks it, and a scene that
+// keeps them passes.
+#include "game/play/invariants.h"
+#include "game/profile/data_manager.h"
+#include "game/profile/profile_file.h"
+#include "storage/temp_dir.h"
+#include "tests/gameplay/gameplay_fixture.h"
+#include "tests/gameplay/movers.h"
+
+using namespace engine;
+using namespace game;
+using gameplay_test::GameplayTest;
+using gameplay_test::MakeMover;
+using gameplay_test::MoverSetup;
+
+namespace {
+
+class Invariants : public GameplayTest {
+protected:
+    Invariants() { InitTime(5, 1, 1e5f); }
+    // One recorded walker, registered as a level registers its objects.
+    PeopleObjectGame* Walker() {
+        MoverSetup s;
+        s.recorded = true;
+        PeopleObjectGame* p = MakeMover<PeopleObjectGame>("Walker", s);
+        p->Init();
+        time->AddListenerObject(p);
+        return p;
+    }
+    testsupport::TempDataFolder data;
+};
+
+}  // namespace
+
+TEST_F(Invariants, AFairSceneKeepsThemAll) {
+    Walker();
+    Play();
+    Step(60);
+    EXPECT_EQ(CheckGameInvariants(), "");
+}
+
+TEST_F(Invariants, EachNamesWhatBreaksIt) {
+    PeopleObjectGame* p = Walker();
+    Play();
+    Step(20);
+    ASSERT_EQ(CheckGameInvariants(), "");
+
+    p->transform().SetPosition({0, -3, 0});
+    EXPECT_NE(CheckGameInvariants().find("Walker stands at a height of -3, below the ground"),
+              std::string::npos);
+    p->transform().SetPosition({4000, 0, 0});
+    EXPECT_NE(CheckGameInvariants().find("beyond 1 km"), std::string::npos);
+    p->transform().SetPosition({0, 0, 0});
+
+    auto* record = const_cast<BaseRecordInfoObjectGame*>(p->RecordInfoBase());
+    record->InfoKeyframes.emplace_back(Vector3::zero(), Vector3::zero());
+    EXPECT_NE(CheckGameInvariants().find("Walker's keyframe lists differ in length"), std::string::npos);
+    record->InfoKeyframes.pop_back();
+    ASSERT_EQ(CheckGameInvariants(), "");
+
+    GameObject::Create("Second")->AddComponent<GameManager>();
+    EXPECT_NE(CheckGameInvariants().find("2 GameManager live at once"), std::string::npos);
+}
+
+TEST_F(Invariants, AProfileOverItsCapIsCaught) {
+    GameData d;
+    d.PlayerData.energyInfo.Energy = 500;
+    d.PlayerData.energyInfo.MaxEnergy = 100;
+    testsupport::Put(data.File("MainProfile.json"), WriteProfile(d));
+    DataManager* dm = DataManager::Instance();
+    dm->Init("MainProfile", false, nullptr, "EN");
+    Step();
+    EXPECT_NE(CheckGameInvariants().find("energy is 500, above its cap 100"), std::string::npos);
+}

@@ -1,0 +1,97 @@
+// The menus drawn for real: the main menu, the level selection and the settings
+// played by the scenario driver, rendered offscreen at the window shapes a player
+// uses, in English and Russian. Each picture is written into the build folder
+// (screenshots/) to be looked at, and each screen as shown passes the layout check.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "game/screens/layout_check.h"
+#include "game/screens/widget_lookup.h"
+#include "platform/backend/sdl/sdl_backend.h"
+#include "platform/rendering.h"
+#include "tests/driver/scenario.h"
+#include "windowed/support.h"
+
+using namespace engine;
+using namespace windowed_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Case {
+    int width, height;
+    const char* lang;
+};
+
+std::string Name(const Case& c) {
+    return std::to_string(c.width) + "x" + std::to_string(c.height) + "_" + c.lang;
+}
+
+class MenuScreenshot : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        const Case c = GetParam();
+        std::string error;
+        window = OpenOffscreen(c.width, c.height, error);
+        if (!window) GTEST_SKIP() << "no offscreen rendering here: " << error;
+        scenario::Options o;
+        o.width = c.width;
+        o.height = c.height;
+        o.lang = c.lang;
+        driver = std::make_unique<scenario::Driver>(o);
+    }
+    void TearDown() override {
+        driver.reset();
+        window.reset();
+    }
+    // Writes what the window shows now and checks the screen as shown.
+    void Shoot(const std::string& what, const std::string& screen) {
+        PixelImage img;
+        ASSERT_TRUE(window->CaptureFrame(img));
+        const fs::path dir = fs::path(QUEN_BINARY_DIR) / "screenshots";
+        fs::create_directories(dir);
+        const std::string file = (dir / (what + "_" + Name(GetParam()) + ".png")).string();
+        ASSERT_TRUE(Png::Write(file, img)) << file;
+        EXPECT_GT(DistinctColours(img), 40) << file;
+        game::GUIScreen* s = game::FindScreenByTypeName(screen);
+        ASSERT_TRUE(s) << screen;
+        for (const ContentProblem& p :
+             game::CheckShownLayout(s->gameObject(), Name(GetParam()), GetParam().lang))
+            ADD_FAILURE() << file << ": " << p.ToString();
+    }
+
+    std::unique_ptr<sdl::Platform> window;
+    std::unique_ptr<scenario::Driver> driver;
+};
+
+}  // namespace
+
+TEST_P(MenuScreenshot, TheMenuTheLevelSelectionAndTheSettings) {
+    scenario::Driver& d = *driver;
+    // Each screen has its appear effect (0.2 s) behind it when it is taken.
+    const int settle = 15;
+    ASSERT_TRUE(d.YieldUntil([&] { return d.IsShown("ScreenComics"); }, 3, "the comics"));
+    d.Yield(settle);
+    Shoot("comics", "ScreenComics");
+    d.Key(KeyCode::Escape);
+    d.Yield(settle);
+    Shoot("menu", "ScreenMenu");
+    ASSERT_TRUE(d.Click("ScreenMenu/chooseLevelButton"));
+    d.Yield(settle);
+    Shoot("select_level", "ScreenSelectLevel");
+    ASSERT_TRUE(d.Click("ScreenSelectLevel/closeButton"));
+    ASSERT_TRUE(d.Click("ScreenMenu/openSettingButton"));
+    d.Yield(settle);
+    Shoot("settings", "ScreenPopupSetting");
+    ASSERT_TRUE(d.Click("ScreenPopupSetting/rateUsButton"));
+    d.Yield(settle);
+    ASSERT_TRUE(d.Click("ScreenRateUs/star4"));
+    Shoot("rate_us", "ScreenRateUs");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, MenuScreenshot,
+                         ::testing::Values(Case{1280, 720, "en"}, Case{720, 1280, "en"},
+                                           Case{1024, 768, "en"}, Case{1280, 720, "ru"},
+                                           Case{720, 1280, "ru"}, Case{1024, 768, "ru"}),
+                         [](const auto& info) { return Name(info.param); });
