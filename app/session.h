@@ -1,8 +1,7 @@
 // The game as a player starts it in the window: the scenes registered and the
-// first one loaded (the main menu), or with --play-level that level opened and
-// set going, and what the window does after each frame (a level started from the
-// menu is played through the play overlay). A replay and the soak run the same
-// session headless.
+// first one loaded (the main menu; a level started from it is played through its
+// own screens), or with --play-level that level opened and set going. A replay
+// and the soak run the same session headless.
 #pragma once
 
 #include <memory>
@@ -10,8 +9,6 @@
 #include "app/options.h"
 
 namespace app {
-
-class WindowPlay;
 
 // Registers the game's scenes in build order: the first one creates the managers.
 void RegisterScenes();
@@ -27,13 +24,10 @@ public:
     void Start();
     // Once after every frame.
     void AfterFrame();
-    // The play overlay; null with --play-level.
-    WindowPlay* play() const { return play_.get(); }
 
 private:
     int playLevel_ = -1;
     bool levelStarted_ = false;
-    std::unique_ptr<WindowPlay> play_;
 };
 
 }  // namespace app

@@ -14,6 +14,7 @@
 #include "game/level/level_screens_seam.h"
 #include "game/level/quenrith.h"
 #include "game/play/headless_play.h"
+#include "game/profile/data_manager.h"
 #include "platform/content.h"
 #include "platform/physics.h"
 
@@ -55,9 +56,10 @@ void PlayOnce(int idLevel, const LevelSolution* solution, double& simulated, dou
     for (long frame = 0; frame < 100000 && !level->LastEnd().ended; ++frame) {
         if (solution && next < solution->steps.size() && time->CurrentTime() >= solution->steps[next].time) {
             root->ControllerGameMode()->SetGameMode(GameModeEnum::TacticalMode);
-            int energy = std::numeric_limits<int>::max(), spent = 0;
+            int spent = 0;
+            game::DataManager::Instance()->EndlessEnergy();
             for (const SolutionSwitch& sw : solution->steps[next].switches)
-                MakeSolutionSwitch(*level, sw, energy, spent);
+                MakeSolutionSwitch(*level, sw, spent);
             ++next;
             levels->StartLevel();
         }

@@ -23,10 +23,10 @@ QUEN_FIGURE("readers.profile_100000_levels_ms", [](benchmark::State& state) {
     const std::string text = R"({"PlayerData":{"LevelFinished":[)" + list + "]}}";
     bool ok = true;
     double ms = bench::MicrosecondsPerRun(state, [&] {
-                    GameData d;
-                    std::string error;
-                    ok = ReadProfile(text, d, error) && d.PlayerData.LevelFinished.size() == 50000 && ok;
-                });
+        GameData d;
+        std::string error;
+        ok = ReadProfile(text, d, error) && d.PlayerData.LevelFinished.size() == 50000 && ok;
+    });
     if (!ok) state.SkipWithError("the profile did not read");
     bench::ReportFigure(state, ms / 1000, "ms");
 });
@@ -45,11 +45,11 @@ QUEN_FIGURE("readers.texts_2000_key_columns_ms", [](benchmark::State& state) {
     });
     bool ok = true;
     double ms = bench::MicrosecondsPerRun(state, [&] {
-                    DTextSource source;
-                    source.resource = "Bench";
-                    source.Init();
-                    ok = source.KeysTotal() == 50 && ok;
-                });
+        DTextSource source;
+        source.resource = "Bench";
+        source.Init();
+        ok = source.KeysTotal() == 50 && ok;
+    });
     SetTextResourceReader(nullptr);
     if (!ok) state.SkipWithError("the texts did not load");
     bench::ReportFigure(state, ms / 1000, "ms");
@@ -63,16 +63,16 @@ QUEN_FIGURE("readers.catalogue_20000_levels_ms", [](benchmark::State& state) {
     doc["LevelsInformation"] = list;
     bool ok = true;
     double ms = bench::MicrosecondsPerRun(state, [&] {
-                    LevelConfig config;
-                    std::vector<ContentProblem> problems;
-                    ReadContext ctx;
-                    ctx.problems = &problems;
-                    FieldCodec<LevelConfig>::Read(config, doc, ctx);
-                    CheckContext check;
-                    check.problems = &problems;
-                    LevelConfig::StaticType().RunChecks(&config, check);
-                    ok = config.LevelsInformation.size() == 20000 && ok;
-                });
+        LevelConfig config;
+        std::vector<ContentProblem> problems;
+        ReadContext ctx;
+        ctx.problems = &problems;
+        FieldCodec<LevelConfig>::Read(config, doc, ctx);
+        CheckContext check;
+        check.problems = &problems;
+        LevelConfig::StaticType().RunChecks(&config, check);
+        ok = config.LevelsInformation.size() == 20000 && ok;
+    });
     if (!ok) state.SkipWithError("the catalogue did not read");
     bench::ReportFigure(state, ms / 1000, "ms");
 });
@@ -93,10 +93,10 @@ QUEN_FIGURE("readers.level_20000_objects_ms", [](benchmark::State& state) {
                   {"children", children}};
     bool ok = true;
     double ms = bench::MicrosecondsPerRun(state, [&] {
-                    std::vector<ContentProblem> problems;
-                    auto root = Content::BuildDetached(level, "levels/bench.json", problems);
-                    ok = root != nullptr && ok;
-                });
+        std::vector<ContentProblem> problems;
+        auto root = Content::BuildDetached(level, "levels/bench.json", problems);
+        ok = root != nullptr && ok;
+    });
     if (!ok) state.SkipWithError("the level did not build");
     if (!ok) return;
     bench::ReportFigure(state, ms / 1000, "ms");

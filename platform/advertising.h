@@ -274,6 +274,8 @@ public:
     BannerState banner() const;
     // The adaptive banner height for the current window, in pixels.
     float AdaptiveBannerHeight() const;
+    // Changes whenever what banner() answers may have changed.
+    int BannerVersion() const;
 
     // Counters for tests: loads asked for and panels opened, by kind.
     int LoadsRequested(AdKind kind) const;

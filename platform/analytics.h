@@ -10,6 +10,7 @@
 // thread, except where a callback says it runs on the worker.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -159,6 +160,9 @@ private:
     std::int64_t written_ = 0;
     std::int64_t lost_ = 0;
     std::int64_t reportedLost_ = 0;  // main thread
+    std::string folderSeen_;         // main thread
+    std::atomic<bool> pendingLogs_{false};
+    std::atomic<std::int64_t> lostSeen_{0};
     std::thread worker_;
 };
 

@@ -6,7 +6,8 @@
 #include "game/core/game_manager.h"
 #include "game/level/controller_levels.h"
 #include "game/level/quenrith.h"
-#include "game/screens/level_screens.h"
+#include "game/screens/gui_controller.h"
+#include "game/screens/screen_bottom_bar.h"
 
 namespace game {
 
@@ -50,7 +51,8 @@ void ControllerGameMode::SetGameMode(GameModeEnum setGameMode) {
             GameManager::Instance()->SetStateGame(StateGameEnum::Pause);
             break;
         case GameModeEnum::FailMode:
-            if (auto* bar = FindObjectOfType<ScreenBottomBar>()) bar->ActivateResetButton(true);
+            if (GUIController* gui = GUIController::TryInstance())
+                if (auto* bar = gui->FoundScreen<ScreenBottomBar>()) bar->ActivateResetButton(true);
             audio::Pause(indexVideoSound);
             break;
         case GameModeEnum::WinMode:

@@ -10,7 +10,9 @@
 #include "game/level/quenrith.h"
 #include "game/objects/death_panel_object_game.h"
 #include "game/objects/static_object_game.h"
-#include "game/screens/level_screens.h"
+#include "game/screens/gui_controller.h"
+#include "game/screens/screen_briefing.h"
+#include "game/screens/screen_game.h"
 #include "game/screens/screen_requests.h"
 #include "game/store/admob_controller.h"
 #include "platform/rendering.h"
@@ -94,8 +96,9 @@ void Level::InitLevel() {
 void Level::DisplayInfoLevel() {
     Debug::Log("DisplayInfoLevel");
     const LevelInfo* info = CurrentInfo();
-    if (auto* screen = FindObjectOfType<ScreenGame>())
-        screen->Init(info ? info->keyNameLevel : std::string());
+    if (GUIController* gui = GUIController::TryInstance())
+        if (auto* screen = gui->FoundScreen<ScreenGame>())
+            screen->Init(info ? info->keyNameLevel : std::string());
 }
 
 void Level::DisplayBriefing() {
@@ -109,6 +112,7 @@ void Level::DisplayBriefing() {
         r.complexityLevel = info->complexityLevel;
     }
     r.start = [] {
+        if (GUIController* gui = GUIController::TryInstance()) gui->HideScreen<ScreenBriefing>();
         if (game::ControllerLevels* levels = LiveLevelController()) levels->StartLevel();
         EnableBottomBarButtons();
     };

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <map>
 
+#include "game/level/action_area.h"
+#include "game/level/camera_framing.h"
 #include "game/level/level.h"
 #include "platform/content.h"
 #include "platform/log.h"
@@ -199,6 +201,18 @@ bool Render(const LevelInfo& level, std::string* error) {
         root->InitLevel();
         Camera* camera = Camera::main();
         if (!camera) return fail(fmt::format("{} has no main camera", kScene));
+        // Framed as the game frames the level, for the picture's shape; no bars lie
+        // over a picture, so it keeps only the side margin all round.
+        if (CameraFraming* framing = camera->GetComponent<CameraFraming>()) {
+            framing->marginTop = framing->marginBottom = framing->marginSide;
+            CameraFraming::Fit fit;
+            if (framing->FitTo(ActionArea::ViewTargets(*root), camera->transform().rotation(),
+                               static_cast<float>(kWidth) / static_cast<float>(kHeight),
+                               camera->nearClipPlane, fit)) {
+                camera->transform().SetPosition(fit.position);
+                camera->fieldOfView = fit.fieldOfView;
+            }
+        }
         PixelImage big = camera->RenderToImage(2 * kWidth, 2 * kHeight);
         if (big.width != 2 * kWidth || big.height != 2 * kHeight)
             return fail("the level could not be rendered");

@@ -1,22 +1,50 @@
 #include "game/level/level_screens_seam.h"
 
-#include "platform/log.h"
-#include "platform/reflect.h"
+#include "game/localisation/text_source.h"
+#include "game/screens/gui_controller.h"
+#include "game/screens/screen_bottom_bar.h"
+#include "game/screens/screen_briefing.h"
+#include "game/screens/screen_result_popups.h"
 
 namespace game {
 
+namespace {
+
+std::string TextOf(const std::string& key) {
+    return DLocalizationManager::Instance()->GetLocalText(key);
+}
+
+void Briefing(const BriefingRequest& r) {
+    GUIController* gui = GUIController::Instance();
+    auto* briefing = gui->FoundScreen<ScreenBriefing>();
+    if (!briefing) return gui->ShowScreen<ScreenBriefing>();  // logs that the scene has none
+    briefing->Init(TextOf(r.keyNameLevel), TextOf(r.keyDesctirpyionLevel), TextOf(r.keyStartLevel),
+                   r.imageLevel, r.complexityLevel, r.start, r.close);
+    gui->ShowScreen(briefing, false);
+}
+
+template <class T>
+void ResultPopup(TypeFailEnum typeFail, const std::string& key) {
+    GUIController* gui = GUIController::Instance();
+    auto* popup = gui->FoundScreen<T>();
+    if (!popup) return gui->ShowScreen<T>();
+    popup->Init(typeFail, key);
+    gui->ShowScreen(popup, false);
+}
+
+void EnableBar() {
+    GUIController* gui = GUIController::Instance();
+    if (auto* bar = gui->FoundScreen<ScreenBottomBar>()) bar->EnableStartButtons();
+}
+
+}  // namespace
+
 LevelScreenHooks& LevelScreens() {
     static LevelScreenHooks h{
-        Hook<void(const BriefingRequest&)>{[](const BriefingRequest& request) {
-            engine::Debug::Log("screen: ScreenBriefing " + request.keyNameLevel);
-        }},
-        Hook<void(TypeFailEnum, const std::string&)>{[](TypeFailEnum typeFail, const std::string& key) {
-            engine::Debug::Log("screen: ScreenPopupFail " + engine::ToString(typeFail) + " " + key);
-        }},
-        Hook<void(TypeFailEnum, const std::string&)>{[](TypeFailEnum typeFail, const std::string& key) {
-            engine::Debug::Log("screen: ScreenSkipLevel " + engine::ToString(typeFail) + " " + key);
-        }},
-        Hook<void()>{[] { engine::Debug::Log("screen: ScreenBottomBar buttons usable"); }},
+        Hook<void(const BriefingRequest&)>{Briefing},
+        Hook<void(TypeFailEnum, const std::string&)>{ResultPopup<ScreenPopupFail>},
+        Hook<void(TypeFailEnum, const std::string&)>{ResultPopup<ScreenSkipLevel>},
+        Hook<void()>{EnableBar},
     };
     return h;
 }

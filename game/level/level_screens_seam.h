@@ -1,8 +1,7 @@
-// The screens a level opens, reached without knowing their classes: the
-// briefing, the fail popup, the skip offer and the bottom bar's buttons. The
-// screens install their handlers when they exist; until then, and in the
-// headless driver, each request is written to the log (and a briefing's start
-// action is left for whoever drives the level).
+// The screens a level opens: the briefing, the fail popup, the skip offer and
+// the bottom bar's buttons. With nothing installed each request reaches the
+// scene's screen (prepared with its Init and shown); tools that play a level
+// without its screens install quiet handlers over them (QuietLevelScreens).
 #pragma once
 
 #include <functional>
@@ -34,7 +33,7 @@ struct LevelScreenHooks {
     Hook<void()> enableBarButtons;
 };
 
-// Where the screens install their handlers; with none installed, each request is a log line.
+// The requests; with no handler installed, each opens the scene's screen.
 LevelScreenHooks& LevelScreens();
 
 void ShowBriefingScreen(const BriefingRequest& request);

@@ -2,7 +2,8 @@
 
 #include "game/level/controller_game_mode.h"
 #include "game/screens/gui_controller.h"
-#include "game/screens/level_screens.h"
+#include "game/screens/screen_bottom_bar.h"
+#include "game/screens/screen_game.h"
 #include "game/screens/screen_top_bar.h"
 #include "game/tips/situational_tips_controller.h"
 #include "platform/content.h"
@@ -33,16 +34,17 @@ void Quenrith::StartGame() {
         gameModeController->SetGameMode(GameModeEnum::None);
         gameModeController->InitMusic();
     }
-    if (auto* s = FindObjectOfType<ScreenGame>()) s->shown = true;
     GUIController* gui = GUIController::Instance();
+    gui->ShowScreen<ScreenGame>(false);
     gui->ShowScreen<ScreenTopBar>(false);
     if (auto* s = gui->FoundScreen<ScreenTopBar>()) s->Init();
-    if (auto* s = FindObjectOfType<ScreenBottomBar>()) s->shown = true;
+    gui->ShowScreen<ScreenBottomBar>(false);
 }
 
 void Quenrith::ShowBriefing() {
-    if (auto* s = FindObjectOfType<ScreenGame>()) s->HidePanel();
-    if (auto* s = GUIController::Instance()->FoundScreen<ScreenTopBar>()) s->ShowTitle();
+    GUIController* gui = GUIController::Instance();
+    if (auto* s = gui->FoundScreen<ScreenGame>()) s->HidePanel();
+    if (auto* s = gui->FoundScreen<ScreenTopBar>()) s->ShowTitle();
     if (levelController && levelController->CurrentLevel())
         levelController->CurrentLevel()->DisplayBriefing();
 }

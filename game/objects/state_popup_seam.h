@@ -1,8 +1,8 @@
 // The road from a tapped object to the object state popup. The object hands
 // over everything the popup needs (where it stands on screen, its states, its
 // default and current state, the cost of a switch away from the default, and
-// its own ChangeState as the callback); whoever is installed opens the popup.
-// The screens install the real popup; the headless driver installs its own.
+// its own ChangeState as the callback). With nothing installed the scene's
+// ScreenChangeStateObject opens; tests install their own to catch requests.
 #pragma once
 
 #include <functional>
@@ -35,9 +35,13 @@ struct StatePopupRequest {
 
 using StatePopupHook = Hook<void(const StatePopupRequest&)>;
 
-// Where the popup is installed; with none installed a request is logged and dropped.
+// Where a popup is installed; with none, the scene's state popup screen opens (a scene
+// without one logs the request and drops it).
 StatePopupHook& StatePopup();
 // Opens the popup through the installed handler.
 void OpenStatePopup(const StatePopupRequest& request);
+// The scene's state popup screen prepared for the request and shown (what answers when
+// nothing is installed); false, logged, when the scene has none.
+bool OpenStatePopupScreen(const StatePopupRequest& request);
 
 }  // namespace game

@@ -18,7 +18,14 @@
 #include "game/objects/state_popup_seam.h"
 #include "game/objects/static_object_game.h"
 #include "game/play/level_state.h"
+#include "game/play/screen_player.h"
+#include "game/profile/data_manager.h"
+#include "game/screens/gui_controller.h"
+#include "game/screens/screen_change_state_object.h"
+#include "game/screens/screen_result_popups.h"
+#include "game/store/shop_screens.h"
 #include "game/time/record_info.h"
+#include "platform/clock.h"
 #include "platform/content.h"
 #include "platform/physics.h"
 
@@ -63,13 +70,44 @@ Quenrith* OpenLevelScene(Engine& engine, const std::string& scene, int idLevel, 
     return FindObjectOfType<Quenrith>();
 }
 
-std::string MakeSolutionSwitch(Level& level, const SolutionSwitch& sw, int& energy, int& spent) {
-    BasicObjectGame* o = FindLevelObject(level, sw.object);
-    if (!o) return "no object \"" + sw.object + "\" in the level's basicObjectGames";
-    int id = 0;
-    if (!StateIdOf(sw.state, dynamic_cast<DynamicObjectGame*>(o) != nullptr, id))
+std::string ResolveSwitch(Level& level, const SolutionSwitch& sw, BasicObjectGame*& object, int& id) {
+    object = FindLevelObject(level, sw.object);
+    if (!object) return "no object \"" + sw.object + "\" in the level's basicObjectGames";
+    if (!StateIdOf(sw.state, dynamic_cast<DynamicObjectGame*>(object) != nullptr, id))
         return "\"" + sw.state + "\" is not a state of " + sw.object;
-    return MakeSwitch(*o, id, energy, spent);
+    return {};
+}
+
+std::string MakeSolutionSwitch(Level& level, const SolutionSwitch& sw, int& spent) {
+    BasicObjectGame* o = nullptr;
+    int id = 0;
+    if (std::string why = ResolveSwitch(level, sw, o, id); !why.empty()) return why;
+    bool opened = false;
+    {
+        HookToken watching = StatePopup().Install(
+            [&](const StatePopupRequest& r) { opened = r.object == o && OpenStatePopupScreen(r); });
+        o->OnPointerClick(nullptr);
+    }
+    GUIController* gui = GUIController::TryInstance();
+    ScreenChangeStateObject* popup = gui ? gui->FoundScreen<ScreenChangeStateObject>() : nullptr;
+    if (!opened || !popup) return sw.object + " cannot be selected";
+    bool offered = false;
+    for (const InfoStateObjectGUI& s : popup->InformationStates())
+        offered = offered || s.idState == id;
+    if (!offered) {
+        gui->HideScreen<ScreenChangeStateObject>();
+        return sw.object + " offers no state " + sw.state;
+    }
+    DataManager* data = DataManager::Instance();
+    const int before = data->Energy(), cost = popup->CostChangeState();
+    popup->SelectState(id);
+    if (!popup->IsShowed()) {
+        gui->HideScreen<ScreenPopupLowEnergy>();
+        return fmt::format("not enough energy for {} ({} needed, {} left)", sw.object, cost, before);
+    }
+    spent += before - data->Energy();
+    gui->HideScreen<ScreenChangeStateObject>();
+    return {};
 }
 
 std::string MakeSwitch(BasicObjectGame& object, int id, int& energy, int& spent) {
@@ -93,13 +131,11 @@ std::string MakeSwitch(BasicObjectGame& object, int id, int& energy, int& spent)
                (dynamic_cast<DynamicObjectGame*>(o) ? ToString(static_cast<DynamicStateObjectEnum>(id))
                                                     : ToString(static_cast<StaticStateObjectEnum>(id)));
     if (id == popup.currentState) return {};
-    if (id != popup.defaultState) {
-        if (energy < popup.removeEnergy)
-            return fmt::format("not enough energy for {} ({} needed, {} left)", name, popup.removeEnergy,
-                               energy);
-        energy -= popup.removeEnergy;
-        spent += popup.removeEnergy;
-    }
+    const int cost = ScreenChangeStateObject::SwitchCost(popup.defaultState, id, popup.removeEnergy);
+    if (energy < cost)
+        return fmt::format("not enough energy for {} ({} needed, {} left)", name, cost, energy);
+    energy -= cost;
+    spent += cost;
     popup.changeState(id);
     return {};
 }
@@ -184,9 +220,9 @@ HeadlessPlayResult PlayLevelHeadless(const HeadlessPlayRequest& request) {
     const double dt = 1.0 / (request.fps > 0 ? request.fps : 60.0);
     Engine engine;
     engine.System<PhysicsWorld>();
-    // The screens of a level are not there headless: the briefing's start is ours, and
-    // the fail popup is only noted.
-    QuietLevelScreens quiet;
+    // The device clock stands still: no energy comes back while a level is checked, so
+    // what the switches cost is exactly what left the profile.
+    FakeClock clock(DateTime::FromParts(2024, 5, 6, 10, 0, 0));
     bool failPopup = false;
     Quenrith* root = OpenLevelScene(engine, request.scene, request.idLevel, dt);
     ControllerLevels* levels = root ? root->ControllerLevels() : nullptr;
@@ -206,22 +242,47 @@ HeadlessPlayResult PlayLevelHeadless(const HeadlessPlayRequest& request) {
     result.loaded = true;
     result.duration = levels->CurrentLevelInfo() ? levels->CurrentLevelInfo()->timeLevel : 0;
 
-    // A second with the level standing, as the briefing shows it: the first physics step
-    // finds what overlaps from the start and the animators settle into their states.
-    for (int i = 0, settle = static_cast<int>(std::lround(1.0 / dt)); i < settle; ++i)
-        engine.Frame(dt);
-    const LevelState atStart = CaptureLevelState(*level, time);
+    // The player starts with the solution's energy, taken from the profile as they pay.
+    DataManager* data = DataManager::Instance();
+    const int energy =
+        request.energy >= 0 ? request.energy : (request.solution ? request.solution->energy : 100);
+    if (energy > data->EnergyInfo().MaxEnergy) data->AddMaxEnergy(energy - data->EnergyInfo().MaxEnergy);
+    data->AddEnergy(energy - data->Energy());
+
     PlayTimeline timeline(request.verbose, *time);
-    auto popup = [&](const std::string& what) {
-        failPopup = true;
-        timeline.Note(what);
+    GUIController* gui = GUIController::Instance();
+    auto frame = [&] {
+        engine.Frame(dt);
+        timeline.Look(*level, *mode);
+        // The popups that end a run, as they open.
+        auto* fail = gui->FoundScreen<ScreenPopupFail>();
+        auto* skip = gui->FoundScreen<ScreenSkipLevel>();
+        bool shown = (fail && fail->IsShowed()) || (skip && skip->IsShowed());
+        if (shown && !failPopup) {
+            std::string says = fail && fail->descriptionText ? fail->descriptionText->text : std::string();
+            timeline.Note((skip && skip->IsShowed() ? "skip-level popup: " : "fail popup: ") +
+                          ToString(level->LastEnd().typeFail) + (says.empty() ? "" : " \"" + says + "\""));
+        }
+        failPopup = shown;
     };
-    HookToken failShown = LevelScreens().showFail.Install([&](TypeFailEnum typeFail, const std::string& key) {
-        popup("fail popup: " + ToString(typeFail) + " " + key);
-    });
-    HookToken skipShown = LevelScreens().showSkip.Install([&](TypeFailEnum typeFail, const std::string& key) {
-        popup("skip-level popup: " + ToString(typeFail) + " " + key);
-    });
+    ScreenPlayer player(frame, 1.0 / dt);
+    auto problem = [&](const std::string& what) {
+        if (result.solutionError.empty()) result.solutionError = what;
+    };
+    // The intro and the title play with the level standing; the briefing then waits for
+    // its start. Meanwhile the first physics step finds what overlaps from the start and
+    // the animators settle into their states.
+    if (std::string why = player.WaitForBriefing(); !why.empty()) {
+        result.error = why;
+        result.loaded = false;
+        return result;
+    }
+    const LevelState atStart = CaptureLevelState(*level, time);
+    if (std::string why = player.StartFromBriefing(); !why.empty()) {
+        result.error = why;
+        result.loaded = false;
+        return result;
+    }
     // Every forward run ends once; a reset starts the next.
     Level::EndInfo end;
     level->LevelEnded.Add([&](const Level::EndInfo& e) {
@@ -231,31 +292,18 @@ HeadlessPlayResult PlayLevelHeadless(const HeadlessPlayRequest& request) {
         timeline.Ended(true);
     });
 
-    int energy = request.energy >= 0 ? request.energy : (request.solution ? request.solution->energy : 100);
     const std::vector<SolutionStep> noSteps;
     const std::vector<SolutionStep>& steps = request.solution ? request.solution->steps : noSteps;
-    auto problem = [&](const std::string& what) {
-        if (result.solutionError.empty()) result.solutionError = what;
-    };
-    auto frame = [&] {
-        engine.Frame(dt);
-        timeline.Look(*level, *mode);
-    };
-    // The rewind button's or the reset's rewind, frame by frame until the timer shows 0.
-    auto rewindToStart = [&]() {
-        bool finished = false;
-        time->RewindTimeToStart([&] { finished = true; });
-        long keyframes = time->Recorder() ? static_cast<long>(time->Recorder()->TimeLine().size()) : 0;
-        long cap = (keyframes + 2) * ((time->Recorder() ? time->Recorder()->Keyframe() : 5) + 1) + 10;
-        for (long i = 0; i < cap && !finished; ++i)
-            frame();
-        if (!finished) problem("the rewind did not reach the start");
-        return finished;
+    auto act = [&](const std::string& what, std::string why) {
+        if (why.empty()) return true;
+        problem(what + ": " + why);
+        timeline.Note(what + " refused: " + why);
+        return false;
     };
     auto switches = [&](const SolutionStep& step) {
         for (const SolutionSwitch& sw : step.switches) {
             int before = result.energySpent;
-            std::string why = MakeSolutionSwitch(*level, sw, energy, result.energySpent);
+            std::string why = player.Switch(*level, sw, result.energySpent);
             if (!why.empty()) {
                 problem(why);
                 timeline.Note("switch refused: " + why);
@@ -265,13 +313,7 @@ HeadlessPlayResult PlayLevelHeadless(const HeadlessPlayRequest& request) {
             }
         }
     };
-
-    auto resume = [&] {
-        levels->StartLevel();
-        timeline.Look(*level, *mode);
-    };
     timeline.Look(*level, *mode);
-    resume();
     result.runs = 1;
     // The timer ends every run; the cap only guards against a level that never ends.
     const long framesPerRun = static_cast<long>((result.duration + 10.0) / dt) + 10;
@@ -282,34 +324,33 @@ HeadlessPlayResult PlayLevelHeadless(const HeadlessPlayRequest& request) {
             const SolutionStep& step = steps[next];
             if (step.afterFail && end.ended && !end.isSuccessful) {
                 // The player reads the fail popup, then rewinds with its button.
-                for (int i = 0; i < static_cast<int>(3.0 / dt) && !failPopup; ++i)
-                    frame();
+                if (!act("reset", player.WaitForFailPopup())) break;
                 timeline.Note("reset to the start");
-                if (!rewindToStart()) break;
+                if (!act("reset", player.ResetAfterFail())) break;
                 end = {};
                 timeline.Ended(false);
-                failPopup = false;
-                mode->SetGameMode(GameModeEnum::TacticalMode);
                 timeline.Look(*level, *mode);
                 switches(step);
                 ++next;
                 framesLeft = framesPerRun;
                 ++result.runs;
-                resume();
+                if (!act("resume", player.Resume())) break;
                 continue;
             }
-            if (!step.afterFail && !end.ended && time->CurrentTime() >= step.time) {
-                mode->SetGameMode(GameModeEnum::TacticalMode);
+            // The pause button is pressed a frame ahead: the tap lands in the next frame,
+            // after that frame's physics, so play halts where the timer reaches the step.
+            if (!step.afterFail && !end.ended && time->CurrentTime() + dt >= step.time) {
+                if (!act("pause", player.Pause())) break;
                 timeline.Look(*level, *mode);
                 switches(step);
                 ++next;
                 if (step.rewind) {
                     timeline.Note("rewind to the start");
-                    if (!rewindToStart()) break;
+                    if (!act("rewind", player.Rewind())) break;
                     framesLeft = framesPerRun;
                     ++result.runs;
                 }
-                resume();
+                if (!act("resume", player.Resume())) break;
                 continue;
             }
         }

@@ -1,8 +1,10 @@
-// The player's path without a window: loads the game scene for a level, plays
-// it forward without help or with a solution (level_solution.h: pauses, switches
-// made through each object's own tap and state change and paid for from a running
-// total, rewinds, resets after a failure, resumes), and reports how it ended.
-// The level checker plays every level of the catalogue this way.
+// The player's path without a window: loads the game scene for a level and
+// plays it as a person does, through its screens (screen_player.h): the
+// briefing's start, then, with a solution (level_solution.h), the pause button,
+// taps on objects at their projected points and on the state buttons of their
+// popups (paid from the profile), the rewind and resume buttons and the fail
+// popup's rewind; and reports how it ended. The level checker plays every
+// level of the catalogue this way.
 #pragma once
 
 #include <memory>
@@ -28,8 +30,8 @@ struct HeadlessPlayRequest {
     // Null: the level plays without help.
     std::shared_ptr<const LevelSolution> solution;
     double fps = 60;
-    // The running energy total the switches are paid from; below 0, the solution's own
-    // start energy (a new player's 100 without a solution).
+    // The profile's energy when play starts (the switches are paid from it); below 0, the
+    // solution's own start energy (a new player's 100 without a solution).
     int energy = -1;
     // The game scene's content file.
     std::string scene = "scenes/game.json";
@@ -69,11 +71,21 @@ HeadlessPlayResult PlayLevelHeadless(const HeadlessPlayRequest& request);
 // starts; returns the root (null when the scene has none).
 Quenrith* OpenLevelScene(engine::Engine& engine, const std::string& scene, int idLevel, double dt);
 
-// One switch as the player makes it: tap the object in tactical mode, choose the state
-// in its popup, pay from `energy` for a switch away from the default (added to `spent`).
-// Returns why the switch could not be made; empty when it was made or not needed.
-std::string MakeSolutionSwitch(Level& level, const SolutionSwitch& sw, int& energy, int& spent);
-// The same for an object and a state id (the enumeration value of the object's state kind).
+class BasicObjectGame;
+
+// The object of the level's basicObjectGames a switch names and the id of its state;
+// why not, when the object or the state does not exist.
+std::string ResolveSwitch(Level& level, const SolutionSwitch& sw, BasicObjectGame*& object, int& idState);
+
+// One switch made directly, for tools that play without taps (in tactical mode): the
+// object's own tap opens the scene's state popup, which makes the switch and pays for it
+// from the profile as the player's press would; the popup is closed again. The energy
+// paid is added to `spent`. Returns why the switch could not be made; empty when it was
+// made or not needed.
+std::string MakeSolutionSwitch(Level& level, const SolutionSwitch& sw, int& spent);
+// A switch for the solver, which plans with a budget of its own instead of the profile:
+// the object's own tap and state change, the cost (the popup's rule, SwitchCost) taken
+// from `energy` and added to `spent`, refused when `energy` falls short.
 std::string MakeSwitch(BasicObjectGame& object, int stateId, int& energy, int& spent);
 
 // `--level ID [--solution FILE] [--fps N] [--verbose]`: plays, prints the timeline with

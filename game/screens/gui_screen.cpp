@@ -2,6 +2,7 @@
 #include "game/screens/gui_screen.h"
 
 #include "game/core/audio.h"
+#include "game/tips/situational_tips_controller.h"
 
 namespace game {
 
@@ -14,6 +15,7 @@ ENGINE_REGISTER(GUIScreen) {
     t.Field("fadeEffect", &GUIScreen::fadeEffect);
     t.Field("panelScreenTransform", &GUIScreen::panelScreenTransform);
     t.Field("isCanCloseEvent", &GUIScreen::isCanCloseEvent);
+    t.Field("situationalTipsList", &GUIScreen::situationalTipsList);
     t.Field("firstFocus", &GUIScreen::firstFocus);
 }
 
@@ -160,6 +162,30 @@ void GUIScreen::BindPress(Button& button, const std::string& widget) {
         if (GUIScreen* s = self.get()) s->OnPress(widget);
     });
     presses_.push_back({Ref<Button>(&button), handle});
+}
+
+bool GUIScreen::PressIfUsable(const Ref<Button>& button) {
+    Button* b = button.get();
+    if (!b || !b->gameObject().activeInHierarchy() || !b->IsInteractable()) return false;
+    b->Press();
+    return true;
+}
+
+const AddSituationalTips* GUIScreen::FindTip(int idTutor) const {
+    for (const AddSituationalTips& tip : situationalTipsList)
+        if (tip.IdSituationalTip == idTutor) return &tip;
+    return nullptr;
+}
+
+const AddSituationalTips* GUIScreen::DueTip(int& id, bool announce) const {
+    id = SituationalTipsController::Instance()->IdTutor;
+    const AddSituationalTips* tip = FindTip(id);
+    if (!tip) {
+        Debug::LogError("FAIL TUTOR id = " + std::to_string(id));
+        return nullptr;
+    }
+    if (announce) Debug::Log("START TUTOR id = " + std::to_string(id));
+    return tip;
 }
 
 void GUIScreen::PlayClip(const std::string& clip) {

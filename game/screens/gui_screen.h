@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "game/core/enums.h"
+#include "game/tips/add_situational_tips.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
@@ -65,6 +66,8 @@ public:
     EffectType fadeEffect = EffectType::None;
     engine::Ref<engine::RectTransform> panelScreenTransform;
     bool isCanCloseEvent = false;
+    // Tutorial tips this screen can show, looked up by IdSituationalTip.
+    std::vector<AddSituationalTips> situationalTipsList;
     // The widget the keyboard focus starts on when it comes to this screen (optional).
     engine::Ref<engine::Selectable> firstFocus;
 
@@ -76,6 +79,14 @@ protected:
     virtual void OnLoaded() {}
     // A button of the layout was pressed; `widget` is the button object's name.
     virtual void OnPress(const std::string& widget) { (void)widget; }
+    // Presses the button as a tap would, when it is there and can be pressed; whether it was.
+    static bool PressIfUsable(const engine::Ref<engine::Button>& button);
+    // The tip of this screen for a tutorial step, or null.
+    const AddSituationalTips* FindTip(int idTutor) const;
+    // The tip of the tutorial's current step (its id in `id`); without one, logs
+    // "FAIL TUTOR id = " + id at error level and returns null. With `announce`, a found
+    // tip is logged as "START TUTOR id = " + id.
+    const AddSituationalTips* DueTip(int& id, bool announce) const;
     // Routes a button made after loading (a list entry) to OnPress under `widget`,
     // replacing the binding it had from this screen.
     void BindPress(engine::Button& button, const std::string& widget);

@@ -2,13 +2,14 @@
 
 #include "game/screens/gui_controller.h"
 #include "game/screens/screen_comics.h"
+#include "game/screens/screen_game.h"
 #include "game/screens/screen_menu.h"
-#include "platform/log.h"
+#include "game/screens/screen_result_popups.h"
 
 namespace game::screens {
 
 void ShowWinPopup() {
-    engine::Debug::Log("screen: ScreenPopupWin");
+    GUIController::Instance()->ShowScreen<ScreenPopupWin>(false);
 }
 void ShowMainMenu() {
     if (GUIController* gui = GUIController::TryInstance()) gui->ShowScreen<ScreenMenu>();
@@ -17,7 +18,7 @@ void ShowComics() {
     if (GUIController* gui = GUIController::TryInstance()) gui->ShowScreen<ScreenComics>();
 }
 void StartTitleAnimation() {
-    engine::Debug::Log("screen: ScreenGame title animation");
+    if (auto* game = GUIController::Instance()->FoundScreen<ScreenGame>()) game->StartAnimation();
 }
 
 }  // namespace game::screens

@@ -1,4 +1,5 @@
-// Screens the game shell opens without knowing their classes.
+// Screens the game shell opens from outside the screens: the win popup, the
+// main menu, the comics and the game screen's title animation.
 #pragma once
 
 namespace game::screens {

@@ -1,5 +1,7 @@
 #include "game/screens/widget_lookup.h"
 
+#include <vector>
+
 #include "game/screens/gui_controller.h"
 #include "platform/ui.h"
 
@@ -9,13 +11,20 @@ using namespace engine;
 
 namespace {
 
-GameObject* FindByName(GameObject& root, std::string_view name) {
-    for (size_t i = 0; i < root.childCount(); ++i) {
-        GameObject* c = root.child(i);
-        if (c->name() == name) return c;
+// The object the relative path leads to from the nearest object below `root` it
+// resolves from (breadth first).
+GameObject* FindBelow(GameObject& root, std::string_view path) {
+    std::vector<GameObject*> level{&root};
+    while (!level.empty()) {
+        std::vector<GameObject*> next;
+        for (GameObject* g : level)
+            for (size_t i = 0; i < g->childCount(); ++i) {
+                GameObject* c = g->child(i);
+                if (Transform* t = c->transform().Find(path)) return &t->gameObject();
+                next.push_back(c);
+            }
+        level = std::move(next);
     }
-    for (size_t i = 0; i < root.childCount(); ++i)
-        if (GameObject* found = FindByName(*root.child(i), name)) return found;
     return nullptr;
 }
 
@@ -47,11 +56,10 @@ WidgetLookup FindWidget(const std::string& path) {
         return out;
     }
     std::string rest = path.substr(slash + 1);
-    if (Transform* t = root.transform().Find(rest)) {
+    if (Transform* t = root.transform().Find(rest))
         out.widget = &t->gameObject();
-    } else if (rest.find('/') == std::string::npos) {
-        out.widget = FindByName(root, rest);
-    }
+    else
+        out.widget = FindBelow(root, rest);
     if (!out.widget) out.error = "no widget \"" + rest + "\" in " + screenName;
     return out;
 }
@@ -67,6 +75,8 @@ bool TapPointOf(GameObject& widget, Vector2& point, std::string* why) {
     Rect r = rt->GetWorldRect();
     if (r.width <= 0 || r.height <= 0) return fail("has no area");
     point = r.center();
+    if (point.x < 0 || point.y < 0 || point.x >= UiScreen::width() || point.y >= UiScreen::height())
+        return fail("outside the window");
     Graphic* hit = Engine::Current().System<UiSystem>().Raycast(point);
     if (!hit) return fail("nothing catches a tap at its centre");
     GameObject* target = EventSystem::FindClickTarget(&hit->gameObject());

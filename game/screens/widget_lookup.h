@@ -1,7 +1,8 @@
 // Widgets named the way scenario tests, the headless player and key shortcuts
 // name them: "ScreenBottomBar/pauseButton" is the screen whose class is
-// ScreenBottomBar, then the object "pauseButton" below its root (a relative
-// path, or one name found anywhere below the root). And where a tap reaches a
+// ScreenBottomBar, then the object "pauseButton" below its root (a path from
+// the root, or else a path from the nearest object below the root it starts at:
+// "stateButton1/selected" finds Panel/stateButton1/selected). And where a tap reaches a
 // widget: the centre of its rectangle, if the topmost graphic there leads to it.
 #pragma once
 

@@ -52,6 +52,8 @@ struct HandOver {
     std::mutex mutex;
     std::vector<std::function<void()>> actions;
     std::function<void()> delayed;
+    // Either slot holds something (read without the lock every frame).
+    std::atomic<bool> filled{false};
 };
 
 HandOver& Slots() {
@@ -63,6 +65,7 @@ std::vector<std::function<void()>> TakeActions() {
     std::vector<std::function<void()>> out;
     std::lock_guard<std::mutex> lock(Slots().mutex);
     out.swap(Slots().actions);
+    Slots().filled = static_cast<bool>(Slots().delayed);
     return out;
 }
 
@@ -70,6 +73,7 @@ std::function<void()> TakeDelayed() {
     std::lock_guard<std::mutex> lock(Slots().mutex);
     std::function<void()> out = std::move(Slots().delayed);
     Slots().delayed = nullptr;
+    Slots().filled = !Slots().actions.empty();
     return out;
 }
 
@@ -95,22 +99,27 @@ void AdmobController::AppendHandleRewardAdsAction(std::function<void()> action) 
     if (!action) return;
     std::lock_guard<std::mutex> lock(Slots().mutex);
     Slots().actions.push_back(std::move(action));
+    Slots().filled = true;
 }
 
 void AdmobController::SetHandleRewardAdsActionDelayed(std::function<void()> action) {
     std::lock_guard<std::mutex> lock(Slots().mutex);
     Slots().delayed = std::move(action);
+    Slots().filled = static_cast<bool>(Slots().delayed) || !Slots().actions.empty();
 }
 
 void AdmobController::MainThreadQueue::Push(std::function<void()> action) {
     std::lock_guard<std::mutex> lock(mutex);
     actions.push_back(std::move(action));
+    filled = true;
 }
 
 std::vector<std::function<void()>> AdmobController::MainThreadQueue::Take() {
     std::vector<std::function<void()>> out;
+    if (!filled) return out;
     std::lock_guard<std::mutex> lock(mutex);
     out.swap(actions);
+    filled = false;
     return out;
 }
 
@@ -157,6 +166,7 @@ void AdmobController::AdmobReward::Reset() {
     std::lock_guard<std::mutex> slots(Slots().mutex);
     Slots().actions.clear();
     Slots().delayed = nullptr;
+    Slots().filled = false;
 }
 
 void AdmobController::AdmobReward::Init(const std::string& rewardId,
@@ -304,11 +314,12 @@ void AdmobController::OnDestroy() {
 void AdmobController::Update() {
     if (!started) return;
     // Queued actions run in the order they arrived.
-    for (auto& action : TakeActions())
-        action();
+    if (Slots().filled)
+        for (auto& action : TakeActions())
+            action();
     for (auto& action : mainQueue->Take())
         action();
-    if (HasDelayed() && !RewardAdsActionDelayedRoutine.running())
+    if (Slots().filled && HasDelayed() && !RewardAdsActionDelayedRoutine.running())
         RewardAdsActionDelayedRoutine = StartCoroutine(RunDelayed());
 }
 

@@ -157,6 +157,7 @@ private:
     struct MainThreadQueue {
         std::mutex mutex;
         std::vector<std::function<void()>> actions;
+        std::atomic<bool> filled{false};
         void Push(std::function<void()> action);
         std::vector<std::function<void()>> Take();
     };

@@ -119,12 +119,13 @@ void AdNetworkPanel::OnDestroy() {
 }
 
 void AdNetworkPanel::Refresh() {
-    const auto& p = LocalAdNetwork::Get().panel();
-    SetShown(panel.get(), p.has_value());
+    open = LocalAdNetwork::Get().panel().has_value();
+    SetShown(panel.get(), open);
     Update();
 }
 
 void AdNetworkPanel::Update() {
+    if (!open) return;
     const auto& p = LocalAdNetwork::Get().panel();
     if (!p) return;
     SetShown(closeButton.get(), p->canClose());
@@ -148,11 +149,16 @@ void AdNetworkPanel::Update() {
 void AdNetworkBanner::LateUpdate() {
     RectTransform* r = strip.get();
     if (!r) return;
-    const LocalAdNetwork::BannerState b = LocalAdNetwork::Get().banner();
-    SetShown(r, b.visible);
-    if (!b.visible) return;
+    LocalAdNetwork& network = LocalAdNetwork::Get();
     Canvas* canvas = r->gameObject().GetComponentInParent<Canvas>();
     const float scale = canvas && canvas->scaleFactor() > 0 ? canvas->scaleFactor() : 1.0f;
+    // Looked at again only when the network's banner or the window changed.
+    if (network.BannerVersion() == seenVersion && scale == seenScale) return;
+    seenVersion = network.BannerVersion();
+    seenScale = scale;
+    const LocalAdNetwork::BannerState b = network.banner();
+    SetShown(r, b.visible);
+    if (!b.visible) return;
     const Vector2 size = r->sizeDelta();
     if (std::abs(size.y - b.heightPixels / scale) > 0.01f) r->SetSizeDelta({size.x, b.heightPixels / scale});
 }

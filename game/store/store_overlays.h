@@ -59,6 +59,7 @@ private:
     void Refresh();
     int handler = 0;
     bool subscribed = false;
+    bool open = false;
 };
 
 // The banner strip at the bottom of the window while the network shows one.
@@ -68,6 +69,10 @@ public:
     engine::Ref<engine::RectTransform> strip;
 
     void LateUpdate() override;
+
+private:
+    int seenVersion = -1;
+    float seenScale = -1;
 };
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "game/util/string_parser.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include <cmath>
@@ -89,6 +91,31 @@ std::string StringParser::GetMoneyStringFormat(std::int64_t money) {
 std::string StringParser::GetOdometerStringFormat(std::int64_t curValue) {
     if (curValue == 0) return "000000";
     return PadDigits(curValue, 6);
+}
+
+std::string StringParser::Format(std::string_view pattern, const std::vector<std::string>& args) {
+    std::string out;
+    out.reserve(pattern.size());
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '{') {
+            size_t close = pattern.find('}', i + 1);
+            if (close != std::string_view::npos && close > i + 1 && close - i <= 4) {
+                std::string_view digits = pattern.substr(i + 1, close - i - 1);
+                bool number =
+                    std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+                if (number) {
+                    size_t index = static_cast<size_t>(std::stoi(std::string(digits)));
+                    if (index < args.size()) {
+                        out += args[index];
+                        i = close;
+                        continue;
+                    }
+                }
+            }
+        }
+        out += pattern[i];
+    }
+    return out;
 }
 
 }  // namespace game

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace game {
 
@@ -25,6 +27,11 @@ public:
     static std::string GetMoneyStringFormat(std::int64_t money);
     // At least six digits, zero-padded: 42 gives "000042".
     static std::string GetOdometerStringFormat(std::int64_t curValue);
+
+    // A text's placeholders {0}, {1}, ... replaced by the arguments in order, as the
+    // texts of the text resource are written; a placeholder without an argument, and
+    // any other brace, stays as written.
+    static std::string Format(std::string_view pattern, const std::vector<std::string>& args);
 };
 
 }  // namespace game

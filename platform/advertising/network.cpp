@@ -119,6 +119,11 @@ struct Core {
     int panels[3] = {0, 0, 0};
     std::atomic<bool> initialized{false};
     std::atomic<float> bannerHeight{50.0f};
+    // Something waits in an inbox; the worker was handed work this frame.
+    std::atomic<bool> inboxed{false};
+    std::atomic<bool> posted{false};
+    // Changes whenever what the banner shows may have changed.
+    std::atomic<int> bannerVersion{0};
 
     // The worker.
     std::condition_variable wake, idle;
@@ -132,6 +137,7 @@ struct Core {
             std::lock_guard<std::mutex> lock(mutex);
             work.push_back(std::move(fn));
         }
+        posted = true;
         wake.notify_one();
     }
 
@@ -170,6 +176,7 @@ void AskToLoad(const std::shared_ptr<adnet::UnitState>& u) {
     if (!core || u->destroyed) return;
     std::lock_guard<std::mutex> lock(core->mutex);
     core->loadInbox.push_back(u);
+    core->inboxed = true;
 }
 
 void AskToShow(const std::shared_ptr<adnet::UnitState>& u) {
@@ -177,6 +184,12 @@ void AskToShow(const std::shared_ptr<adnet::UnitState>& u) {
     if (!core || u->destroyed) return;
     std::lock_guard<std::mutex> lock(core->mutex);
     core->showInbox.push_back(u);
+    core->inboxed = true;
+}
+
+// What a banner shows may have changed.
+void Touch(const std::shared_ptr<adnet::UnitState>& u) {
+    if (auto core = u->core.lock()) ++core->bannerVersion;
 }
 
 std::shared_ptr<adnet::UnitState> NewUnit(AdKind kind, std::string unitId) {
@@ -296,12 +309,15 @@ void BannerView::LoadAd(const AdRequest&) {
 }
 void BannerView::Show() {
     state_->hidden = false;
+    Touch(state_);
 }
 void BannerView::Hide() {
     state_->hidden = true;
+    Touch(state_);
 }
 void BannerView::Destroy() {
     state_->destroyed = true;
+    Touch(state_);
     state_->events.OnAdLoaded.Clear();
     state_->events.OnAdFailedToLoad.Clear();
 }
@@ -427,10 +443,20 @@ bool LocalAdNetwork::WaitIdle(double seconds) {
                                 [this] { return core_->work.empty() && !core_->busy; });
 }
 
+int LocalAdNetwork::BannerVersion() const {
+    return core_->bannerVersion;
+}
+
 void LocalAdNetwork::OnAfterUpdate() {
-    const double now = Time::realtimeSinceStartup();
     const float bannerPx = AdaptiveBannerHeight();
-    core_->bannerHeight = bannerPx;
+    if (bannerPx != core_->bannerHeight) {
+        core_->bannerHeight = bannerPx;
+        ++core_->bannerVersion;
+    }
+    // Most frames nothing is asked for and nothing falls due.
+    if (!core_->inboxed && core_->timed.empty() && !panel_) return;
+    core_->inboxed = false;
+    const double now = Time::realtimeSinceStartup();
     std::vector<std::shared_ptr<adnet::UnitState>> loads, shows;
     AdNetworkSettings s;
     {
@@ -471,6 +497,7 @@ void LocalAdNetwork::OnAfterUpdate() {
         } else {
             if (u->status != Showing) u->status = Loaded;
             u->everLoaded = true;
+            if (u->kind == AdKind::Banner) ++core_->bannerVersion;
             core_->Post([u] { u->events.OnAdLoaded(); });
         }
     }
@@ -494,7 +521,7 @@ void LocalAdNetwork::OnAfterUpdate() {
 }
 
 void LocalAdNetwork::OnFrameEnd() {
-    WaitIdle(kFrameWaitSeconds);
+    if (core_->posted.exchange(false)) WaitIdle(kFrameWaitSeconds);
 }
 
 void LocalAdNetwork::OpenPanel(AdKind kind, std::shared_ptr<adnet::UnitState> unit) {

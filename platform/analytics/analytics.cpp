@@ -161,7 +161,7 @@ AnalyticsService::AnalyticsService() {
     events_.service_ = this;
     social_.service_ = this;
     app_.service_ = this;
-    folder_ = Application::persistentDataPath();
+    folder_ = folderSeen_ = Application::persistentDataPath();
     worker_ = std::thread([this] { Run(); });
 }
 
@@ -194,6 +194,7 @@ void AnalyticsService::RunOnWorker(std::function<void()> work) {
 void AnalyticsService::LogFromWorker(LogLevel level, std::string text) {
     std::lock_guard<std::mutex> lock(mutex_);
     logLines_.emplace_back(level, std::move(text));
+    pendingLogs_ = true;
 }
 
 bool AnalyticsService::Flush(double seconds) {
@@ -213,20 +214,27 @@ std::int64_t AnalyticsService::linesLost() const {
 }
 
 void AnalyticsService::OnAfterUpdate() {
-    std::vector<std::pair<LogLevel, std::string>> lines;
-    {
+    if (folderSeen_ != Application::persistentDataPath()) {
+        folderSeen_ = Application::persistentDataPath();
         std::lock_guard<std::mutex> lock(mutex_);
-        if (folder_ != Application::persistentDataPath()) folder_ = Application::persistentDataPath();
-        lines.swap(logLines_);
+        folder_ = folderSeen_;
     }
-    for (auto& [level, text] : lines)
-        Logger::Write(level, text);
+    if (pendingLogs_) {
+        std::vector<std::pair<LogLevel, std::string>> lines;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            lines.swap(logLines_);
+            pendingLogs_ = false;
+        }
+        for (auto& [level, text] : lines)
+            Logger::Write(level, text);
+    }
     if (social_.initialising_ && Time::frameCount() >= social_.dueFrame_) {
         social_.initialising_ = false;
         social_.initialized_ = social_.available_;
         if (social_.onInit_) social_.onInit_();
     }
-    const std::int64_t lost = linesLost();
+    const std::int64_t lost = lostSeen_;
     if (lost > reportedLost_) {
         Debug::LogError("Analytics: " + std::to_string(lost - reportedLost_) +
                         " line(s) could not be written to the data folder");
@@ -331,6 +339,7 @@ void AnalyticsService::Write(std::vector<Item>& batch, const std::string& folder
     std::lock_guard<std::mutex> lock(mutex_);
     written_ += written;
     lost_ += lost;
+    lostSeen_ = lost_;
 }
 
 }  // namespace engine

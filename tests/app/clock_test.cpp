@@ -43,10 +43,9 @@ protected:
     }
     // One start of the game at a wall-clock moment in a time zone; the energy it saved.
     int Start(const fs::path& data, const std::string& nowUtc, const std::string& tz) {
-        test_support::Outcome r = test_support::Run("TZ=" + tz + " QUEN_FAKE_NOW=" + nowUtc + " " +
-                                                    std::string(QUEN_BINARY_DIR) +
-                                                    "/app/quenrith --headless --frames 20 --data-dir " +
-                                                    test_support::Quoted(data.string()));
+        test_support::Outcome r = test_support::Run(
+            "TZ=" + tz + " QUEN_FAKE_NOW=" + nowUtc + " " + std::string(QUEN_BINARY_DIR) +
+            "/app/quenrith --headless --frames 20 --data-dir " + test_support::Quoted(data.string()));
         EXPECT_EQ(r.code, 0) << r.out;
         std::ifstream in(data / "MainProfile.json");
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

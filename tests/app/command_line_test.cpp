@@ -157,8 +157,9 @@ std::string ReadText(const fs::path& file) {
 }
 
 // Every way into a level makes the profile as the game's own start does: from the
-// default profile (the first catalogue level open, a new player's energy), never from
-// the record's bare defaults, which open level 0, a level the catalogue lacks.
+// default profile (the first catalogue level open, a new player's energy cap), never
+// from the record's bare defaults, which open level 0, a level the catalogue lacks.
+// (Levels played with a solution pay their switches from that profile's energy.)
 TEST(CommandLine, EveryEntryIntoALevelMakesTheProfileFromTheDefaultProfile) {
     const std::string profileOfDefault = "\"LevelFinished\":[2]";
     for (const std::string& args :
@@ -170,7 +171,7 @@ TEST(CommandLine, EveryEntryIntoALevelMakesTheProfileFromTheDefaultProfile) {
         ASSERT_TRUE(fs::exists(dir / "MainProfile.json")) << r.out;
         std::string text = ReadText(dir / "MainProfile.json");
         EXPECT_NE(text.find(profileOfDefault), std::string::npos) << text;
-        EXPECT_NE(text.find("\"Energy\":100"), std::string::npos) << text;
+        EXPECT_NE(text.find("\"MaxEnergy\":100"), std::string::npos) << text;
         fs::remove_all(dir);
     }
 }

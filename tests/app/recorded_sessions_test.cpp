@@ -6,8 +6,8 @@
 //       two pauses to open the urn and switch the light, and a win;
 //   level_25_fail_and_two_switches: one failure, a rewind, two switches in one
 //       pause (the fence and the ball), and a win.
-// A scripted player makes each session through the window's own screens (the main
-// menu's play, taps on the objects and on the buttons of their state panel, keys for
+// A scripted player makes each session through the game's own screens (the main
+// menu's play, taps on the objects and on the buttons of their state popup, keys for
 // the rest) while it is recorded. The test checks that the player still makes the same session and
 // that the kept session replays to the kept hashes.
 //
@@ -25,7 +25,6 @@
 #include <string>
 
 #include "app/session.h"
-#include "app/window_play.h"
 #include "game/core/game_manager.h"
 #include "game/level/controller_game_mode.h"
 #include "game/level/quenrith.h"
@@ -33,8 +32,11 @@
 #include "game/objects/dynamic_object_game.h"
 #include "game/objects/static_object_game.h"
 #include "game/play/level_solution.h"
+#include "game/play/player_taps.h"
 #include "game/play/replay.h"
 #include "game/profile/profile_file.h"
+#include "game/screens/gui_controller.h"
+#include "game/screens/screen_change_state_object.h"
 #include "platform/content.h"
 #include "platform/input.h"
 #include "platform/physics.h"
@@ -119,7 +121,19 @@ public:
         game::Quenrith* q = game::Quenrith::TryInstance();
         return q && q->ControllerTime() ? q->ControllerTime()->CurrentTime() : 0.0f;
     }
-    app::WindowPlay& play() { return *session->play(); }
+    // Whether the screen of that class is up.
+    bool Shown(const std::string& screen) const {
+        game::GUIController* gui = game::GUIController::TryInstance();
+        game::GUIScreen* s = gui ? gui->FoundScreenByName(screen) : nullptr;
+        return s && s->IsShowed();
+    }
+    // A button of the state popup, by its object name.
+    Button* PopupButton(const std::string& name) const {
+        game::GUIController* gui = game::GUIController::TryInstance();
+        auto* popup = gui ? gui->FoundScreen<game::ScreenChangeStateObject>() : nullptr;
+        Transform* t = popup ? popup->transform().Find("Panel/" + name) : nullptr;
+        return t ? t->gameObject().GetComponent<Button>() : nullptr;
+    }
 
     // The main menu's play button, once it can be pressed.
     Button* MenuPlay() const {
@@ -134,24 +148,40 @@ public:
         ASSERT_TRUE(Until([&] { return MenuPlay() != nullptr; }, 10)) << "no main menu";
         Frames(30);
         Tap(static_cast<RectTransform*>(&MenuPlay()->transform())->GetWorldRect().center());
-        ASSERT_TRUE(Until([&] { return play().ShowsBriefing(); }, 8)) << "no briefing";
+        ASSERT_TRUE(Until([&] { return Shown("ScreenBriefing"); }, 10)) << "no briefing";
+        Frames(10);
         Key(KeyCode::Space);
         ASSERT_EQ(Mode(), GameModeEnum::VideoMode);
+    }
+    // From tactical mode, once the tactical panel has slid in, Space presses resume.
+    void Resume() {
+        if (Mode() != GameModeEnum::TacticalMode) return;
+        Frames(15);
+        Key(KeyCode::Space);
     }
     // Plays on (from tactical mode), watches the accident, then rewinds it with Backspace
     // to tactical mode.
     void FailAndRewind() {
-        if (Mode() == GameModeEnum::TacticalMode) Key(KeyCode::Space);
+        Resume();
         ASSERT_TRUE(Until([&] { return Mode() == GameModeEnum::FailMode; }, 40))
             << "no accident: mode " << static_cast<int>(Mode()) << " at " << Timer() << " s, frame "
             << frames;
-        ASSERT_TRUE(Until([&] { return !play().Message().empty(); }, 5)) << "no fail message";
+        ASSERT_TRUE(Until([&] { return Shown("ScreenPopupFail") || Shown("ScreenSkipLevel"); }, 5))
+            << "no fail popup";
+        Frames(20);  // it grows in
+        if (Shown("ScreenSkipLevel")) {
+            // Every sixth failure in a row offers the skip; the back key declines it and the
+            // fail popup comes in its place.
+            Key(KeyCode::Escape);
+            ASSERT_TRUE(Shown("ScreenPopupFail")) << "declining the skip showed no fail popup";
+            Frames(20);
+        }
         Key(KeyCode::Backspace);
         ASSERT_TRUE(Until([&] { return Mode() == GameModeEnum::TacticalMode; }, 40)) << "no rewind";
     }
     // Plays on from tactical mode (Space) until the timer shows `time`, then pauses.
     void PauseAt(float time) {
-        if (Mode() == GameModeEnum::TacticalMode) Key(KeyCode::Space);
+        Resume();
         ASSERT_TRUE(Until([&] { return Timer() >= time; }, 60)) << "never reached " << time << " s";
         Key(KeyCode::Space);
         ASSERT_EQ(Mode(), GameModeEnum::TacticalMode);
@@ -162,10 +192,12 @@ public:
         for (auto* b : FindObjectsOfType<game::BasicObjectGame>())
             if (b->gameObject().name() == object) o = b;
         ASSERT_NE(o, nullptr) << object;
-        Collider* c = o->gameObject().GetComponent<Collider>();
-        Vector3 s = Camera::main()->WorldToScreenPoint(c ? c->bounds().center : o->transform().position());
-        Tap({s.x, s.y});
-        ASSERT_TRUE(play().ShowsStates()) << "a tap on " << object << " opened no states";
+        Frames(15);  // the tactical panel slides in
+        Vector2 at;
+        std::string why;
+        ASSERT_TRUE(game::ObjectTapPoint(o->gameObject(), at, &why)) << why;
+        Tap(at);
+        ASSERT_TRUE(Shown("ScreenChangeStateObject")) << "a tap on " << object << " opened no states";
         int index = -1, id = -1;
         if (auto* d = dynamic_cast<game::DynamicObjectGame*>(o)) {
             ASSERT_TRUE(EnumInfoOf<game::DynamicStateObjectEnum>().ValueOf(state, id));
@@ -177,13 +209,20 @@ public:
                 if (static_cast<int>(st->InfoState()[i].State) == id) index = static_cast<int>(i);
         }
         ASSERT_GE(index, 0) << object << " offers no " << state;
-        Button* b = play().StateButton(index);
+        Button* b = PopupButton("stateButton" + std::to_string(index));
         ASSERT_NE(b, nullptr);
         Tap(static_cast<RectTransform*>(&b->transform())->GetWorldRect().center());
-        ASSERT_FALSE(play().ShowsStates()) << "the state button of " << object << " did not take the tap";
+        auto* st = dynamic_cast<game::StaticObjectGame*>(o);
+        auto* dy = dynamic_cast<game::DynamicObjectGame*>(o);
+        ASSERT_EQ(
+            st ? static_cast<int>(st->CurrentStateObject()) : static_cast<int>(dy->CurrentStateObject()), id)
+            << "the state button of " << object << " did not take the tap";
+        // The popup stays for another choice; its close button puts it away.
+        Tap(static_cast<RectTransform*>(&PopupButton("closeButton")->transform())->GetWorldRect().center());
+        ASSERT_FALSE(Shown("ScreenChangeStateObject"));
     }
     void Win() {
-        if (Mode() == GameModeEnum::TacticalMode) Key(KeyCode::Space);
+        Resume();
         ASSERT_TRUE(Until([&] { return Mode() == GameModeEnum::WinMode; }, 60)) << "no win";
     }
 
@@ -227,7 +266,7 @@ const Session kSessions[] = {
          p.Win();
          p.Frames(30);
          p.Key(KeyCode::Return);  // on to the next level
-         p.Until([&] { return p.play().ShowsBriefing(); }, 8);
+         p.Until([&] { return p.Shown("ScreenBriefing"); }, 10);
      }},
     {"level_13_two_pauses",
      {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13},

@@ -4,8 +4,10 @@
 #include "game/core/game_manager.h"
 #include "game/level/controller_game_mode.h"
 #include "game/level/level_screens_seam.h"
+#include "game/level/play_state.h"
 #include "game/level/quenrith.h"
-#include "game/screens/level_screens.h"
+#include "game/screens/gui_controller.h"
+#include "game/screens/screen_bottom_bar.h"
 #include "game/store/admob_controller.h"
 
 using namespace engine;
@@ -102,6 +104,17 @@ TEST_F(ShellTest, TryInstanceAdoptsALiveOneButNeverCreates) {
     EXPECT_EQ(Solo::Instance(), live);
     DestroyImmediate(&live->gameObject());
     EXPECT_EQ(Solo::TryInstance(), nullptr);  // gone is gone
+}
+
+TEST_F(ShellTest, AskingWhereTheLevelStandsWithoutAGameRootMakesNone) {
+    EXPECT_EQ(CurrentGameModeOrNone(), GameModeEnum::None);
+    EXPECT_FALSE(IsPlayingForward());
+    EXPECT_EQ(LiveGameModeController(), nullptr);
+    EXPECT_EQ(LiveLevelController(), nullptr);
+    EXPECT_EQ(LiveTimeController(), nullptr);
+    EXPECT_EQ(SpeedReversOrDefault(), TimeConfig{}.speedRevers);
+    EXPECT_EQ(GameObject::Find("Quenrith"), nullptr);  // no empty root was made for the questions
+    EXPECT_FALSE(Quenrith::IsAwake());
 }
 
 TEST_F(ShellTest, TwoEnginesKeepTheirOwnInstancesAndNotifications) {
@@ -226,7 +239,22 @@ GameScene MakeGameScene() {
     RecordingLevel* level = levelGo->AddComponent<RecordingLevel>();
     CountingObject* obj = GameObject::Create("Obj", &levelGo->transform())->AddComponent<CountingObject>();
     level->basicObjectGames.push_back(Ref<BasicObjectGame>(obj));
-    ScreenBottomBar* bar = GameObject::Create("BottomBar")->AddComponent<ScreenBottomBar>();
+    // The bottom bar with its pause and reset buttons, on the scene's screen manager.
+    GameObject* ui = GameObject::CreateWith<RectTransform>("UI");
+    ui->AddComponent<Canvas>();
+    GUIController* gui = ui->AddComponent<GUIController>();
+    GameObject* barGo = GameObject::CreateWith<RectTransform>("BottomBar", &ui->transform());
+    barGo->SetActive(false);
+    for (const char* name : {"pauseButton", "resetButton"})
+        GameObject::CreateWith<RectTransform>(name, &barGo->transform())->AddComponent<Button>();
+    ScreenBottomBar* bar = barGo->AddComponent<ScreenBottomBar>();
+    bar->pauseButton =
+        Ref<Button>(barGo->transform().Find("pauseButton")->gameObject().GetComponent<Button>());
+    bar->resetButton =
+        Ref<Button>(barGo->transform().Find("resetButton")->gameObject().GetComponent<Button>());
+    barGo->SetActive(true);
+    gui->currentScreens.push_back(Ref<GUIScreen>(bar));
+    Engine::Current().Frame(1.0 / 60);
     return {root, q->ControllerGameMode(), level, obj, bar};
 }
 }  // namespace
@@ -260,7 +288,8 @@ TEST_F(ShellTest, GameModesMapOntoSessionStates) {
     gm->SetStateGame(StateGameEnum::Pause);
     g.mode->SetGameMode(GameModeEnum::FailMode);
     EXPECT_EQ(gm->CurrentStateGame(), StateGameEnum::Pause);  // unchanged
-    EXPECT_TRUE(g.bar->resetButtonShown);
+    EXPECT_TRUE(g.bar->ResetButton()->gameObject().activeSelf());
+    EXPECT_FALSE(g.bar->PauseButton()->gameObject().activeSelf());
     EXPECT_TRUE(audio::IsPaused(sound));
     EXPECT_THROW(g.mode->SetGameMode(static_cast<GameModeEnum>(9)), std::out_of_range);
     EXPECT_EQ(static_cast<int>(g.mode->CurrentGameMode()), 9);  // stored before the error
@@ -288,7 +317,7 @@ TEST_F(ShellTest, GameRootStartsTheLevelInModeNone) {
     Quenrith::Instance()->StartGame();
     EXPECT_EQ(g.mode->CurrentGameMode(), GameModeEnum::None);
     EXPECT_EQ(GameManager::Instance()->CurrentStateGame(), StateGameEnum::Menu);  // left as start-up set it
-    EXPECT_TRUE(g.bar->shown);
+    EXPECT_TRUE(g.bar->IsShowed());
     ASSERT_NE(Quenrith::Instance()->ControllerLevels()->CurrentLevelInfo(), nullptr);
     EXPECT_EQ(Quenrith::Instance()->ControllerTime()->Config(), nullptr);
 }
@@ -296,7 +325,8 @@ TEST_F(ShellTest, GameRootStartsTheLevelInModeNone) {
 TEST_F(ShellTest, LevelScreenRequestsReachTheInstalledScreensAndQuietSilencesThem) {
     LogCapture log;
     ShowFailScreen(TypeFailEnum::CarDamage, "Key_Car");
-    EXPECT_EQ(log.Count("screen: ScreenPopupFail CarDamage Key_Car"), 1);  // nothing installed: a log line
+    // Nothing installed: the scene's fail popup is asked for; this scene has none.
+    EXPECT_EQ(log.Count(LogLevel::Warning, "Screen ScreenPopupFail not found!"), 1);
     std::vector<std::string> shown;
     {
         HookToken fail = LevelScreens().showFail.Install(
@@ -314,6 +344,6 @@ TEST_F(ShellTest, LevelScreenRequestsReachTheInstalledScreensAndQuietSilencesThe
     EXPECT_EQ(shown, (std::vector<std::string>{"PeopleDamage Key_Man"}));
     log.Clear();
     ShowFailScreen(TypeFailEnum::CarDamage, "Key_Car");
-    EXPECT_EQ(log.Count("screen: ScreenPopupFail"), 1);
+    EXPECT_EQ(log.Count("Screen ScreenPopupFail not found!"), 1);
     EXPECT_EQ(log.lines().size(), 1u);
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "game/core/game_manager.h"
+#include "game/core/open_level.h"
 #include "game/level/controller_levels.h"
 #include "game/level/quenrith.h"
 #include "game/localisation/system_language.h"
@@ -65,9 +66,7 @@ Driver::~Driver() {
 }
 
 ::testing::AssertionResult Driver::OpenLevel(int id, double maxSeconds) {
-    game::GameManager* gm = game::GameManager::Instance();
-    gm->SetLevel(id, false);
-    gm->StartGame(game::StateGameEnum::Menu, true);
+    game::OpenLevel(id, game::LevelEntry::ThroughLoading);
     auto started = YieldUntil(
         [id] {
             auto* root = FindObjectOfType<game::Quenrith>();
@@ -81,7 +80,20 @@ Driver::~Driver() {
     return started;
 }
 
-::testing::AssertionResult Driver::Click(const std::string& widgetPath) {
+::testing::AssertionResult Driver::StartLevel(double maxSeconds) {
+    auto shown = YieldUntil([this] { return IsShown("ScreenBriefing"); }, maxSeconds, "the briefing");
+    if (!shown) return shown;
+    return Click("ScreenBriefing/nextButton");
+}
+
+::testing::AssertionResult Driver::Click(const std::string& widgetPath, double waitSeconds) {
+    auto reachable = [&] {
+        game::WidgetLookup w = game::FindWidget(widgetPath);
+        Vector2 p;
+        return w.widget && game::TapPointOf(*w.widget, p);
+    };
+    for (long i = 0, n = static_cast<long>(waitSeconds * options_.fps); i < n && !reachable(); ++i)
+        engine_->Frame(dt());
     std::string why;
     if (!game::TapWidget(widgetPath, &why))
         return ::testing::AssertionFailure() << "Click " << widgetPath << ": " << why;

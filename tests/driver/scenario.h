@@ -58,13 +58,18 @@ public:
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
-    // Chooses level `id` as a level button does (GameManager.SetLevel, StartGame(Menu, true))
+    // Chooses level `id` as a level button does (OpenLevel through the loading scene)
     // and runs frames until the game scene has started it, and two more (the screens it
     // showed have had their first frame and OnShow).
     ::testing::AssertionResult OpenLevel(int id, double maxSeconds = 5);
+    // Waits through the intro and the title for the briefing and presses its start button:
+    // the level plays forward.
+    ::testing::AssertionResult StartLevel(double maxSeconds = 10);
 
     // ---- Input: each queues a real event and runs one frame. ----
-    ::testing::AssertionResult Click(const std::string& widgetPath);
+    // Waits (at most `waitSeconds`) for the widget to be there and reachable, as a player
+    // waits for a popup to open or a panel to slide in, then taps it.
+    ::testing::AssertionResult Click(const std::string& widgetPath, double waitSeconds = 1.0);
     // A tap on a scene object (by name) where the player sees it.
     ::testing::AssertionResult TapObject(const std::string& objectName);
     void TapAt(engine::Vector2 screenPoint);

@@ -16,6 +16,7 @@
 #include "game/objects/switchable_obstacles.h"
 #include "game/objects/trash_can_object_game.h"
 #include "game/play/level_state.h"
+#include "game/profile/data_manager.h"
 #include "platform/content.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
@@ -192,9 +193,9 @@ ProbeResult ProbeLevel(int idLevel, const LevelSolution* solution, double fps, i
         if (nextStep < steps.size() && time->CurrentTime() >= steps[nextStep].time) {
             root->ControllerGameMode()->SetGameMode(GameModeEnum::TacticalMode);
             // The probe watches distances; energy is the headless player's concern.
-            int energy = std::numeric_limits<int>::max();
+            game::DataManager::Instance()->EndlessEnergy();
             for (const SolutionSwitch& sw : steps[nextStep].switches)
-                MakeSolutionSwitch(*level, sw, energy, result.energySpent);
+                MakeSolutionSwitch(*level, sw, result.energySpent);
             ++nextStep;
             levelsCtl->StartLevel();
         }

@@ -199,7 +199,7 @@ TEST_F(SelectLevelTest, TheNextScenesSelectionShowsTheLevelAWinOpenedAndGlidesTo
     data->LevelCompleted(opened);
     // The next scene (the level the win goes on to) shows it from its top bar.
     ASSERT_TRUE(d.OpenLevel(opened));
-    game::Quenrith::Instance()->ShowBriefing();
+    ASSERT_TRUE(d.StartLevel());  // past the intro, the title and the briefing
     ASSERT_TRUE(d.Click("ScreenTopBar/chooseLevelButton"));
     d.Yield(2);  // shown, then told so
     ASSERT_TRUE(Screen()->scrollSnap->isLerping());
@@ -213,7 +213,7 @@ TEST_F(SelectLevelTest, TheNextScenesSelectionShowsTheLevelAWinOpenedAndGlidesTo
 
 TEST_F(SelectLevelTest, ShownOverAPausedLevelItPutsBackPauseWhenItCloses) {
     ASSERT_TRUE(d.OpenLevel(2));
-    game::Quenrith::Instance()->ShowBriefing();
+    ASSERT_TRUE(d.StartLevel());  // past the intro, the title and the briefing
     game::Quenrith::Instance()->ControllerGameMode()->SetGameMode(game::GameModeEnum::TacticalMode);
     ASSERT_EQ(game::GameManager::Instance()->CurrentStateGame(), game::StateGameEnum::Pause);
     ASSERT_TRUE(d.Click("ScreenTopBar/chooseLevelButton"));

@@ -162,7 +162,7 @@ TEST_F(SettingsTest, AddressesGoToTheBrowserAndRateUsOpensOurDialog) {
 
 TEST_F(SettingsTest, OpenedDuringALevelItHoldsTheGameInMenuAndPutsBackTheState) {
     ASSERT_TRUE(d.OpenLevel(2));
-    game::Quenrith::Instance()->ShowBriefing();
+    ASSERT_TRUE(d.StartLevel());  // past the intro, the title and the briefing
     const struct {
         game::GameModeEnum mode;
         game::StateGameEnum state;

@@ -30,7 +30,7 @@ struct TopBarTest : ::testing::Test {
 
 TEST_F(TopBarTest, TheTitleAppearsAfterThePresentationAndFollowsTheLanguage) {
     EXPECT_FALSE(d.IsVisible("ScreenTopBar/titleText")) << "hidden while the title animation plays";
-    game::Quenrith::Instance()->ShowBriefing();
+    ASSERT_TRUE(d.YieldUntil([&] { return d.IsShown("ScreenBriefing"); }, 10, "the briefing"));
     EXPECT_TRUE(d.IsVisible("ScreenTopBar/titleText"));
     EXPECT_EQ(d.Text("ScreenTopBar/titleText"), "Full Stop");
     game::DataManager::Instance()->SetLanguage(game::TypeLanguageEnum::Russian);
@@ -38,7 +38,7 @@ TEST_F(TopBarTest, TheTitleAppearsAfterThePresentationAndFollowsTheLanguage) {
 }
 
 TEST_F(TopBarTest, LevelSelectionClearsTheTitleAndHidesItsButtonsForGood) {
-    game::Quenrith::Instance()->ShowBriefing();
+    ASSERT_TRUE(d.StartLevel());
     LogCapture log;
     ASSERT_TRUE(d.Click("ScreenTopBar/chooseLevelButton"));
     EXPECT_EQ(log.Count("ADS: Interstitial"), 1) << "an interstitial is asked for";
@@ -53,6 +53,7 @@ TEST_F(TopBarTest, LevelSelectionClearsTheTitleAndHidesItsButtonsForGood) {
 }
 
 TEST_F(TopBarTest, SkippingNeedsAWatchedVideoAndWinsTheLevel) {
+    ASSERT_TRUE(d.StartLevel());
     LogCapture log;
     // A development build shows its fake video; the level is skipped once it is watched.
     ASSERT_TRUE(d.Click("ScreenTopBar/skipLevelButton"));
@@ -62,12 +63,14 @@ TEST_F(TopBarTest, SkippingNeedsAWatchedVideoAndWinsTheLevel) {
         << "the skip offers no cancel";
     EXPECT_EQ(log.Count(R"("event":"ADS_REWARD","properties":{"ADS":"skip","LVl":2)"), 1)
         << "the request is reported whatever its result";
-    EXPECT_EQ(Mode(), GameModeEnum::None);
+    EXPECT_NE(Mode(), GameModeEnum::WinMode) << "not before the video was watched";
     ASSERT_TRUE(storetest::ClickAd(d, "Fake/FakePanel/Box/CloseButton"));
     EXPECT_EQ(Mode(), GameModeEnum::WinMode);
+    EXPECT_TRUE(d.IsShown("ScreenPopupWin"));
 }
 
 TEST_F(TopBarTest, SettingsAndTheShopOpen) {
+    ASSERT_TRUE(d.StartLevel());
     LogCapture log;
     ASSERT_TRUE(d.Click("ScreenTopBar/openSettingButton"));
     EXPECT_TRUE(d.IsShown("ScreenPopupSetting"));

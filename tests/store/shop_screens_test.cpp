@@ -56,6 +56,8 @@ protected:
         o.dataFolder = s.dataFolder;
         d = std::make_unique<scenario::Driver>(o);
         ASSERT_TRUE(d->OpenLevel(2));
+        // The intro and the title cover the top bar until the briefing has started the level.
+        ASSERT_TRUE(d->StartLevel());
         d->YieldSeconds(0.3);
     }
     ::testing::AssertionResult OpenShop() {

@@ -9,6 +9,7 @@
 
 #include "game/profile/data_manager.h"
 #include "game/screens/gui_controller.h"
+#include "game/store/rewarded_ads.h"
 #include "game/store/shop_screens.h"
 #include "game/util/application_ext.h"
 #include "platform/advertising.h"
@@ -62,6 +63,8 @@ protected:
         o.fps = 20;  // few frames: each one is drawn
         d = std::make_unique<scenario::Driver>(o);
         ASSERT_TRUE(d->OpenLevel(2));
+        // The intro and the title cover the top bar until the briefing has started the level.
+        ASSERT_TRUE(d->StartLevel());
         d->YieldSeconds(0.2);
     }
     void TearDown() override {
@@ -94,7 +97,10 @@ protected:
 
 }  // namespace
 
-TEST_P(StoreScreenshot, TheShopShowsItsCardsPricesAndTheNoAdsCard) {
+// One run of the game per window shape (each frame here is drawn by the software
+// renderer): every store screen and ad panel in turn.
+TEST_P(StoreScreenshot, EveryStoreScreenAndAdPanelIsDrawnWhereItIsLaidOut) {
+    // The shop: cards, prices, the no-ads card and the banner below it all.
     ASSERT_TRUE(d->Click("ScreenTopBar/openShopButton"));
     d->YieldSeconds(0.3);
     PixelImage img = Capture("shop");
@@ -112,67 +118,42 @@ TEST_P(StoreScreenshot, TheShopShowsItsCardsPricesAndTheNoAdsCard) {
     Rect noAds = RectOf(&shop->itemNoAds->gameObject());
     ExpectColour(img, {noAds.xMin() + noAds.width * 0.6f, noAds.yMax() - 6}, Hex(0x2e2a4d),
                  "the no-ads card");
-    // The banner strip at the foot of the window, below the shop.
     Rect strip = RectOf(storetest::AdWidget("Banner/strip"));
     ASSERT_GT(strip.height, 20);
     ExpectColour(img, {strip.xMin() + 4, strip.center().y}, Hex(0xf6f0dc), "the banner");
     EXPECT_LE(strip.yMax(), noAds.yMin() + 1) << "the shop keeps clear of the banner";
 
-    // The second page, and a video started from the shop.
+    // The store's confirmation over it, answered with cancel.
+    Vector2 point;
+    ASSERT_TRUE(game::TapPointOf(shop->PanelsItems()[0]->Items()[2]->buyItemButton->gameObject(), point));
+    d->TapAt(point);
+    d->YieldSeconds(0.3);
+    ASSERT_TRUE(d->IsShown("ScreenPurchaseConfirmation"));
+    img = Capture("confirmation");
+    Rect buy = RectOf(d->Widget("ScreenPurchaseConfirmation/buyButton"));
+    ExpectColour(img, {buy.xMin() + buy.width * 0.1f, buy.center().y}, Hex(0x2f9e5b), "the buy button");
+    Rect panel = RectOf(d->Widget("ScreenPurchaseConfirmation/Panel"));
+    ExpectColour(img, {panel.xMin() + 20, panel.center().y}, Hex(0xf4f5f7), "the store's light panel");
+    ASSERT_TRUE(d->Click("ScreenPurchaseConfirmation/cancelButton"));
+
+    // The second page with the endless-energy mark.
     ASSERT_TRUE(d->Click("ScreenShop/nextButton"));
     d->YieldSeconds(0.5);
     img = Capture("shop_page2");
     game::ShopItem* endless = shop->PanelsItems()[1]->Items()[1].get();
     Rect mark = RectOf(&endless->secondIconItem->gameObject());
     ASSERT_GT(mark.width, 0);
-    ASSERT_TRUE(d->Click("ScreenShop/prevButton"));
-    d->YieldSeconds(0.5);
-    Vector2 point;
-    ASSERT_TRUE(game::TapPointOf(shop->PanelsItems()[0]->Items()[0]->buyItemButton->gameObject(), point));
-    d->TapAt(point);
-    d->YieldSeconds(0.5);
-    ASSERT_TRUE(LocalAdNetwork::Get().panel().has_value());
-    img = Capture("video");
-    Rect creative = RectOf(storetest::AdWidget("Network/panel/Creative"));
-    ExpectColour(img, {creative.xMin() + 10, creative.center().y}, Hex(0x2f9e5b), "the video");
-}
+    ExpectColour(img, mark.center(), Hex(0xffd23f), "the infinity mark");
+    ASSERT_TRUE(d->Click("ScreenShop/closeButton"));
 
-TEST_P(StoreScreenshot, TheFakePanelOfDevelopmentBuildsStandsInForTheVideo) {
-    game::ApplicationExt::SetDevelopmentForTests(true);
-    ASSERT_TRUE(d->Click("ScreenTopBar/skipLevelButton"));
-    d->YieldSeconds(0.3);
-    PixelImage img = Capture("fake_panel");
-    Rect close = RectOf(storetest::AdWidget("Fake/FakePanel/Box/CloseButton"));
-    ExpectColour(img, {close.xMin() + close.width * 0.1f, close.center().y}, Hex(0x2f9e5b),
-                 "the finish button");
-    EXPECT_FALSE(storetest::AdWidget("Fake/FakePanel/Box/SkippButton")->activeSelf());
-}
-
-TEST_P(StoreScreenshot, TheStoresConfirmationAsksBeforeItTakesThePurchase) {
-    ASSERT_TRUE(d->Click("ScreenTopBar/openShopButton"));
-    d->YieldSeconds(0.3);
-    auto* shop = game::GUIController::Instance()->FoundScreen<game::ScreenShop>();
-    game::ShopItem* pack = shop->PanelsItems()[0]->Items()[2].get();
-    Vector2 point;
-    ASSERT_TRUE(game::TapPointOf(pack->buyItemButton->gameObject(), point));
-    d->TapAt(point);
-    d->YieldSeconds(0.3);
-    ASSERT_TRUE(d->IsShown("ScreenPurchaseConfirmation"));
-    PixelImage img = Capture("confirmation");
-    Rect buy = RectOf(d->Widget("ScreenPurchaseConfirmation/buyButton"));
-    ExpectColour(img, {buy.xMin() + buy.width * 0.1f, buy.center().y}, Hex(0x2f9e5b), "the buy button");
-    Rect panel = RectOf(d->Widget("ScreenPurchaseConfirmation/Panel"));
-    ExpectColour(img, {panel.xMin() + 20, panel.center().y}, Hex(0xf4f5f7), "the store's light panel");
-}
-
-TEST_P(StoreScreenshot, TheLowEnergyPopupAndTheOffer) {
+    // The low-energy popup and the special offer.
     ASSERT_TRUE(game::DataManager::Instance()->SpendEnergy(97));
     auto* gui = game::GUIController::Instance();
     auto* low = gui->FoundScreen<game::ScreenPopupLowEnergy>();
     low->Init(2);
     gui->ShowScreen(low, false);
     d->YieldSeconds(0.3);
-    PixelImage img = Capture("low_energy");
+    img = Capture("low_energy");
     Rect missing = RectOf(d->Widget("ScreenPopupLowEnergy/Missing"));
     ExpectColour(img, {missing.xMin() + 12, missing.center().y}, Hex(0x0c1118), "the missing-energy well");
     gui->HideScreen<game::ScreenPopupLowEnergy>();
@@ -182,13 +163,13 @@ TEST_P(StoreScreenshot, TheLowEnergyPopupAndTheOffer) {
     Rect badge = RectOf(d->Widget("ScreenInApp/Badge"));
     ExpectColour(img, {badge.center().x, badge.yMin() + badge.height * 0.1f}, Hex(0xf2a93b),
                  "the offer's badge");
-}
+    ASSERT_TRUE(d->Click("ScreenInApp/closeButton"));
 
-TEST_P(StoreScreenshot, TheAdNetworksPanelCountsDownThenOffersItsClose) {
+    // The network's interstitial: its countdown, then its close button.
     ASSERT_TRUE(d->Click("ScreenTopBar/chooseLevelButton"));
     d->YieldSeconds(0.5);
     ASSERT_TRUE(LocalAdNetwork::Get().panel().has_value());
-    PixelImage img = Capture("ad_panel");
+    img = Capture("ad_panel");
     Rect creative = RectOf(storetest::AdWidget("Network/panel/Creative"));
     ExpectColour(img, {creative.xMin() + 10, creative.center().y}, Hex(0x2f9e5b), "the ad");
     EXPECT_TRUE(storetest::AdWidget("Network/panel/skipButton")->activeInHierarchy());
@@ -198,6 +179,17 @@ TEST_P(StoreScreenshot, TheAdNetworksPanelCountsDownThenOffersItsClose) {
     Rect close = RectOf(storetest::AdWidget("Network/panel/closeButton"));
     ASSERT_GT(close.width, 0);
     ExpectColour(img, {close.center().x, close.yMin() + 6}, Hex(0xffffff), "the close button");
+    ASSERT_TRUE(storetest::ClickAd(*d, "Network/panel/closeButton"));
+
+    // A development build's fake panel stands in for a video.
+    game::ApplicationExt::SetDevelopmentForTests(true);
+    if (auto* ads = game::RewardedAds::Instance()) ads->ShowRewardedVideo(nullptr, [] {});
+    d->YieldSeconds(0.3);
+    img = Capture("fake_panel");
+    Rect finish = RectOf(storetest::AdWidget("Fake/FakePanel/Box/CloseButton"));
+    ExpectColour(img, {finish.xMin() + finish.width * 0.1f, finish.center().y}, Hex(0x2f9e5b),
+                 "the finish button");
+    EXPECT_FALSE(storetest::AdWidget("Fake/FakePanel/Box/SkippButton")->activeSelf());
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, StoreScreenshot,

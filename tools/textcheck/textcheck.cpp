@@ -102,6 +102,8 @@ void Walk(const Json& v, const std::string& file, const std::string& pointer, st
     }
     if (!v.is_object()) return;
     const bool tip = v.contains("IdSituationalTip");
+    // A key shortcut's "key" names a key of the keyboard, not a text.
+    const bool shortcut = v.contains("type") && v["type"] == "KeyShortcut";
     const bool localizeMe = IsLocalizeMe(v, memberName);
     bool hasSubstitutes = false;
     if (localizeMe) {
@@ -114,7 +116,7 @@ void Walk(const Json& v, const std::string& file, const std::string& pointer, st
         const Json& value = it.value();
         if (value.is_string()) {
             const std::string& text = value.get_ref<const std::string&>();
-            if (text.empty() || In(name, kNotKeys)) continue;
+            if (text.empty() || In(name, kNotKeys) || (shortcut && name == "key")) continue;
             bool isKey = IsKeyFieldName(name) || In(name, kNamedKeyFields) || (name == "message" && tip) ||
                          (name == "code" && localizeMe && !hasSubstitutes);
             if (isKey) out.push_back({text, file + ": " + where});

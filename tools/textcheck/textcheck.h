@@ -18,7 +18,8 @@
 //   code  the literal default of a std::string member the JSON rules name
 //         (std::string keyStartLevel = "Next"; std::string pushText{"Push_Text"};)
 //
-// Names that look like keys but are not: "apiKey" (a configuration value).
+// Names that look like keys but are not: "apiKey" (a configuration value) and the "key" of a
+// KeyShortcut (a key of the keyboard).
 //
 // Every entry of the resource, referenced or not, must also have non-empty "EN"
 // and "RU" texts, a Russian text with Cyrillic letters where the English one has
