@@ -6,6 +6,7 @@
 #include "game/profile/data_manager.h"
 #include "game/screens/gui_controller.h"
 #include "game/screens/level_picture_view.h"
+#include "game/store/shop_screens.h"
 
 namespace game {
 
@@ -78,8 +79,7 @@ bool ScreenBriefing::OnBack() {
 }
 
 void ScreenBriefing::OnShow() {
-    if (GameManager::Instance()->IsNeedSpecialOffer())
-        GUIController::Instance()->ShowScreenNamed("ScreenInApp");
+    if (GameManager::Instance()->IsNeedSpecialOffer()) GUIController::Instance()->ShowScreen<ScreenInApp>();
 }
 
 }  // namespace game

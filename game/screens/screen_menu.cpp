@@ -8,6 +8,7 @@
 #include "game/screens/gui_controller.h"
 #include "game/screens/screen_select_level.h"
 #include "game/screens/screen_top_bar.h"
+#include "game/store/shop_screens.h"
 
 namespace game {
 
@@ -95,7 +96,7 @@ void ScreenMenu::OpenSetting() {
 
 void ScreenMenu::OpenShop() {
     PlayClip(buttonClickAudioClip);
-    GUIController::Instance()->ShowScreenNamed("ScreenShop");
+    GUIController::Instance()->ShowScreen<ScreenShop>();
 }
 
 void ScreenMenu::SendTestEvents() {

@@ -12,6 +12,7 @@
 #include "game/screens/gui_controller.h"
 #include "game/screens/screen_top_bar.h"
 #include "game/store/rewarded_ads.h"
+#include "game/store/shop_screens.h"
 
 namespace game {
 
@@ -302,8 +303,7 @@ void ScreenSelectLevel::OnShow() {
             if (ScrollSnapRect* scroll = scrollSnap.get()) scroll->LerpToPage(static_cast<int>(i));
             break;
         }
-    if (GameManager::Instance()->IsNeedSpecialOffer())
-        GUIController::Instance()->ShowScreenNamed("ScreenInApp");
+    if (GameManager::Instance()->IsNeedSpecialOffer()) GUIController::Instance()->ShowScreen<ScreenInApp>();
 }
 
 void ScreenSelectLevel::OnHide() {

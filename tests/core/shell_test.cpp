@@ -4,6 +4,7 @@
 #include "game/core/game_manager.h"
 #include "game/level/controller_game_mode.h"
 #include "game/level/level_screens_seam.h"
+#include "game/level/play_state.h"
 #include "game/level/quenrith.h"
 #include "game/screens/gui_controller.h"
 #include "game/screens/screen_bottom_bar.h"
@@ -103,6 +104,17 @@ TEST_F(ShellTest, TryInstanceAdoptsALiveOneButNeverCreates) {
     EXPECT_EQ(Solo::Instance(), live);
     DestroyImmediate(&live->gameObject());
     EXPECT_EQ(Solo::TryInstance(), nullptr);  // gone is gone
+}
+
+TEST_F(ShellTest, AskingWhereTheLevelStandsWithoutAGameRootMakesNone) {
+    EXPECT_EQ(CurrentGameModeOrNone(), GameModeEnum::None);
+    EXPECT_FALSE(IsPlayingForward());
+    EXPECT_EQ(LiveGameModeController(), nullptr);
+    EXPECT_EQ(LiveLevelController(), nullptr);
+    EXPECT_EQ(LiveTimeController(), nullptr);
+    EXPECT_EQ(SpeedReversOrDefault(), TimeConfig{}.speedRevers);
+    EXPECT_EQ(GameObject::Find("Quenrith"), nullptr);  // no empty root was made for the questions
+    EXPECT_FALSE(Quenrith::IsAwake());
 }
 
 TEST_F(ShellTest, TwoEnginesKeepTheirOwnInstancesAndNotifications) {
