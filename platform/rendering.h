@@ -36,8 +36,11 @@ class Renderer;
 // ============================================================================
 
 // How the windowed renderer shades a material. Paving is lit, with square slabs
-// two units wide laid in world space (a ground plane's joints).
-ENGINE_ENUM(ShaderKind, Lit, Unlit, Transparent, Paving)
+// two units wide laid in world space (a ground plane's joints). SoftDisc and
+// GlowRing are unlit and blended, shaped across the mesh's texture square (the
+// top of a flat cylinder, a plane): a disc that fades out towards its rim (a
+// contact shadow), and a bright ring that fades out on both sides (a glow).
+ENGINE_ENUM(ShaderKind, Lit, Unlit, Transparent, Paving, SoftDisc, GlowRing)
 
 // Colour properties of a material by name ("_Color", "_EmissionColor"), in the
 // order they were first set.

@@ -47,8 +47,9 @@ bool CameraFraming::FitTo(const std::vector<Bounds>& targets, const Quaternion& 
     const float fov = std::clamp(wanted * Mathf::Rad2Deg, base, std::max(base, maxFieldOfView));
     const float tanY = std::tan(fov * 0.5f * Mathf::Deg2Rad), tanX = tanY * aspect;
     // The picture less the margins, as slopes from the view's axis.
+    const float bottom = std::min(marginBottom + banner_, 0.8f - marginTop);
     const float xMax = tanX * (1 - 2 * marginSide), xMin = -xMax;
-    const float yMax = tanY * (1 - 2 * marginTop), yMin = -tanY * (1 - 2 * marginBottom);
+    const float yMax = tanY * (1 - 2 * marginTop), yMin = -tanY * (1 - 2 * bottom);
 
     const Vector3 right = rotation * Vector3::right(), up = rotation * Vector3::up(),
                   forward = rotation * Vector3::forward();
@@ -83,8 +84,32 @@ bool CameraFraming::FitTo(const std::vector<Bounds>& targets, const Quaternion& 
     return true;
 }
 
+float CameraFraming::BottomBannerShare(const std::vector<UiDrawItem>& drawn, int width, int height) {
+    if (width <= 0 || height <= 0) return 0;
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    float top = 0;
+    for (const UiDrawItem& item : drawn) {
+        if (item.kind != UiDrawItem::Kind::Quad || item.color.a < 0.5f) continue;
+        float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+        for (const Vector2& c : item.corners) {
+            x0 = std::min(x0, c.x);
+            x1 = std::max(x1, c.x);
+            y0 = std::min(y0, c.y);
+            y1 = std::max(y1, c.y);
+        }
+        if (y0 <= 2 && x1 - x0 >= 0.9f * w && y1 - y0 <= 0.25f * h) top = std::max(top, y1);
+    }
+    return top / h;
+}
+
 void CameraFraming::Start() {
     if (const Camera* camera = GetComponent<Camera>()) baseFieldOfView_ = camera->fieldOfView;
+}
+
+float CameraFraming::MeasuredBanner() const {
+    if (!Engine::HasCurrent()) return 0;
+    return BottomBannerShare(Engine::Current().System<UiSystem>().drawList(), UiScreen::width(),
+                             UiScreen::height());
 }
 
 bool CameraFraming::FrameLevel() {
@@ -97,6 +122,7 @@ bool CameraFraming::FrameLevel() {
     level_ = level->instanceId();
     width_ = Screen::width();
     height_ = Screen::height();
+    banner_ = MeasuredBanner();
     anchorPosition_ = anchor.position();
     anchorRotation_ = anchor.rotation();
     Fit fit;
@@ -114,7 +140,8 @@ void CameraFraming::LateUpdate() {
     if (!level || !level->cameraPosition) return;
     const Transform& anchor = *level->cameraPosition;
     if (level->instanceId() == level_ && Screen::width() == width_ && Screen::height() == height_ &&
-        anchor.position() == anchorPosition_ && anchor.rotation() == anchorRotation_)
+        anchor.position() == anchorPosition_ && anchor.rotation() == anchorRotation_ &&
+        std::fabs(MeasuredBanner() - banner_) < 0.005f)
         return;
     FrameLevel();
 }

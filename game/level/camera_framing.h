@@ -4,8 +4,11 @@
 // level's camera anchor; the field of view widens for tall windows (up to
 // `maxFieldOfView`, so that a portrait view is not a keyhole), and the camera
 // moves along and across that direction until everything the level must show
-// fits inside the window less the margins kept for the top and bottom bars.
-// The player's zoom (camera_zoom.h) narrows the view from there.
+// fits inside the window less the margins kept for the top and bottom bars,
+// and less a banner along the bottom edge while one shows (measured from what
+// the interface draws, so the view moves up when an advertisement banner
+// appears and back when it goes). The player's zoom (camera_zoom.h) narrows the
+// view from there.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +17,7 @@
 #include "platform/math.h"
 #include "platform/rendering.h"
 #include "platform/scene.h"
+#include "platform/ui.h"
 
 namespace game {
 
@@ -47,14 +51,21 @@ public:
     // Frames the current level now; false when there is none (or nothing to show).
     bool FrameLevel();
 
+    // The share of the window's height covered by a banner along its bottom edge in
+    // what the interface drew last (a strip across nearly the whole width, standing
+    // on the edge); 0 when none.
+    static float BottomBannerShare(const std::vector<engine::UiDrawItem>& drawn, int width, int height);
+
     void Start() override;
     void LateUpdate() override;
 
 private:
+    float MeasuredBanner() const;
     float baseFieldOfView_ = -1;
     // What the last framing was made for.
     std::int64_t level_ = 0;
     int width_ = 0, height_ = 0;
+    float banner_ = 0;
     engine::Vector3 anchorPosition_;
     engine::Quaternion anchorRotation_;
 };

@@ -17,7 +17,7 @@
 #include "game/objects/static_object_game.h"
 #include "game/play/headless_play.h"
 #include "platform/content.h"
-#include "windowed/offscreen.h"
+#include "windowed/shipped_level.h"
 #include "windowed/support.h"
 
 using namespace engine;
@@ -93,20 +93,12 @@ bool StreetShadow(const Bounds& b, Vector3 sun, const Bounds& area, Bounds& out)
     return true;
 }
 
-class LevelFraming : public Offscreen {
+class LevelFraming : public ShippedLevel {
 protected:
-    void SetUp() override { saved_ = Application::contentPath(); }
-    void TearDown() override {
-        Offscreen::TearDown();
-        Application::SetContentPath(saved_);
-    }
-    game::Level* OpenShipped(int id) {
-        Application::SetContentPath(QUEN_SOURCE_CONTENT_DIR);
-        game::Quenrith* root = game::OpenLevelScene(*engine, "scenes/game.json", id, 1.0 / 60);
-        engine->RunFrames(3);
+    game::Level* OpenLevel(int id, int width, int height) {
+        game::Quenrith* root = OpenShipped(id, width, height);
         return root && root->ControllerLevels() ? root->ControllerLevels()->CurrentLevel() : nullptr;
     }
-    std::string saved_;
 };
 
 TEST_F(LevelFraming, SwitchableObjectsAndTheAreasRoadsAreInViewAndNoShadowComesFromOutOfView) {
@@ -115,8 +107,7 @@ TEST_F(LevelFraming, SwitchableObjectsAndTheAreasRoadsAreInViewAndNoShadowComesF
     const std::string dir = TempDir("framing");
     for (const Picture& pic : pictures)
         for (int id : levels) {
-            Open(pic.width, pic.height);
-            game::Level* level = OpenShipped(id);
+            game::Level* level = OpenLevel(id, pic.width, pic.height);
             ASSERT_NE(level, nullptr) << id;
             const std::string where = "level " + std::to_string(id) + " at " + std::to_string(pic.width) +
                                       "x" + std::to_string(pic.height);
@@ -194,8 +185,7 @@ TEST_F(LevelFraming, SwitchableObjectsAndTheAreasRoadsAreInViewAndNoShadowComesF
 }
 
 TEST_F(LevelFraming, AResizeToPortraitKeepsTheSwitchableObjectsInView) {
-    Open(1280, 720);
-    game::Level* level = OpenShipped(10);
+    game::Level* level = OpenLevel(10, 1280, 720);
     ASSERT_NE(level, nullptr);
     window->Resize(720, 1280);
     Shot();

@@ -99,7 +99,11 @@ private:
     };
     // How a surface is shaded; each is its own shader variant, so a pixel runs
     // only the code its surface needs.
-    enum class Surface : std::uint8_t { Lit, Unlit, Transparent, Paving };
+    enum class Surface : std::uint8_t { Lit, Unlit, Transparent, Paving, SoftDisc, GlowRing };
+    // Drawn after the opaque ones, far first, blended over them.
+    static bool Blended(Surface s) {
+        return s == Surface::Transparent || s == Surface::SoftDisc || s == Surface::GlowRing;
+    }
     // One object of the frame.
     struct Record {
         Surface surface;
@@ -127,7 +131,7 @@ private:
         GLuint texture;
         int firstIndex = 0;
         int indexCount = 0;
-        bool transparent() const { return surface == Surface::Transparent; }
+        bool transparent() const { return Blended(surface); }
     };
     struct GroupKey {
         int mesh;

@@ -55,7 +55,8 @@ void main() {
 }
 )";
 
-// Built once per variant with SURFACE (0 lit, 1 unlit, 2 transparent, 3 paving),
+// Built once per variant with SURFACE (0 lit, 1 unlit, 2 transparent, 3 paving,
+// 4 soft disc, 5 glow ring),
 // TEXTURED, SHADOW_MODE (0 none, 1 hard, 2 soft) and POINT_COUNT defined in front:
 // a software rasteriser pays for every branch a pixel could take, so each variant
 // holds only its own.
@@ -116,7 +117,7 @@ void main() {
     float speckle = fract(sin(dot(floor(g), vec2(12.9898, 78.233))) * 43758.5453);
     base.rgb *= (1.0 - 0.16 * joint) * (0.96 + 0.06 * speckle);
 #endif
-#if SURFACE == 1
+#if SURFACE == 1 || SURFACE >= 4
     vec3 color = base.rgb;
 #else
     float sun = vSun;
@@ -138,7 +139,19 @@ void main() {
     color += vEmission.rgb;
     float fog = clamp(1.0 - exp(-uFogDensity * dist), 0.0, 1.0);
     color = mix(color, uFogColor, fog);
-#if SURFACE == 2
+#if SURFACE >= 4
+    // A round shape across the mesh's texture square (a disc's top): 0 at the
+    // middle, 1 at the rim.
+    float r = length(vUv * 2.0 - 1.0);
+#if SURFACE == 4
+    // A soft disc, darkest in the middle: a contact shadow.
+    float a = 1.0 - smoothstep(0.1, 1.0, r);
+#else
+    // A bright ring fading out on both sides, over a faint fill: a glow.
+    float a = smoothstep(0.4, 0.75, r) * (1.0 - smoothstep(0.82, 1.0, r)) + 0.35 * (1.0 - smoothstep(0.4, 0.9, r));
+#endif
+    fragColor = vec4(color, base.a * a);
+#elif SURFACE == 2
     fragColor = vec4(color, base.a);
 #else
     fragColor = vec4(color, 1.0);
@@ -260,7 +273,8 @@ bool GlRenderer::BuildFrame(const RenderingSystem& world, const Matrix4x4& viewP
         const Material* mat = item.material;
         const Color c = mat ? mat->color() : Color{0.8f, 0.8f, 0.8f, 1};
         const ShaderKind kind = mat ? mat->shader() : ShaderKind::Lit;
-        const bool transparent = kind == ShaderKind::Transparent;
+        const bool transparent =
+            kind == ShaderKind::Transparent || kind == ShaderKind::SoftDisc || kind == ShaderKind::GlowRing;
         if (transparent && c.a <= 0) continue;
         const Matrix4x4& w = item.localToWorld;
         const MeshData& mesh = meshes_[static_cast<int>(item.mesh)][0];
@@ -279,10 +293,12 @@ bool GlRenderer::BuildFrame(const RenderingSystem& world, const Matrix4x4& viewP
         // Out of view and casting nothing: nothing to draw. A transparent one still
         // counts (undrawn) for where its group goes among the others.
         if (!r.inView && !r.caster && !transparent) continue;
-        r.surface = kind == ShaderKind::Unlit    ? Surface::Unlit
-                    : kind == ShaderKind::Paving ? Surface::Paving
-                    : transparent                ? Surface::Transparent
-                                                 : Surface::Lit;
+        r.surface = kind == ShaderKind::Unlit      ? Surface::Unlit
+                    : kind == ShaderKind::Paving   ? Surface::Paving
+                    : kind == ShaderKind::SoftDisc ? Surface::SoftDisc
+                    : kind == ShaderKind::GlowRing ? Surface::GlowRing
+                    : transparent                  ? Surface::Transparent
+                                                   : Surface::Lit;
         const float det = w.at(0, 0) * (w.at(1, 1) * w.at(2, 2) - w.at(1, 2) * w.at(2, 1)) -
                           w.at(0, 1) * (w.at(1, 0) * w.at(2, 2) - w.at(1, 2) * w.at(2, 0)) +
                           w.at(0, 2) * (w.at(1, 0) * w.at(2, 1) - w.at(1, 1) * w.at(2, 0));
@@ -313,13 +329,12 @@ bool GlRenderer::BuildFrame(const RenderingSystem& world, const Matrix4x4& viewP
         sorted_[i] = static_cast<int>(i);
     std::sort(sorted_.begin(), sorted_.end(), [&](int a, int b) {
         const Record &ra = records_[a], &rb = records_[b];
-        const bool ta = ra.surface == Surface::Transparent, tb = rb.surface == Surface::Transparent;
+        const bool ta = Blended(ra.surface), tb = Blended(rb.surface);
         return std::make_tuple(ta, ra.group, ra.order) < std::make_tuple(tb, rb.group, rb.order);
     });
-    const auto firstTransparent =
-        static_cast<size_t>(std::find_if(sorted_.begin(), sorted_.end(),
-                                         [&](int i) { return records_[i].surface == Surface::Transparent; }) -
-                            sorted_.begin());
+    const auto firstTransparent = static_cast<size_t>(
+        std::find_if(sorted_.begin(), sorted_.end(), [&](int i) { return Blended(records_[i].surface); }) -
+        sorted_.begin());
 
     firstTransparent_ = firstTransparent;
     return anyCaster;
@@ -468,8 +483,9 @@ void GlRenderer::Emit(Record& r) {
 const GlRenderer::LitProgram* GlRenderer::UseLitProgram(Surface surface, bool textured,
                                                         const FrameUniforms& u) {
     int shadowMode = u.shadowMode, points = u.pointCount;
-    if (surface == Surface::Unlit) shadowMode = points = 0;
-    const int key = static_cast<int>(surface) | (textured ? 4 : 0) | shadowMode << 3 | points << 5;
+    if (surface == Surface::Unlit || surface == Surface::SoftDisc || surface == Surface::GlowRing)
+        shadowMode = points = 0;
+    const int key = static_cast<int>(surface) | (textured ? 8 : 0) | shadowMode << 4 | points << 6;
     auto it = litPrograms_.find(key);
     if (it == litPrograms_.end()) {
         LitProgram p;
