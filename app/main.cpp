@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -95,6 +96,9 @@ bool ConfigureServices(const app::Options& o, std::string& error) {
 }
 
 bool HasDisplay() {
+#ifdef __EMSCRIPTEN__
+    return true;  // the page's canvas
+#endif
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (w && *w);
@@ -224,12 +228,21 @@ int main(int argc, char** argv) {
         std::printf("quenrith: no display found, running the headless demo\n");
         return app::RunDemo(o);
     }
-    app::Session play(o);
-    auto start = [&] { play.Start(); };
-    auto afterFrame = [&] { play.AfterFrame(); };
+    auto play = std::make_unique<app::Session>(o);
+    app::Session* running = play.get();
+    auto start = [running] { running->Start(); };
+    auto afterFrame = [running] { running->AfterFrame(); };
     if (replay) return app::RunReplay(*replay, start, afterFrame);
     if (o.soak > 0) return app::RunSoak(o, start, afterFrame);
     int code = 0;
-    if (app::RunWindowed(o, start, afterFrame, code) != app::WindowedResult::NoWindow) return code;
-    return app::RunDemo(o);
+    switch (app::RunWindowed(o, start, afterFrame, code)) {
+        case app::WindowedResult::NoWindow:
+            return app::RunDemo(o);
+        case app::WindowedResult::Running:
+            // A page plays on after main() returns: the session stays with it.
+            play.release();
+            return code;
+        default:
+            return code;
+    }
 }

@@ -22,6 +22,9 @@ std::string ContentDirBeside(const std::string& executable) {
 }
 
 std::string DefaultContentDir() {
+#ifdef __EMSCRIPTEN__
+    return "/content";  // where the page's preloaded package puts it
+#endif
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return ContentDirBeside("./quenrith");

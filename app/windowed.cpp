@@ -25,6 +25,9 @@
 #if QUEN_HAVE_SDL
 #include "platform/backend/sdl/sdl_backend.h"
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace app {
 
@@ -105,6 +108,135 @@ double ResidentMegabytes() {
     return kb / 1024.0;
 }
 
+// A windowed run: the window, the engine and what the loop keeps from frame to
+// frame. On a desktop it lives on the stack of RunWindowed; in a browser, where
+// the page owns the loop and main() returns, it lives on as long as the page.
+class WindowRun {
+public:
+    WindowRun(Clock::time_point processStart, const Options& o, std::unique_ptr<sdl::Platform> window,
+              const std::function<void()>& startScenes, std::function<void()> afterFrame)
+        : processStart_(processStart), o_(o), window_(std::move(window)), afterFrame_(std::move(afterFrame)) {
+        EnsureUiSystems();
+        UiScreen::SetSize(window_->width(), window_->height());
+        if (std::unique_ptr<SoundBackend> mixer = window_->OpenMixer())
+            SoundManager::Instance().SetBackend(std::move(mixer));
+        if (Application::isDebugBuild()) shots_ = game::TakeScreenshot::Capturer().Install(CaptureShot);
+        // A player at a window gets the browser; offscreen runs only record the address.
+        if (!o_.offscreen) Device::SetUrlMode(Device::UrlMode::Launch);
+        // A recorded session keeps every input event with its frame and runs on a fixed
+        // clock, so --replay plays it again frame for frame.
+        if (!o_.record.empty())
+            recorder_.emplace(o_.fps, window_->width(), window_->height(), o_.playLevel, o_.lang);
+        startScenes();
+        fixedClock_ = o_.offscreen || !o_.screenshot.empty() || recorder_;
+        frames_ = o_.frames >= 0 ? o_.frames : (o_.offscreen ? 1 : -1);
+        byHand_ = QualityByName(o_.quality);
+        if (byHand_) monitor_.StandDown();
+        last_ = lastEnd_ = Clock::now();
+    }
+
+    // One frame; false once the run is over.
+    bool Step() {
+        if (frames_ >= 0 && frame_ >= frames_) return false;
+        if (!window_->PumpEvents()) return false;
+        Clock::time_point now = Clock::now();
+        double dt = fixedClock_ ? 1.0 / o_.fps : std::chrono::duration<double>(now - last_).count();
+        last_ = now;
+        // A long stall (a dragged window, a breakpoint) is not game time.
+        if (dt > 0.1) dt = 0.1;
+        engine_.Frame(dt);
+        window_->Present();
+        if (afterFrame_) afterFrame_();
+        if (byHand_ && ApplyQualityByHand(*byHand_)) byHand_.reset();
+        // Real time from the end of one frame to the end of the next, waits included.
+        const Clock::time_point end = Clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(end - lastEnd_).count();
+        lastEnd_ = end;
+        const bool inPlay = game::FrameRateMonitor::InPlay();
+        if (monitor_.AddFrame(static_cast<float>(ms / 1000.0), inPlay && frame_ > 0)) {
+            settledMs_.clear();
+            if (report_) std::printf("quality: %s at %.1f fps\n", QualityInForce().c_str(), monitor_.lastFps());
+        } else if (inPlay) {
+            settledMs_.push_back(ms);
+        }
+        if (frame_ >= 10) allMs_.push_back(ms);
+        if (frame_ == 9) processorAtTen_ = ProcessorMilliseconds();
+        if (frame_ == 0 && report_) {
+            double first = std::chrono::duration<double, std::milli>(Clock::now() - processStart_).count();
+            std::printf("first frame presented: %.1f ms\n", first);
+            std::fflush(stdout);
+        }
+        ++frame_;
+        return !engine_.quitRequested();
+    }
+
+    // The reports, the recording and the screenshot; the process's exit code.
+    int Finish() {
+        if (report_) {
+            PrintFrameTimes("frame times", allMs_);
+            PrintFrameTimes("frame times in play since the last switch", settledMs_);
+            if (!allMs_.empty())
+                std::printf("processor time per frame: %.2f ms\n",
+                            (ProcessorMilliseconds() - processorAtTen_) / static_cast<double>(allMs_.size()));
+            std::printf("resident after %ld frames: %.1f MB\n", frame_, ResidentMegabytes());
+            std::fflush(stdout);
+        }
+        int exitCode = 0;
+        if (recorder_) {
+            std::string why;
+            if (recorder_->Write(o_.record, static_cast<std::uint64_t>(frame_), why)) {
+                std::printf("recorded: %s (%ld frames, %zu events)\n", o_.record.c_str(), frame_,
+                            recorder_->replay().events.size());
+            } else {
+                std::printf("quenrith: %s\n", why.c_str());
+                exitCode = 1;
+            }
+            recorder_.reset();
+        }
+        if (!o_.screenshot.empty()) {
+            PixelImage image;
+            std::string error;
+            if (!window_->CaptureFrame(image) || !Png::Write(o_.screenshot, image, &error)) {
+                std::printf("quenrith: the screenshot %s could not be written%s%s\n", o_.screenshot.c_str(),
+                            error.empty() ? "" : ": ", error.c_str());
+                exitCode = 1;
+            } else {
+                std::printf("screenshot: %s (%dx%d, %s)\n", o_.screenshot.c_str(), image.width, image.height,
+                            window_->rendererName().c_str());
+            }
+        }
+        engine_.Quit();
+        Device::SetUrlMode(Device::UrlMode::Record);
+        shots_.Remove();
+        // The mixer goes only after the manager has let go of it.
+        SoundManager::Instance().SetBackend(nullptr);
+        window_->CloseMixers();
+        return exitCode;
+    }
+
+private:
+    const Clock::time_point processStart_;
+    Options o_;
+    std::unique_ptr<sdl::Platform> window_;  // outlives the engine
+    Engine engine_;
+    std::function<void()> afterFrame_;
+    game::HookToken shots_;
+    std::optional<game::ReplayRecorder> recorder_;
+    // Offscreen, screenshot and recorded runs use a fixed clock so that their frames
+    // are reproducible; a window runs on real time.
+    bool fixedClock_ = false;
+    long frames_ = -1;
+    // For the benchmarks: when the first frame was presented, and the memory in use at the end.
+    const bool report_ = std::getenv("QUEN_REPORT") != nullptr;
+    // The quality level: fixed by hand, or chosen by the frame rate the player gets.
+    std::optional<game::QualityLevel> byHand_;
+    game::FrameRateMonitor monitor_;
+    std::vector<double> allMs_, settledMs_;  // frames after the first ten; in-play frames since the last switch
+    double processorAtTen_ = 0;
+    Clock::time_point last_, lastEnd_;
+    long frame_ = 0;
+};
+
 }  // namespace
 
 WindowedResult RunWindowed(const Options& o, const std::function<void()>& startScenes,
@@ -127,108 +259,24 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
         std::printf("quenrith: no window (%s), running the headless demo\n", error.c_str());
         return WindowedResult::NoWindow;
     }
-
-    Engine engine;
-    EnsureUiSystems();
-    UiScreen::SetSize(window->width(), window->height());
-    if (std::unique_ptr<SoundBackend> mixer = window->OpenMixer())
-        SoundManager::Instance().SetBackend(std::move(mixer));
-    game::HookToken shots;
-    if (Application::isDebugBuild()) shots = game::TakeScreenshot::Capturer().Install(CaptureShot);
-    // A player at a window gets the browser; offscreen runs only record the address.
-    if (!o.offscreen) Device::SetUrlMode(Device::UrlMode::Launch);
-    // A recorded session keeps every input event with its frame and runs on a fixed
-    // clock, so --replay plays it again frame for frame.
-    std::optional<game::ReplayRecorder> recorder;
-    if (!o.record.empty()) recorder.emplace(o.fps, window->width(), window->height(), o.playLevel, o.lang);
-    startScenes();
-
-    // Offscreen, screenshot and recorded runs use a fixed clock so that their frames
-    // are reproducible; a window runs on real time.
-    const bool fixedClock = o.offscreen || !o.screenshot.empty() || recorder;
-    const long frames = o.frames >= 0 ? o.frames : (o.offscreen ? 1 : -1);
-    // For the benchmarks: when the first frame was presented, and the memory in use at the end.
-    const bool report = std::getenv("QUEN_REPORT") != nullptr;
-    // The quality level: fixed by hand, or chosen by the frame rate the player gets.
-    std::optional<game::QualityLevel> byHand = QualityByName(o.quality);
-    game::FrameRateMonitor monitor;
-    if (byHand) monitor.StandDown();
-    std::vector<double> allMs, settledMs;  // frames after the first ten; in-play frames since the last switch
-    double processorAtTen = 0;
-    Clock::time_point last = Clock::now(), lastEnd = last;
-    long frame = 0;
-    while (frames < 0 || frame < frames) {
-        if (!window->PumpEvents()) break;
-        Clock::time_point now = Clock::now();
-        double dt = fixedClock ? 1.0 / o.fps : std::chrono::duration<double>(now - last).count();
-        last = now;
-        // A long stall (a dragged window, a breakpoint) is not game time.
-        if (dt > 0.1) dt = 0.1;
-        engine.Frame(dt);
-        window->Present();
-        if (afterFrame) afterFrame();
-        if (byHand && ApplyQualityByHand(*byHand)) byHand.reset();
-        // Real time from the end of one frame to the end of the next, waits included.
-        const Clock::time_point end = Clock::now();
-        const double ms = std::chrono::duration<double, std::milli>(end - lastEnd).count();
-        lastEnd = end;
-        const bool inPlay = game::FrameRateMonitor::InPlay();
-        if (monitor.AddFrame(static_cast<float>(ms / 1000.0), inPlay && frame > 0)) {
-            settledMs.clear();
-            if (report) std::printf("quality: %s at %.1f fps\n", QualityInForce().c_str(), monitor.lastFps());
-        } else if (inPlay) {
-            settledMs.push_back(ms);
-        }
-        if (frame >= 10) allMs.push_back(ms);
-        if (frame == 9) processorAtTen = ProcessorMilliseconds();
-        if (frame == 0 && report) {
-            double first = std::chrono::duration<double, std::milli>(Clock::now() - processStart).count();
-            std::printf("first frame presented: %.1f ms\n", first);
-            std::fflush(stdout);
-        }
-        ++frame;
-        if (engine.quitRequested()) break;
-    }
-
-    if (report) {
-        PrintFrameTimes("frame times", allMs);
-        PrintFrameTimes("frame times in play since the last switch", settledMs);
-        if (!allMs.empty())
-            std::printf("processor time per frame: %.2f ms\n",
-                        (ProcessorMilliseconds() - processorAtTen) / static_cast<double>(allMs.size()));
-        std::printf("resident after %ld frames: %.1f MB\n", frame, ResidentMegabytes());
-        std::fflush(stdout);
-    }
+#ifdef __EMSCRIPTEN__
+    // The page owns the loop: a frame on each animation frame it gives, for as long
+    // as the page lives; main() returns at once.
+    auto* run = new WindowRun(processStart, o, std::move(window), startScenes, afterFrame);
+    emscripten_set_main_loop_arg(
+        [](void* arg) {
+            if (!static_cast<WindowRun*>(arg)->Step()) emscripten_cancel_main_loop();
+        },
+        run, 0, false);
     exitCode = 0;
-    if (recorder) {
-        std::string why;
-        if (recorder->Write(o.record, static_cast<std::uint64_t>(frame), why)) {
-            std::printf("recorded: %s (%ld frames, %zu events)\n", o.record.c_str(), frame,
-                        recorder->replay().events.size());
-        } else {
-            std::printf("quenrith: %s\n", why.c_str());
-            exitCode = 1;
-        }
-        recorder.reset();
+    return WindowedResult::Running;
+#else
+    WindowRun run(processStart, o, std::move(window), startScenes, afterFrame);
+    while (run.Step()) {
     }
-    if (!o.screenshot.empty()) {
-        PixelImage image;
-        if (!window->CaptureFrame(image) || !Png::Write(o.screenshot, image, &error)) {
-            std::printf("quenrith: the screenshot %s could not be written%s%s\n", o.screenshot.c_str(),
-                        error.empty() ? "" : ": ", error.c_str());
-            exitCode = 1;
-        } else {
-            std::printf("screenshot: %s (%dx%d, %s)\n", o.screenshot.c_str(), image.width, image.height,
-                        window->rendererName().c_str());
-        }
-    }
-    engine.Quit();
-    Device::SetUrlMode(Device::UrlMode::Record);
-    shots.Remove();
-    // The mixer goes only after the manager has let go of it.
-    SoundManager::Instance().SetBackend(nullptr);
-    window->CloseMixers();
+    exitCode = run.Finish();
     return WindowedResult::Ran;
+#endif
 }
 
 #else

@@ -9,7 +9,8 @@
 
 namespace app {
 
-enum class WindowedResult { Ran, NoWindow, Failed };
+// Running: in a browser, the page goes on running the frames after the call returns.
+enum class WindowedResult { Ran, Running, NoWindow, Failed };
 
 // Opens the window (or the offscreen target), installs the backend, calls
 // `startScenes` to register and load the first scene, and runs frames (calling

@@ -145,6 +145,9 @@ private:
     };
     void Run();
     void Write(std::vector<Item>& batch, const std::string& folder);
+#ifdef __EMSCRIPTEN__
+    void Drain();
+#endif
 
     EventAnalyticsClient events_;
     SocialAppSdk social_;

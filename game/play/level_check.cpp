@@ -226,7 +226,7 @@ int CheckLevelsCommand(const CheckLevelsOptions& options) {
     std::printf("%s\n", Header().c_str());
     std::vector<Row> rows(catalogue.size());
     long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
-    int jobs = options.jobs > 0 ? options.jobs : static_cast<int>(cores > 0 ? cores : 1);
+    [[maybe_unused]] int jobs = options.jobs > 0 ? options.jobs : static_cast<int>(cores > 0 ? cores : 1);
 #if defined(QUEN_CHECK_FORKS)
     if (jobs > 1) {
         // Levels are checked side by side, each in a process of its own (so that every

@@ -539,7 +539,7 @@ SearchOutcome SearchOnce(const SolveRequest& request, int maxSwitches) {
     }
     // The counters and the meeting table live in memory that worker processes share.
     const size_t bytes = sizeof(SharedCounters) + MeetingTable::Bytes();
-    const bool alone = request.jobs == 1 || CoreCount() == 1;
+    [[maybe_unused]] const bool alone = request.jobs == 1 || CoreCount() == 1;
     void* page = nullptr;
 #if defined(QUEN_SOLVER_FORKS)
     // Zeroed pages on first touch; the meetings touch them all over, so a search in one

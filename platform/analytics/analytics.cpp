@@ -162,8 +162,26 @@ AnalyticsService::AnalyticsService() {
     social_.service_ = this;
     app_.service_ = this;
     folder_ = folderSeen_ = Application::persistentDataPath();
+#ifndef __EMSCRIPTEN__
     worker_ = std::thread([this] { Run(); });
+#endif
 }
+
+#ifdef __EMSCRIPTEN__
+// A page has no threads to spare: what was queued is written at the end of the
+// frame (the browser's files are in memory, so it costs little).
+void AnalyticsService::Drain() {
+    std::vector<Item> batch;
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        batch.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
+        queue_.clear();
+        folder = folder_;
+    }
+    if (!batch.empty()) Write(batch, folder);
+}
+#endif
 
 AnalyticsService::~AnalyticsService() {
     // What was logged is written before the service goes.
@@ -173,6 +191,9 @@ AnalyticsService::~AnalyticsService() {
     }
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
+#ifdef __EMSCRIPTEN__
+    Drain();
+#endif
 }
 
 void AnalyticsService::Append(const char* fileName, std::string line) {
@@ -198,6 +219,9 @@ void AnalyticsService::LogFromWorker(LogLevel level, std::string text) {
 }
 
 bool AnalyticsService::Flush(double seconds) {
+#ifdef __EMSCRIPTEN__
+    Drain();
+#endif
     std::unique_lock<std::mutex> lock(mutex_);
     return idle_.wait_for(lock, std::chrono::duration<double>(seconds),
                           [this] { return queue_.empty() && !busy_; });
@@ -214,6 +238,9 @@ std::int64_t AnalyticsService::linesLost() const {
 }
 
 void AnalyticsService::OnAfterUpdate() {
+#ifdef __EMSCRIPTEN__
+    Drain();
+#endif
     if (folderSeen_ != Application::persistentDataPath()) {
         folderSeen_ = Application::persistentDataPath();
         std::lock_guard<std::mutex> lock(mutex_);

@@ -12,6 +12,10 @@
 
 #include "platform/log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace engine {
 namespace Device {
 
@@ -110,6 +114,14 @@ bool IsTailChar(char c) {
     }
 }
 
+#ifdef __EMSCRIPTEN__
+// In a page the address opens in a new tab, cut off from this one. With noopener
+// the browser hands no window back, so nothing tells whether it opened.
+bool Launch(const std::string& url) {
+    EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener,noreferrer"); }, url.c_str());
+    return true;
+}
+#else
 std::string FindLauncher(const char* name) {
     const char* path = std::getenv("PATH");
     std::string_view dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
@@ -163,6 +175,7 @@ bool Launch(const std::string& url) {
     }
     return true;
 }
+#endif
 
 }  // namespace
 

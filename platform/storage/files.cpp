@@ -14,6 +14,10 @@
 #include "platform/scene.h"
 #include "platform/storage.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace engine {
 namespace Storage {
 
@@ -304,6 +308,12 @@ bool WriteFileAtomic(const std::string& path, std::string_view data) {
     if (!RunHook(WriteStage::Renamed, path)) return false;
     // The rename is only durable once the folder itself is flushed.
     if (g_durable && !SyncFolder(folder)) Debug::LogWarning("Storage: cannot flush the folder " + folder);
+#ifdef __EMSCRIPTEN__
+    // A page's files live in memory until they are copied to the browser's store.
+    EM_ASM({
+        if (Module.quenSyncStore) Module.quenSyncStore();
+    });
+#endif
     return true;
 }
 

@@ -1,10 +1,11 @@
 #include "platform/backend/sdl/context.h"
 
+#include <SDL2/SDL.h>
+#ifndef __EMSCRIPTEN__
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
-#include <SDL2/SDL.h>
-
 #include <sched.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,13 @@ namespace engine::sdl {
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+// A page has no surfaceless display: the canvas is the only drawable.
+bool OpenSurfaceless(Context&, std::string& error) {
+    error = "a browser has no offscreen context";
+    return false;
+}
+#else
 bool OpenSurfaceless(Context& c, std::string& error) {
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
@@ -70,6 +78,7 @@ bool OpenSurfaceless(Context& c, std::string& error) {
     c.eglContext = ctx;
     return true;
 }
+#endif
 
 }  // namespace
 
@@ -81,6 +90,7 @@ int SoftwareRasterThreads(int cores) {
 }
 
 void ChooseSoftwareRasterThreads() {
+#ifndef __EMSCRIPTEN__
     if (std::getenv("LP_NUM_THREADS")) return;  // the player's own choice
     cpu_set_t set;
     CPU_ZERO(&set);
@@ -88,6 +98,7 @@ void ChooseSoftwareRasterThreads() {
     const std::string threads = std::to_string(SoftwareRasterThreads(cores));
     // Read by Mesa's software rasteriser when the context is made; other drivers ignore it.
     setenv("LP_NUM_THREADS", threads.c_str(), 0);
+#endif
 }
 
 bool Context::Open(int w, int h, bool fullscreenOn, bool vsync, bool offscreenOn, const std::string& title,
@@ -106,6 +117,7 @@ bool Context::Open(int w, int h, bool fullscreenOn, bool vsync, bool offscreenOn
     }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+#ifndef __EMSCRIPTEN__
     // Real displays only: SDL would otherwise settle for its offscreen or dummy
     // driver when the display cannot be reached, and "show" a window nobody sees.
     if (!SDL_getenv("SDL_VIDEODRIVER")) {
@@ -116,6 +128,7 @@ bool Context::Open(int w, int h, bool fullscreenOn, bool vsync, bool offscreenOn
         drivers += "KMSDRM";
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     }
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display: ") + SDL_GetError();
         return false;
@@ -129,8 +142,13 @@ bool Context::Open(int w, int h, bool fullscreenOn, bool vsync, bool offscreenOn
         return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+#ifdef __EMSCRIPTEN__
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);  // WebGL 2
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -149,12 +167,16 @@ bool Context::Open(int w, int h, bool fullscreenOn, bool vsync, bool offscreenOn
         return false;
     }
     SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(glContext));
+#ifdef __EMSCRIPTEN__
+    (void)vsync;  // the browser's animation frames pace the loop
+#else
     // Adaptive vsync where the driver has it, plain vsync otherwise.
     if (vsync) {
         if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     } else {
         SDL_GL_SetSwapInterval(0);
     }
+#endif
     RefreshSize();
     return true;
 }
@@ -194,6 +216,7 @@ void Context::SetFullscreen(bool on) {
 
 void Context::Close() {
     if (eglContext || glContext) offscreenTarget.Release();
+#ifndef __EMSCRIPTEN__
     if (eglContext) {
         eglMakeCurrent(eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(eglDisplay, eglContext);
@@ -203,6 +226,7 @@ void Context::Close() {
         eglTerminate(eglDisplay);
         eglDisplay = nullptr;
     }
+#endif
     if (glContext) {
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glContext));
         glContext = nullptr;
