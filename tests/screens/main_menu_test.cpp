@@ -76,10 +76,13 @@ TEST_F(MenuTest, LevelsOpensTheSelectionUnderTheTopBarAndClosingItGoesBack) {
         << "no level selection from the level selection";
     EXPECT_EQ(game::GameManager::Instance()->CurrentStateGame(), game::StateGameEnum::Menu);
     d.YieldSeconds(0.3);
+    EXPECT_TRUE(d.IsVisible("ScreenTopBar/Bar/EnergyPanel"));
+    EXPECT_FALSE(d.IsVisible("ScreenMenu/EnergyPanel")) << "one energy display, the top bar's";
     ASSERT_TRUE(d.Click("ScreenSelectLevel/closeButton"));
     d.YieldSeconds(0.3);
     EXPECT_FALSE(d.IsShown("ScreenSelectLevel"));
     EXPECT_FALSE(d.IsShown("ScreenTopBar"));
+    EXPECT_TRUE(d.IsVisible("ScreenMenu/EnergyPanel"));
     EXPECT_EQ(game::GameManager::Instance()->CurrentStateGame(), game::StateGameEnum::MainMenu);
     ASSERT_TRUE(d.Click("ScreenMenu/openSettingButton"));
     EXPECT_TRUE(d.IsShown("ScreenPopupSetting"));
