@@ -209,6 +209,10 @@ private:
             for (const LayoutSample& s : h->samples) {
                 TextGraphic* label = s.label.get();
                 if (!label) continue;
+                // As for the labels shown: one out of sight (another page of a paged
+                // view) is checked where it is seen, not here.
+                const Rect placed = label->rectTransform()->GetWorldRect();
+                if (OutOfSight(placed, w_, h_) || MaskedAway(label->gameObject(), placed)) continue;
                 std::vector<std::pair<std::string, std::string>> tries;  // note, text
                 for (const std::string& key : s.keys) {
                     if (size_t star = key.find('*'); star != std::string::npos) {
