@@ -1,7 +1,7 @@
 #include "game/screens/screen_menu.h"
 
 #include "game/analytics/game_analytic.h"
-#include "game/core/game_manager.h"
+#include "game/core/open_level.h"
 #include "game/level/play_state.h"
 #include "game/localisation/text_source.h"
 #include "game/profile/data_manager.h"
@@ -76,9 +76,7 @@ void ScreenMenu::OnPress(const std::string& widget) {
 
 void ScreenMenu::StartGame() {
     PlayClip(buttonClickAudioClip);
-    GameManager* gm = GameManager::Instance();
-    gm->SetLevel(DataManager::Instance()->GetLastLevel(), false);
-    gm->StartGame(StateGameEnum::Menu, true);
+    OpenLevel(DataManager::Instance()->GetLastLevel(), LevelEntry::ThroughLoading);
 }
 
 void ScreenMenu::ChooseLevel() {

@@ -6,6 +6,7 @@
 
 #include "game/core/game_manager.h"
 #include "game/core/menu_manager.h"
+#include "game/core/open_level.h"
 #include "game/level/play_state.h"
 #include "game/localisation/text_source.h"
 #include "game/profile/data_manager.h"
@@ -188,10 +189,7 @@ void ButtonSelectLevel::UpdateInfo() {
 
 void ButtonSelectLevel::StartLevel() {
     GUIScreen::PlayClip(buttonClickAudioClip);
-    GameManager* gm = GameManager::Instance();
-    // SetLevel also reports the start of the level.
-    gm->SetLevel(idLevel, false);
-    gm->StartGame(StateGameEnum::Menu, true);
+    OpenLevel(idLevel, LevelEntry::ThroughLoading);
 }
 
 void ButtonSelectLevel::WatchToOpen() {
