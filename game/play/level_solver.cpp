@@ -60,6 +60,10 @@ LevelSession::LevelSession(int idLevel, double fps, const std::string& scene)
         return;
     }
     duration_ = levels_->CurrentLevelInfo() ? levels_->CurrentLevelInfo()->timeLevel : 0;
+    // A second with the level standing, as the headless player and the briefing have it:
+    // the first physics step finds what overlaps from the start, before play counts it.
+    for (int i = 0, settle = static_cast<int>(std::lround(1.0 / dt_)); i < settle; ++i)
+        engine_->Frame(dt_);
     layout_ = std::make_unique<SnapshotLayout>(*level_);
     level_->LevelEnded.Add([this](const Level::EndInfo& e) {
         ended_ = true;
@@ -137,7 +141,7 @@ struct Findings {
     std::uint64_t neededMask = ~0ull;  // objects in every winning plan
     // The best winning plans, best first: the first of them that wins at every frame rate
     // is the answer.
-    static constexpr int kCandidates = 16;
+    static constexpr int kCandidates = 48;
     Candidate candidates[kCandidates];
     int candidateCount = 0;
     std::uint64_t restoreFailures = 0;  // snapshots the scene refused: a fault of the snapshot

@@ -2,9 +2,9 @@
 // tests/data/replays with the hashes their replays print:
 //   level_02_fifty_retries: the van hits the girl fifty times, each time rewound
 //       with Backspace; then a pause to open the hatch, a win and Return to go on;
-//   level_07_two_pauses: a pause and a rewind in the middle of the first run, then
+//   level_13_two_pauses: a pause and a rewind in the middle of the first run, then
 //       two pauses to open the urn and switch the light, and a win;
-//   level_10_fail_and_two_switches: one failure, a rewind, two switches in one
+//   level_25_fail_and_two_switches: one failure, a rewind, two switches in one
 //       pause (the fence and the ball), and a win.
 // A scripted player makes each session through the game's own screens (the main
 // menu's play, taps on the objects and on the buttons of their state popup, keys for
@@ -268,8 +268,8 @@ const Session kSessions[] = {
          p.Key(KeyCode::Return);  // on to the next level
          p.Until([&] { return p.Shown("ScreenBriefing"); }, 10);
      }},
-    {"level_07_two_pauses",
-     {2, 3, 4, 5, 6, 7},
+    {"level_13_two_pauses",
+     {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13},
      [](Player& p) {
          p.Start();
          p.Frames(90);
@@ -283,8 +283,8 @@ const Session kSessions[] = {
          p.Switch("TrafficLight", "Close");
          p.Win();
      }},
-    {"level_10_fail_and_two_switches",
-     {2, 3, 4, 5, 6, 7, 8, 9, 10},
+    {"level_25_fail_and_two_switches",
+     {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25},
      [](Player& p) {
          p.Start();
          p.FailAndRewind();

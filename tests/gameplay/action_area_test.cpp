@@ -152,7 +152,7 @@ TEST(ActionAreaFallback, ALevelWithoutAnAreaIsFramedOnItsSwitchableObjectsAndWal
     Engine engine;
     const std::string saved = Application::contentPath();
     Application::SetContentPath(QUEN_SOURCE_CONTENT_DIR);
-    auto prefab = Content::LoadPrefab("levels/level_05.json");
+    auto prefab = Content::LoadPrefab("levels/level_07.json");
     ASSERT_TRUE(prefab);
     GameObject* go = Content::Instantiate(*prefab);
     ASSERT_NE(go, nullptr);

@@ -1,6 +1,6 @@
 // The shipped level catalogue and level templates: ordinary levels with ids
 // from 2 in play order, growing in difficulty, each with its camera anchor,
-// death panel, texts and sound; every kind of object in at least two levels;
+// death panel, texts and sound; every kind of object in at least four levels,
 // every interactive object named, with its two states, its cost and its
 // recording; everything the player must see in the camera's view.
 #include <map>
@@ -77,9 +77,9 @@ bool IsRecordedKind(const BasicObjectGame& o) {
 
 }  // namespace
 
-TEST_F(ShippedCatalogue, TenOrdinaryLevelsFromIdTwoGrowingInDifficulty) {
+TEST_F(ShippedCatalogue, ThirtyOrMoreOrdinaryLevelsFromIdTwoGrowingInDifficulty) {
     std::vector<LevelInfo> levels = Catalogue();
-    ASSERT_GE(levels.size(), 10u);
+    ASSERT_GE(levels.size(), 30u);
     int hardest = 0;
     std::set<TypeComplexityLevel> seen;
     for (size_t i = 0; i < levels.size(); ++i) {
@@ -137,7 +137,7 @@ TEST_F(ShippedCatalogue, EveryLevelHasItsCameraAnchorDeathPanelAndNamedObjects) 
     }
 }
 
-TEST_F(ShippedCatalogue, EveryKindOfObjectAppearsInAtLeastTwoLevels) {
+TEST_F(ShippedCatalogue, EveryKindOfObjectAppearsInAtLeastFourLevels) {
     std::map<NameObjectGameEnum, std::set<int>> levelsOf;
     for (const LevelInfo& info : Catalogue()) {
         Level* level = Build(info);
@@ -150,7 +150,7 @@ TEST_F(ShippedCatalogue, EveryKindOfObjectAppearsInAtLeastTwoLevels) {
           NameObjectGameEnum::Hatch, NameObjectGameEnum::Dog, NameObjectGameEnum::Fence,
           NameObjectGameEnum::ElectricShield, NameObjectGameEnum::Urn, NameObjectGameEnum::Ball,
           NameObjectGameEnum::Brick, NameObjectGameEnum::TrashCan})
-        EXPECT_GE(levelsOf[kind].size(), 2u) << ToString(kind);
+        EXPECT_GE(levelsOf[kind].size(), 4u) << ToString(kind);
 }
 
 // What the player must judge, the people in danger and what can be switched, is in view
@@ -212,9 +212,12 @@ TEST_F(ShippedCatalogue, EverySelectableObjectTakesATapFromTheCameraAnchor) {
     }
 }
 
+// Past the easy ones, the reference solutions show what the level teaches: more than one
+// switch, or waiting for the moment.
 TEST_F(ShippedCatalogue, LaterLevelsNeedTwoSwitchesOrASwitchDuringPlay) {
     std::vector<LevelInfo> levels = Catalogue();
-    for (size_t i = 4; i < levels.size(); ++i) {
+    for (size_t i = 0; i < levels.size(); ++i) {
+        if (levels[i].complexityLevel == TypeComplexityLevel::Easy) continue;
         auto solution = levels::ReferenceSolution(levels[i].idLevel);
         ASSERT_TRUE(solution) << levels[i].idLevel;
         size_t switches = 0;

@@ -109,15 +109,16 @@ ProbeResult ProbeLevel(int idLevel, const LevelSolution* solution, double fps, i
             if (p->CurrentStateObject() == DynamicStateObjectEnum::Death) continue;
             const Collider* body = p->gameObject().GetComponent<Collider>();
             if (!body) continue;
+            // A car or a bin hurts with its own body only; its queueing zones do not.
             for (CarObjectGame* c : cars) {
                 if (!(c->CurrentSpeed() > 0) || c->CurrentStateObject() == DynamicStateObjectEnum::Death)
                     continue;
-                for (Collider* cc : CollidersOf(*c))
+                if (const Collider* cc = c->gameObject().GetComponent<Collider>())
                     Note(result.pedestrians, NameOf(*p) + " - " + NameOf(*c), Gap(*body, *cc), t);
             }
             for (TrashCanObjectGame* c : cans) {
                 if (!(c->CurrentSpeed() > 0)) continue;
-                for (Collider* cc : CollidersOf(*c))
+                if (const Collider* cc = c->gameObject().GetComponent<Collider>())
                     Note(result.pedestrians, NameOf(*p) + " - " + NameOf(*c), Gap(*body, *cc), t);
             }
             for (BrickObjectGame* b : bricks)

@@ -40,8 +40,11 @@ std::string Describe(const levels::ProbeResult& r) {
 }  // namespace
 
 TEST_F(ShippedLevels, TheLevelCheckerPassesEveryLevelOfTheCatalogue) {
-    ASSERT_GE(Catalogue().size(), 10u);
-    EXPECT_EQ(CheckLevelsCommand(), 0);
+    ASSERT_GE(Catalogue().size(), 30u);
+    // The solver's measures are the solver test's (and the release build's check in CI).
+    CheckLevelsOptions plain;
+    plain.solver = false;
+    EXPECT_EQ(CheckLevelsCommand(plain), 0);
 }
 
 TEST_F(ShippedLevels, WithoutHelpEveryLevelFailsInItsFirstHalfWhereTheCameraSeesIt) {
@@ -77,7 +80,9 @@ TEST_F(ShippedLevels, EveryReferenceSolutionWinsAtEveryFrameRateWellWithinANewPl
             HeadlessPlayResult res = Play(info.idLevel, solution, fps);
             EXPECT_TRUE(res.win) << fps << " fps: " << res.Line();
             EXPECT_EQ(res.solutionError, "");
-            EXPECT_GT(res.energySpent, 0);
+            // It does something; a switch back to an object's own state (a light turned
+            // red again) is a switch and costs nothing.
+            EXPECT_GT(SwitchCount(*solution), 0);
             EXPECT_LE(res.energySpent, 30);
         }
     }
@@ -168,68 +173,68 @@ TEST_F(ShippedLevels, TheTemptingWrongFixesFail) {
     };
     const Case cases[] = {
         {"closing the box sends the tourist under the car",
-         5,
+         7,
          {{0.5f, {{"ElectricShield", "Close"}}}},
          "result: fail PeopleDamage Tourist"},
         {"a ball rolled at once reaches the boy too early",
-         6,
+         11,
          {{0.0f, {{"Ball", "Move"}}}},
          "result: fail PeopleDamage Boy"},
         {"a ball rolled late misses the boy",
-         6,
+         11,
          {{2.8f, {{"Ball", "Move"}}}},
          "result: fail PeopleDamage Boy"},
         {"the bin alone leaves the florist to the taxi",
-         7,
+         13,
          {{0.5f, {{"Urn", "Open"}}}},
          "result: fail PeopleDamage Florist"},
         {"red at the right time alone leaves the florist to the brick",
-         7,
+         13,
          {{13.0f, {{"TrafficLight", "Close"}}}},
          "result: fail PeopleDamage Florist"},
         {"green at once drives into the businessman",
-         8,
+         15,
          {{0.0f, {{"TrafficLight", "Open"}}}},
          "result: fail PeopleDamage Businessman"},
         {"green too late leaves the car to the bin",
-         8,
+         15,
          {{6.2f, {{"TrafficLight", "Open"}}}},
          "result: fail CarDamage Car"},
         {"green at once drives into the pedestrian",
-         9,
+         18,
          {{0.0f, {{"TrafficLight", "Open"}}}},
          "result: fail PeopleDamage Pedestrian"},
-        {"green too late meets the taxi", 9, {{8.5f, {{"TrafficLight", "Open"}}}}, "result: fail CarDamage"},
+        {"green too late meets the taxi", 18, {{8.5f, {{"TrafficLight", "Open"}}}}, "result: fail CarDamage"},
         {"the hatch opened at once swallows the pedestrian",
-         9,
+         18,
          {{0.5f, {{"Hatch", "Open"}}}},
          "result: fail PeopleDamage Pedestrian"},
         {"turning the schoolgirl back leaves the bin to the queue",
-         10,
+         25,
          {{0.5f, {{"Fence", "Close"}}}},
          "result: fail CarDamage"},
         {"the ball alone leaves the schoolgirl on the zebra",
-         10,
+         25,
          {{0.5f, {{"Ball", "Move"}}}},
          "result: fail PeopleDamage Schoolgirl"},
         {"a ball rolled late misses the bin",
-         10,
+         25,
          {{2.5f, {{"Fence", "Close"}, {"Ball", "Move"}}}},
          "result: fail CarDamage"},
         {"the barking dog sends granny under the taxi",
-         11,
+         28,
          {{0.2f, {{"Dog", "Open"}}}},
          "result: fail PeopleDamage Granny"},
         {"red at once holds the taxi until granny is in its lane",
-         11,
+         28,
          {{0.0f, {{"TrafficLight", "Close"}, {"ElectricShield", "Close"}}}},
          "result: fail PeopleDamage Granny"},
         {"with the taxi held the dog still sends granny under the brick",
-         11,
+         28,
          {{0.0f, {{"Dog", "Open"}, {"TrafficLight", "Close"}, {"ElectricShield", "Close"}}}},
          "result: fail PeopleDamage Granny"},
         {"red alone leaves the electric box on",
-         11,
+         28,
          {{4.05f, {{"TrafficLight", "Close"}}}},
          "result: fail PeopleDamage Granny"},
     };
@@ -247,8 +252,8 @@ TEST_F(ShippedLevels, TheTemptingWrongFixesFail) {
 
 TEST_F(ShippedLevels, CrossroadsAlsoYieldsToTheHatchOpenedBehindThePedestrian) {
     auto s = std::make_shared<LevelSolution>();
-    s->idLevel = 9;
+    s->idLevel = 18;
     s->steps = {{7.5f, {{"Hatch", "Open"}}}};
     for (double fps : kRates)
-        EXPECT_TRUE(Play(9, s, fps).win) << fps;
+        EXPECT_TRUE(Play(18, s, fps).win) << fps;
 }

@@ -45,6 +45,16 @@ struct SelectLevelTest : ::testing::Test {
         d.YieldSeconds(1.0);
         ASSERT_TRUE(d.IsShown("ScreenSelectLevel"));
     }
+    // Closes whatever advertising stands in front (the development build's fake panel
+    // in front of the network's), as a player does.
+    void CloseAds() {
+        if (GameObject* fake = storetest::AdWidget("Fake/FakePanel"); fake && fake->activeInHierarchy()) {
+            ASSERT_TRUE(storetest::ClickAd(d, "Fake/FakePanel/Box/CloseButton"));
+        }
+        if (LocalAdNetwork::Get().panel()) {
+            ASSERT_TRUE(storetest::WatchAdToTheEnd(d));
+        }
+    }
     ButtonSelectLevel* Button(int id) {
         ButtonSelectLevel* b = Screen()->ButtonOf(id);
         EXPECT_TRUE(b) << "no button for level " << id;
@@ -188,27 +198,42 @@ TEST_F(SelectLevelTest, ALevelOpenedSinceTheLastShowingIsShownCurrentAndCanBeSta
     ASSERT_TRUE(d.YieldUntil([&] { return StartedLevel() == levels[3].idLevel; }, 5, "the level to start"));
 }
 
-TEST_F(SelectLevelTest, TheNextScenesSelectionShowsTheLevelAWinOpenedAndGlidesToItsPage) {
+TEST_F(SelectLevelTest, AfterAWinTheNextScenesSelectionShowsTheNewLevelCurrentAndGlidesToItsPage) {
+    // Level 4 (the third of the catalogue, first page) is won by waking the dog at once;
+    // the win opens level 5, the first of the second page.
     const auto& levels = Catalogue();
+    ASSERT_EQ(levels[2].idLevel, 4);
+    ASSERT_EQ(levels[3].idLevel, 5);
     game::DataManager* data = game::DataManager::Instance();
-    for (int i = 1; i <= 2; ++i)
-        data->LevelCompleted(levels[static_cast<size_t>(i)].idLevel);
-    const int won = levels[2].idLevel, opened = levels[3].idLevel;
-    ASSERT_TRUE(d.OpenLevel(won));
-    // The level is won: the following one opens, as the win does.
-    data->LevelCompleted(opened);
-    // The next scene (the level the win goes on to) shows it from its top bar.
-    ASSERT_TRUE(d.OpenLevel(opened));
-    ASSERT_TRUE(d.StartLevel());  // past the intro, the title and the briefing
+    data->LevelCompleted(3);
+    data->LevelCompleted(4);
+    ASSERT_TRUE(d.OpenLevel(4));
+    ASSERT_TRUE(d.StartLevel());
+    d.YieldSeconds(0.2);
+    ASSERT_TRUE(d.Click("ScreenBottomBar/pauseButton"));
+    ASSERT_TRUE(d.TapObject("Dog"));
+    ASSERT_TRUE(d.Click("ScreenChangeStateObject/stateButton1"));
+    ASSERT_TRUE(d.Click("ScreenChangeStateObject/closeButton"));
+    ASSERT_TRUE(d.Click("ScreenBottomBar/resumeButton"));
+    ASSERT_TRUE(d.YieldUntil([&] { return d.IsShown("ScreenPopupWin"); }, 30, "the win popup"));
+    d.Yield(2);
+    ASSERT_EQ(data->GetLastLevel(), 5) << "the win opened the next level";
+    ASSERT_TRUE(d.Click("ScreenPopupWin/nextButton"));
+    ASSERT_TRUE(d.YieldUntil([&] { return StartedLevel() == 5; }, 5, "the next level's scene"));
+    d.Yield(2);
+    LocalAdNetwork::Get().Configure(storetest::QuickAds());
+    CloseAds();  // the interstitial between levels
+    ASSERT_TRUE(d.StartLevel());
     ASSERT_TRUE(d.Click("ScreenTopBar/chooseLevelButton"));
     d.Yield(2);  // shown, then told so
-    ASSERT_TRUE(Screen()->scrollSnap->isLerping());
+    ASSERT_TRUE(Screen()->scrollSnap->isLerping()) << "it glides";
     ASSERT_TRUE(d.YieldUntil([&] { return !Screen()->scrollSnap->isLerping(); }, 3, "the glide"));
     EXPECT_EQ(Screen()->scrollSnap->currentPage(), 1);
     EXPECT_EQ(Screen()->scrollSnap->container->anchoredPosition().x, Screen()->scrollSnap->PagePosition(1));
-    EXPECT_EQ(Look(opened), "current");
-    EXPECT_EQ(Look(won), "finished");
-    EXPECT_EQ(Look(levels[0].idLevel), "finished");
+    EXPECT_EQ(Look(5), "current");
+    for (int finished : {2, 3, 4})
+        EXPECT_EQ(Look(finished), "finished") << finished;
+    EXPECT_EQ(Look(6), "locked+video");
 }
 
 TEST_F(SelectLevelTest, ShownOverAPausedLevelItPutsBackPauseWhenItCloses) {
@@ -235,13 +260,7 @@ TEST_F(SelectLevelTest, TheSpecialOfferComesWithTheSelectionWhenItIsDue) {
     for (int i = 0; i < 10 && !game::GameManager::Instance()->IsNeedSpecialOffer(); ++i) {
         game::GameManager::Instance()->ShowAds();
         d.Yield(1);
-        // A development build puts its fake panel in front of the network's.
-        if (GameObject* fake = storetest::AdWidget("Fake/FakePanel"); fake && fake->activeInHierarchy()) {
-            ASSERT_TRUE(storetest::ClickAd(d, "Fake/FakePanel/Box/CloseButton"));
-        }
-        if (LocalAdNetwork::Get().panel()) {
-            ASSERT_TRUE(storetest::WatchAdToTheEnd(d));
-        }
+        CloseAds();
     }
     ASSERT_TRUE(game::GameManager::Instance()->IsNeedSpecialOffer());
     d.YieldSeconds(0.3);

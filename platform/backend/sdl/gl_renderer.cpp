@@ -170,6 +170,13 @@ void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, 
     const Color sunColor = sun ? sun->color : Color{1.0f, 0.96f, 0.88f, 1};
     const float sunIntensity = sun ? sun->intensity : 1.0f;
     u.sunColor = Vector3{sunColor.r, sunColor.g, sunColor.b} * (0.72f * sunIntensity);
+    if (sunIntensity < 1.0f) {
+        const float day = std::max(sunIntensity, 0.15f);
+        const float dusk = 1.0f - day;
+        u.skyTint =
+            Vector3{1 + (sunColor.r - 1) * dusk, 1 + (sunColor.g - 1) * dusk, 1 + (sunColor.b - 1) * dusk} *
+            day;
+    }
     LightShadows sunShadows = sun ? sun->shadows : LightShadows::Soft;
     const int maxPoints = std::min(8, QualitySettings::pixelLightCount());
     auto weight = [&](const Light* l) {

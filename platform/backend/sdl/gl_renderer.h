@@ -151,6 +151,9 @@ private:
     struct FrameUniforms {
         Matrix4x4 viewProj, lightViewProj;
         Vector3 sunDir, sunColor, eye;
+        // The sky's and the ambient light's share of daylight: white by day; a weak sun
+        // (dusk) darkens them and tints them with its colour.
+        Vector3 skyTint{1, 1, 1};
         int shadowMode = 0;
         int pointCount = 0;
         float pointPos[32] = {0}, pointColor[32] = {0};
@@ -189,7 +192,7 @@ private:
     // The variant for a surface under this frame's lights and shadows; null when it does not build.
     const LitProgram* UseLitProgram(Surface surface, bool textured, const FrameUniforms& u);
     void DrawParticles(const RenderingSystem& world, const Camera& camera, const Matrix4x4& viewProj);
-    void DrawSky(const Matrix4x4& invViewProj, Vector3 sunDir);
+    void DrawSky(const Matrix4x4& invViewProj, Vector3 sunDir, Vector3 tint);
     // The target the scene is drawn into when the render scale makes it smaller than
     // the window; false when it cannot be made (the scene is then drawn at full size).
     bool EnsureSceneTarget(int width, int height);

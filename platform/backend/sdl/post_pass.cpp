@@ -133,7 +133,7 @@ void GlRenderer::DrawUpscale(int width, int height) {
     glDepthMask(GL_TRUE);
 }
 
-void GlRenderer::DrawSky(const Matrix4x4& invViewProj, Vector3 sunDir) {
+void GlRenderer::DrawSky(const Matrix4x4& invViewProj, Vector3 sunDir, Vector3 tint) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
@@ -141,8 +141,8 @@ void GlRenderer::DrawSky(const Matrix4x4& invViewProj, Vector3 sunDir) {
     glUseProgram(skyProgram_);
     SetMatrix(skyInvViewProj_, invViewProj);
     SetVec3(skySunDir_, sunDir);
-    SetVec3(skyHorizon_, kHorizon);
-    SetVec3(skyZenith_, kZenith);
+    SetVec3(skyHorizon_, {kHorizon.x * tint.x, kHorizon.y * tint.y, kHorizon.z * tint.z});
+    SetVec3(skyZenith_, {kZenith.x * tint.x, kZenith.y * tint.y, kZenith.z * tint.z});
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);

@@ -31,6 +31,11 @@ void PinLoadedLibraries() {
 
 }  // namespace engine::sdl
 
+// The runtime's tracking of thread-local storage made by loaded libraries is off: the
+// GL driver's gives clang 14's runtime ranges it cannot read, and the leak check then
+// crashes at exit after a run that passed.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libgallium\n"
            "leak:swrast_dri\n"

@@ -524,10 +524,11 @@ const GlRenderer::LitProgram* GlRenderer::UseLitProgram(Surface surface, bool te
         SetMatrix(p.lightViewProj, u.lightViewProj);
         SetVec3(p.sunDir, u.sunDir);
         SetVec3(p.sunColor, u.sunColor);
-        SetVec3(p.skyAmbient, {0.50f, 0.53f, 0.58f});
-        SetVec3(p.groundAmbient, {0.34f, 0.32f, 0.30f});
+        const Vector3 t = u.skyTint;
+        SetVec3(p.skyAmbient, {0.50f * t.x, 0.53f * t.y, 0.58f * t.z});
+        SetVec3(p.groundAmbient, {0.34f * t.x, 0.32f * t.y, 0.30f * t.z});
         SetVec3(p.eye, u.eye);
-        SetVec3(p.fogColor, kHorizon);
+        SetVec3(p.fogColor, {kHorizon.x * t.x, kHorizon.y * t.y, kHorizon.z * t.z});
         glUniform1f(p.fogDensity, kFogDensity);
         glUniform1f(p.shadowTexel, shadowSize_ ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
         if (points > 0) {
@@ -569,7 +570,7 @@ void GlRenderer::DrawScene(const FrameUniforms& u) {
     bool skyDrawn = false;
     for (const Batch& b : batches_) {
         if (b.transparent() && !skyDrawn) {
-            DrawSky(u.viewProj.inverse(), u.sunDir);
+            DrawSky(u.viewProj.inverse(), u.sunDir, u.skyTint);
             glEnable(GL_CULL_FACE);
             glBindVertexArray(sceneVao_);
             skyDrawn = true;
@@ -588,7 +589,7 @@ void GlRenderer::DrawScene(const FrameUniforms& u) {
         ++calls;
     }
     glBindVertexArray(0);
-    if (!skyDrawn) DrawSky(u.viewProj.inverse(), u.sunDir);
+    if (!skyDrawn) DrawSky(u.viewProj.inverse(), u.sunDir, u.skyTint);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
