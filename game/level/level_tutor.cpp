@@ -31,7 +31,8 @@ ENGINE_REGISTER(LevelTutor) {
         if (l.objectTutor && !listed) ctx.Problem("objectTutor", "is not one of basicObjectGames");
         // Only a static object's taps can be blocked until the script unblocks them.
         if (l.objectTutor && !dynamic_cast<const StaticObjectGame*>(l.objectTutor.get()))
-            ctx.Problem("objectTutor", "must be a two-state object (its taps are blocked until the tip asks)");
+            ctx.Problem("objectTutor",
+                        "must be a two-state object (its taps are blocked until the tip asks)");
     });
 }
 ENGINE_REGISTER(TutorInfoLevel) {}

@@ -19,7 +19,8 @@ ENGINE_REGISTER(TutorObject) {
     t.Check([](const TutorObject& o, CheckContext& ctx) {
         if (!o.isNeedCheckExit) return;
         const Collider* c = o.gameObject().GetComponent<Collider>();
-        if (!c || !c->isTrigger) ctx.Problem("isNeedCheckExit", "needs a trigger collider on the same object");
+        if (!c || !c->isTrigger)
+            ctx.Problem("isNeedCheckExit", "needs a trigger collider on the same object");
     });
 }
 

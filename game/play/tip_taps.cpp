@@ -49,7 +49,7 @@ bool BesideTipPoint(Vector2& point, std::string* why) {
     const Rect holeRect = hole ? hole->GetWorldRect() : Rect{};
     const float w = static_cast<float>(UiScreen::width()), h = static_cast<float>(UiScreen::height());
     // Round the window's edge first, where nothing of the tip but its dimmed layer lies.
-    const Vector2 tries[] = {{0.08f, 0.5f}, {0.92f, 0.5f}, {0.5f, 0.08f}, {0.5f, 0.92f}, {0.08f, 0.08f},
+    const Vector2 tries[] = {{0.08f, 0.5f},  {0.92f, 0.5f},  {0.5f, 0.08f},  {0.5f, 0.92f}, {0.08f, 0.08f},
                              {0.92f, 0.92f}, {0.08f, 0.92f}, {0.92f, 0.08f}, {0.3f, 0.3f},  {0.7f, 0.7f}};
     UiSystem& ui = Engine::Current().System<UiSystem>();
     for (Vector2 f : tries) {

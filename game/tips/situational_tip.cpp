@@ -39,7 +39,8 @@ ENGINE_REGISTER_RECORD(TipDialogImage) {
 }
 
 ENGINE_REGISTER(SituationalTip) {
-    t.Field("_tipRectTransform", &SituationalTip::_tipRectTransform);
+    // Content keys starting with "_" are comments: the bubble is named without it.
+    t.Field("tipRectTransform", &SituationalTip::_tipRectTransform);
     t.Field("messageText", &SituationalTip::messageText);
     t.Field("fingerImage", &SituationalTip::fingerImage);
     t.Field("tipArrowControl", &SituationalTip::tipArrowControl);
@@ -50,6 +51,7 @@ ENGINE_REGISTER(SituationalTip) {
     t.Field("npcText", &SituationalTip::npcText);
     t.Field("minPanelHeight", &SituationalTip::minPanelHeight);
     t.Check([](const SituationalTip& tip, CheckContext& ctx) {
+        if (!tip._tipRectTransform) ctx.Problem("tipRectTransform", "is not set (the bubble)");
         if (!tip.maskControl.maskRectTransform) ctx.Problem("maskControl.maskRectTransform", "is not set");
         if (!tip.maskControl.maskButton) ctx.Problem("maskControl.maskButton", "is not set");
         if (!tip.maskControl.endShowButton) ctx.Problem("maskControl.endShowButton", "is not set");
@@ -59,7 +61,8 @@ ENGINE_REGISTER(SituationalTip) {
             for (const DialogImageType& d : tip.tipDialogImage.dialogTypeImage)
                 found = found || (d.type == mood && !d.spriteImage.empty());
             if (!found)
-                ctx.Problem("tipDialogImage.dialogTypeImage", "has no picture for the mood " + ToString(mood));
+                ctx.Problem("tipDialogImage.dialogTypeImage",
+                            "has no picture for the mood " + ToString(mood));
         }
     });
 }
@@ -149,16 +152,26 @@ void TipDialogImage::ShowDialogImageByType(ArrowDirectionType type, TypeImageEnu
 
 Vector2 AnchorPointOf(AnchorTipType type) {
     switch (type) {
-        case AnchorTipType::TopLeft: return {0, 1};
-        case AnchorTipType::TopCenter: return {0.5f, 1};
-        case AnchorTipType::TopRight: return {1, 1};
-        case AnchorTipType::MiddleLeft: return {0, 0.5f};
-        case AnchorTipType::MiddleCenter: return {0.5f, 0.5f};
-        case AnchorTipType::MiddleRight: return {1, 0.5f};
-        case AnchorTipType::BottomLeft: return {0, 0};
-        case AnchorTipType::BottomCenter: return {0.5f, 0};
-        case AnchorTipType::BottomRight: return {1, 0};
-        default: return {0.5f, 0.5f};
+        case AnchorTipType::TopLeft:
+            return {0, 1};
+        case AnchorTipType::TopCenter:
+            return {0.5f, 1};
+        case AnchorTipType::TopRight:
+            return {1, 1};
+        case AnchorTipType::MiddleLeft:
+            return {0, 0.5f};
+        case AnchorTipType::MiddleCenter:
+            return {0.5f, 0.5f};
+        case AnchorTipType::MiddleRight:
+            return {1, 0.5f};
+        case AnchorTipType::BottomLeft:
+            return {0, 0};
+        case AnchorTipType::BottomCenter:
+            return {0.5f, 0};
+        case AnchorTipType::BottomRight:
+            return {1, 0};
+        default:
+            return {0.5f, 0.5f};
     }
 }
 
@@ -167,7 +180,8 @@ Vector2 AnchorPointOf(AnchorTipType type) {
 // ============================================================================
 
 RectTransform* SituationalTip::tipRectTransform() {
-    if (!_tipRectTransform) _tipRectTransform = Ref<RectTransform>(dynamic_cast<RectTransform*>(&transform()));
+    if (!_tipRectTransform)
+        _tipRectTransform = Ref<RectTransform>(dynamic_cast<RectTransform*>(&transform()));
     return _tipRectTransform.get();
 }
 
@@ -313,7 +327,9 @@ void SituationalTip::PlaceFinger() {
     // At the target's centre, then moved in the finger's own units.
     RectTransform* rect = finger->rectTransform();
     const Vector2 centre = target->GetWorldRect().center();
-    if (rect) rect->SetLayout({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, rect->anchoredPosition(), rect->sizeDelta());
+    if (rect)
+        rect->SetLayout({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, rect->anchoredPosition(),
+                        rect->sizeDelta());
     finger->transform().SetPosition({centre.x, centre.y, 0});
     finger->transform().SetLocalPosition(finger->transform().localPosition() + fingerDelta_);
     finger->transform().SetLocalEulerAngles({0, 0, fingerAngle_});
@@ -377,7 +393,7 @@ void SituationalTip::Hide() {
     hiding_ = true;
     FadeMask(0, kMaskHideSeconds);
     Transform* panel = curTipType == TipType::Dialog ? static_cast<Transform*>(dialogPanel.get())
-                                                      : static_cast<Transform*>(tipRectTransform());
+                                                     : static_cast<Transform*>(tipRectTransform());
     Ref<GameObject> self(&gameObject());
     auto destroy = [self] {
         if (GameObject* go = self.get()) Destroy(go);

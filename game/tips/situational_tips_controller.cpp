@@ -55,7 +55,8 @@ void SituationalTipsController::ShowTip(const AddSituationalTips& tip, std::func
         Debug::Log("tip " + std::to_string(tip.IdSituationalTip) + " dropped: the level selection is open");
         return;
     }
-    if (ShowTipView().Installed()) return ShowTipView()(tip, std::move(OnClickAction), std::move(OnEndShowAction));
+    if (ShowTipView().Installed())
+        return ShowTipView()(tip, std::move(OnClickAction), std::move(OnEndShowAction));
     isCanHide = false;
     InvokeRealtime([this] { isCanHide = true; }, timeToShow);
     queue_.push_back({tip, std::move(OnClickAction), std::move(OnEndShowAction)});
@@ -85,7 +86,8 @@ Routine SituationalTipsController::ShowRoutine() {
         GameObject* go = tipPrefab ? Content::Instantiate(*tipPrefab, parent) : nullptr;
         SituationalTip* tip = go ? go->GetComponent<SituationalTip>() : nullptr;
         if (!tip) {
-            Debug::LogError("tip " + std::to_string(p.tip.IdSituationalTip) + ": no tip template to show it with");
+            Debug::LogError("tip " + std::to_string(p.tip.IdSituationalTip) +
+                            ": no tip template to show it with");
             if (go) Destroy(go);
             continue;
         }
@@ -103,7 +105,8 @@ void SituationalTipsController::Present(Pending& p) {
     const AddSituationalTips& t = p.tip;
     const bool dialog = t.tipType == TipType::Dialog;
     tip.SetTipType(t.tipType);
-    tip.SetMessageText(t.message.empty() ? std::string() : DLocalizationManager::Instance()->GetLocalText(t.message));
+    tip.SetMessageText(t.message.empty() ? std::string()
+                                         : DLocalizationManager::Instance()->GetLocalText(t.message));
     tip.SetAnchor(t.achorType, dialog);
     tip.SetAnchoredPosition(t.anchoredPosition, dialog);
     if (t.tipType == TipType::OnlyText) tip.SetArrow(t.arrowDirection);

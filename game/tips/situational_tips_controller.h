@@ -51,6 +51,8 @@ public:
     int WaitingTips() const { return static_cast<int>(queue_.size()); }
     // Whether the tip on screen may be dismissed yet.
     bool IsCanHide() const { return isCanHide; }
+    // Whether a tap has asked for the dismissal of the tip on screen.
+    bool IsDismissing() const { return isEnded; }
     // Whether a tip of the scene's controller is on screen (the screens then leave the keys to it).
     static bool IsTipShown();
 
