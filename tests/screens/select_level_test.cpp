@@ -12,6 +12,8 @@
 #include "game/screens/gui_controller.h"
 #include "game/screens/screen_select_level.h"
 #include "game/store/admob_controller.h"
+#include "game/util/application_ext.h"
+#include "game/util/toast.h"
 #include "platform/advertising.h"
 #include "platform/log.h"
 #include "store/ad_taps.h"
@@ -69,6 +71,10 @@ struct SelectLevelTest : ::testing::Test {
             path = path.empty() ? g->name() : g->name() + "/" + path;
         return "ScreenSelectLevel/" + path;
     }
+    std::string ToastText() {
+        auto* toast = FindObjectOfType<game::CustomToast>();
+        return toast && toast->text ? toast->text->text : std::string();
+    }
     const std::vector<game::LevelInfo>& Catalogue() { return game::SceneControllerLevels()->GetLevelsInfo(); }
     // The look of a button: "current", "finished" or "locked", and "+video" when it offers one.
     std::string Look(int id) {
@@ -89,6 +95,27 @@ struct SelectLevelTest : ::testing::Test {
         if (b->skipTransform->activeSelf()) look += "+video";
         return look;
     }
+};
+
+// A build as players get it (no development stand-ins): the network's own videos,
+// quick ones, set up before the game starts.
+struct PlayersAds {
+    explicit PlayersAds(double fill = 1.0) {
+        AdNetworkSettings ads = storetest::QuickAds();
+        ads.fill = fill;
+        SetLaunchAdSettings(ads);
+        game::ApplicationExt::SetDevelopmentForTests(false);
+    }
+    ~PlayersAds() {
+        SetLaunchAdSettings(AdNetworkSettings{});
+        game::ApplicationExt::SetDevelopmentForTests(std::nullopt);
+    }
+};
+
+struct SelectLevelVideoTest : PlayersAds, SelectLevelTest {};
+
+struct SelectLevelNoVideoTest : PlayersAds, SelectLevelTest {
+    SelectLevelNoVideoTest() : PlayersAds(0.0) {}
 };
 
 }  // namespace
@@ -180,6 +207,50 @@ TEST_F(SelectLevelTest, AVideoWatchedToTheEndOpensTheNextLevelAndStartsIt) {
     EXPECT_TRUE(game::DataManager::Instance()->IsLevelCompleted(next));
     EXPECT_EQ(game::DataManager::Instance()->GetLastLevel(), next);
     ASSERT_TRUE(d.YieldUntil([&] { return StartedLevel() == next; }, 5, "the opened level to start"));
+}
+
+TEST_F(SelectLevelVideoTest, TheNetworksVideoOpensTheLevelOnlyWhenWatchedToTheEnd) {
+    const int next = Catalogue()[1].idLevel;
+    game::DataManager* data = game::DataManager::Instance();
+    ASSERT_TRUE(d.YieldUntil([] { return game::AdmobController::AdmobReward::IncentivizedAvailable(); }, 5,
+                             "a video to load"));
+    OpenFromMenu();
+    CloseAds();  // an interstitial may come with the selection
+    d.YieldSeconds(0.3);
+    // Skipped: the level stays locked, nothing starts, the selection stays.
+    ASSERT_TRUE(d.Click(Path(next, "skipTransform")));
+    ASSERT_TRUE(LocalAdNetwork::Get().panel().has_value()) << "the network's video is up";
+    EXPECT_EQ(LocalAdNetwork::Get().panel()->kind, AdKind::RewardedVideo);
+    ASSERT_TRUE(storetest::ClickAd(d, "Network/panel/skipButton"));
+    d.Yield(5);
+    EXPECT_FALSE(data->IsLevelCompleted(next));
+    EXPECT_EQ(StartedLevel(), -1);
+    EXPECT_TRUE(d.IsShown("ScreenSelectLevel"));
+    EXPECT_EQ(Look(next), "locked+video");
+    EXPECT_EQ(ToastText(), "Watch the video to the end to get your reward.");
+    // Watched to the end: opened, the most recent, and started.
+    ASSERT_TRUE(d.YieldUntil([] { return game::AdmobController::AdmobReward::IncentivizedAvailable(); }, 5,
+                             "the next video to load"));
+    ASSERT_TRUE(d.Click(Path(next, "skipTransform")));
+    EXPECT_FALSE(data->IsLevelCompleted(next)) << "nothing is paid before the end";
+    ASSERT_TRUE(storetest::WatchAdToTheEnd(d));
+    ASSERT_TRUE(d.YieldUntil([&] { return data->IsLevelCompleted(next); }, 2, "the level to open"));
+    EXPECT_EQ(data->GetLastLevel(), next);
+    ASSERT_TRUE(d.YieldUntil([&] { return StartedLevel() == next; }, 5, "the opened level to start"));
+}
+
+TEST_F(SelectLevelNoVideoTest, WithoutAVideoTheButtonSaysSoAndOpensNothing) {
+    const int next = Catalogue()[1].idLevel;
+    OpenFromMenu();
+    d.YieldSeconds(0.5);
+    ASSERT_FALSE(game::AdmobController::AdmobReward::IncentivizedAvailable());
+    ASSERT_TRUE(d.Click(Path(next, "skipTransform")));
+    d.Yield(5);
+    EXPECT_FALSE(LocalAdNetwork::Get().panel().has_value());
+    EXPECT_EQ(ToastText(), "The video didn't load. Please try again later.");
+    EXPECT_FALSE(game::DataManager::Instance()->IsLevelCompleted(next));
+    EXPECT_EQ(StartedLevel(), -1);
+    EXPECT_TRUE(d.IsShown("ScreenSelectLevel"));
 }
 
 TEST_F(SelectLevelTest, ALevelOpenedSinceTheLastShowingIsShownCurrentAndCanBeStarted) {
