@@ -51,6 +51,14 @@ struct Row {
     std::string notes;  // why it failed, one line each
 };
 
+HeadlessPlayResult PlayWith(int idLevel, std::shared_ptr<const LevelSolution> solution, double fps) {
+    HeadlessPlayRequest r;
+    r.idLevel = idLevel;
+    r.solution = std::move(solution);
+    r.fps = fps;
+    return PlayLevelHeadless(r);
+}
+
 bool IsTutorial(const LevelInfo& info) {
     return info.LevelPrefab && info.LevelPrefab->RootHasComponent("LevelTutor");
 }
@@ -79,11 +87,7 @@ Row CheckTutorial(const LevelInfo& info) {
         const double rates[3] = {30, 60, 144};
         std::vector<int> first;
         for (int i = 0; i < 3; ++i) {
-            HeadlessPlayRequest r;
-            r.idLevel = info.idLevel;
-            r.solution = solution;
-            r.fps = rates[i];
-            HeadlessPlayResult res = PlayLevelHeadless(r);
+            HeadlessPlayResult res = PlayWith(info.idLevel, solution, rates[i]);
             if (rates[i] == 60) cost = res.energySpent;
             bool won = res.win && res.solutionError.empty();
             if (i == 0) first = res.tips;
@@ -136,11 +140,7 @@ Row CheckLevel(const LevelInfo& info, const CheckLevelsOptions& options) {
     if (solution) {
         const double rates[3] = {30, 60, 144};
         for (int i = 0; i < 3; ++i) {
-            HeadlessPlayRequest r;
-            r.idLevel = info.idLevel;
-            r.solution = solution;
-            r.fps = rates[i];
-            HeadlessPlayResult res = PlayLevelHeadless(r);
+            HeadlessPlayResult res = PlayWith(info.idLevel, solution, rates[i]);
             if (rates[i] == 60) cost = res.energySpent;
             bool won = res.win && res.solutionError.empty() && res.unreached.empty();
             at[i] = won ? "win" : "FAIL";
