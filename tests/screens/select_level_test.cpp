@@ -12,6 +12,8 @@
 #include "game/screens/gui_controller.h"
 #include "game/screens/screen_select_level.h"
 #include "game/store/admob_controller.h"
+#include "game/util/application_ext.h"
+#include "game/util/toast.h"
 #include "platform/advertising.h"
 #include "platform/log.h"
 #include "store/ad_taps.h"
@@ -69,6 +71,10 @@ struct SelectLevelTest : ::testing::Test {
             path = path.empty() ? g->name() : g->name() + "/" + path;
         return "ScreenSelectLevel/" + path;
     }
+    std::string ToastText() {
+        auto* toast = FindObjectOfType<game::CustomToast>();
+        return toast && toast->text ? toast->text->text : std::string();
+    }
     const std::vector<game::LevelInfo>& Catalogue() { return game::SceneControllerLevels()->GetLevelsInfo(); }
     // The look of a button: "current", "finished" or "locked", and "+video" when it offers one.
     std::string Look(int id) {
@@ -89,6 +95,27 @@ struct SelectLevelTest : ::testing::Test {
         if (b->skipTransform->activeSelf()) look += "+video";
         return look;
     }
+};
+
+// A build as players get it (no development stand-ins): the network's own videos,
+// quick ones, set up before the game starts.
+struct PlayersAds {
+    explicit PlayersAds(double fill = 1.0) {
+        AdNetworkSettings ads = storetest::QuickAds();
+        ads.fill = fill;
+        SetLaunchAdSettings(ads);
+        game::ApplicationExt::SetDevelopmentForTests(false);
+    }
+    ~PlayersAds() {
+        SetLaunchAdSettings(AdNetworkSettings{});
+        game::ApplicationExt::SetDevelopmentForTests(std::nullopt);
+    }
+};
+
+struct SelectLevelVideoTest : PlayersAds, SelectLevelTest {};
+
+struct SelectLevelNoVideoTest : PlayersAds, SelectLevelTest {
+    SelectLevelNoVideoTest() : PlayersAds(0.0) {}
 };
 
 }  // namespace
@@ -125,7 +152,7 @@ TEST_F(SelectLevelTest, ANewProfileShowsTheFirstLevelCurrentAndOnlyTheNextOneFor
     ButtonSelectLevel* first = Button(levels[0].idLevel);
     EXPECT_FALSE(first->complexityOpen->activeSelf());
     EXPECT_TRUE(first->complexityClose->activeSelf());
-    EXPECT_EQ(d.Text(Path(levels[0].idLevel, "nameText")), "Full Stop");
+    EXPECT_EQ(d.Text(Path(levels[0].idLevel, "nameText")), "Watch Your Step");
     EXPECT_EQ(d.Text(Path(levels[0].idLevel, "complexityBackGround/complexityText")), "Easy");
 }
 
@@ -182,6 +209,50 @@ TEST_F(SelectLevelTest, AVideoWatchedToTheEndOpensTheNextLevelAndStartsIt) {
     ASSERT_TRUE(d.YieldUntil([&] { return StartedLevel() == next; }, 5, "the opened level to start"));
 }
 
+TEST_F(SelectLevelVideoTest, TheNetworksVideoOpensTheLevelOnlyWhenWatchedToTheEnd) {
+    const int next = Catalogue()[1].idLevel;
+    game::DataManager* data = game::DataManager::Instance();
+    ASSERT_TRUE(d.YieldUntil([] { return game::AdmobController::AdmobReward::IncentivizedAvailable(); }, 5,
+                             "a video to load"));
+    OpenFromMenu();
+    CloseAds();  // an interstitial may come with the selection
+    d.YieldSeconds(0.3);
+    // Skipped: the level stays locked, nothing starts, the selection stays.
+    ASSERT_TRUE(d.Click(Path(next, "skipTransform")));
+    ASSERT_TRUE(LocalAdNetwork::Get().panel().has_value()) << "the network's video is up";
+    EXPECT_EQ(LocalAdNetwork::Get().panel()->kind, AdKind::RewardedVideo);
+    ASSERT_TRUE(storetest::ClickAd(d, "Network/panel/skipButton"));
+    d.Yield(5);
+    EXPECT_FALSE(data->IsLevelCompleted(next));
+    EXPECT_EQ(StartedLevel(), -1);
+    EXPECT_TRUE(d.IsShown("ScreenSelectLevel"));
+    EXPECT_EQ(Look(next), "locked+video");
+    EXPECT_EQ(ToastText(), "Watch the video to the end to get your reward.");
+    // Watched to the end: opened, the most recent, and started.
+    ASSERT_TRUE(d.YieldUntil([] { return game::AdmobController::AdmobReward::IncentivizedAvailable(); }, 5,
+                             "the next video to load"));
+    ASSERT_TRUE(d.Click(Path(next, "skipTransform")));
+    EXPECT_FALSE(data->IsLevelCompleted(next)) << "nothing is paid before the end";
+    ASSERT_TRUE(storetest::WatchAdToTheEnd(d));
+    ASSERT_TRUE(d.YieldUntil([&] { return data->IsLevelCompleted(next); }, 2, "the level to open"));
+    EXPECT_EQ(data->GetLastLevel(), next);
+    ASSERT_TRUE(d.YieldUntil([&] { return StartedLevel() == next; }, 5, "the opened level to start"));
+}
+
+TEST_F(SelectLevelNoVideoTest, WithoutAVideoTheButtonSaysSoAndOpensNothing) {
+    const int next = Catalogue()[1].idLevel;
+    OpenFromMenu();
+    d.YieldSeconds(0.5);
+    ASSERT_FALSE(game::AdmobController::AdmobReward::IncentivizedAvailable());
+    ASSERT_TRUE(d.Click(Path(next, "skipTransform")));
+    d.Yield(5);
+    EXPECT_FALSE(LocalAdNetwork::Get().panel().has_value());
+    EXPECT_EQ(ToastText(), "The video didn't load. Please try again later.");
+    EXPECT_FALSE(game::DataManager::Instance()->IsLevelCompleted(next));
+    EXPECT_EQ(StartedLevel(), -1);
+    EXPECT_TRUE(d.IsShown("ScreenSelectLevel"));
+}
+
 TEST_F(SelectLevelTest, ALevelOpenedSinceTheLastShowingIsShownCurrentAndCanBeStarted) {
     const auto& levels = Catalogue();
     OpenFromMenu();
@@ -199,27 +270,27 @@ TEST_F(SelectLevelTest, ALevelOpenedSinceTheLastShowingIsShownCurrentAndCanBeSta
 }
 
 TEST_F(SelectLevelTest, AfterAWinTheNextScenesSelectionShowsTheNewLevelCurrentAndGlidesToItsPage) {
-    // Level 4 (the third of the catalogue, first page) is won by waking the dog at once;
-    // the win opens level 5, the first of the second page.
+    // Level 2 (the third of the catalogue, after the two tutorials, first page) is won by
+    // opening the hatch at once; the win opens level 3, the first of the second page.
     const auto& levels = Catalogue();
-    ASSERT_EQ(levels[2].idLevel, 4);
-    ASSERT_EQ(levels[3].idLevel, 5);
+    ASSERT_EQ(levels[2].idLevel, 2);
+    ASSERT_EQ(levels[3].idLevel, 3);
     game::DataManager* data = game::DataManager::Instance();
-    data->LevelCompleted(3);
-    data->LevelCompleted(4);
-    ASSERT_TRUE(d.OpenLevel(4));
+    data->LevelCompleted(1);
+    data->LevelCompleted(2);
+    ASSERT_TRUE(d.OpenLevel(2));
     ASSERT_TRUE(d.StartLevel());
     d.YieldSeconds(0.2);
     ASSERT_TRUE(d.Click("ScreenBottomBar/pauseButton"));
-    ASSERT_TRUE(d.TapObject("Dog"));
+    ASSERT_TRUE(d.TapObject("Hatch"));
     ASSERT_TRUE(d.Click("ScreenChangeStateObject/stateButton1"));
     ASSERT_TRUE(d.Click("ScreenChangeStateObject/closeButton"));
     ASSERT_TRUE(d.Click("ScreenBottomBar/resumeButton"));
     ASSERT_TRUE(d.YieldUntil([&] { return d.IsShown("ScreenPopupWin"); }, 30, "the win popup"));
     d.Yield(2);
-    ASSERT_EQ(data->GetLastLevel(), 5) << "the win opened the next level";
+    ASSERT_EQ(data->GetLastLevel(), 3) << "the win opened the next level";
     ASSERT_TRUE(d.Click("ScreenPopupWin/nextButton"));
-    ASSERT_TRUE(d.YieldUntil([&] { return StartedLevel() == 5; }, 5, "the next level's scene"));
+    ASSERT_TRUE(d.YieldUntil([&] { return StartedLevel() == 3; }, 5, "the next level's scene"));
     d.Yield(2);
     LocalAdNetwork::Get().Configure(storetest::QuickAds());
     CloseAds();  // the interstitial between levels
@@ -230,10 +301,10 @@ TEST_F(SelectLevelTest, AfterAWinTheNextScenesSelectionShowsTheNewLevelCurrentAn
     ASSERT_TRUE(d.YieldUntil([&] { return !Screen()->scrollSnap->isLerping(); }, 3, "the glide"));
     EXPECT_EQ(Screen()->scrollSnap->currentPage(), 1);
     EXPECT_EQ(Screen()->scrollSnap->container->anchoredPosition().x, Screen()->scrollSnap->PagePosition(1));
-    EXPECT_EQ(Look(5), "current");
-    for (int finished : {2, 3, 4})
+    EXPECT_EQ(Look(3), "current");
+    for (int finished : {0, 1, 2})
         EXPECT_EQ(Look(finished), "finished") << finished;
-    EXPECT_EQ(Look(6), "locked+video");
+    EXPECT_EQ(Look(4), "locked+video");
 }
 
 TEST_F(SelectLevelTest, ShownOverAPausedLevelItPutsBackPauseWhenItCloses) {
@@ -272,7 +343,7 @@ TEST_F(SelectLevelTest, NamesFollowTheLanguage) {
     OpenFromMenu();
     const int first = Catalogue()[0].idLevel;
     game::DataManager::Instance()->SetLanguage(game::TypeLanguageEnum::Russian);
-    EXPECT_EQ(d.Text(Path(first, "nameText")), "Стоп, машина!");
+    EXPECT_EQ(d.Text(Path(first, "nameText")), "Смотри под колёса");
     EXPECT_EQ(d.Text(Path(first, "complexityBackGround/complexityText")), "Легко");
     EXPECT_EQ(d.Text("ScreenSelectLevel/titleText"), "Выберите уровень");
 }
