@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs. Safe to run again: when all
-# packages are present it does nothing.
+# Installs every Debian package the project needs (with --web, also those of the
+# browser build). Safe to run again: when all packages are present it does nothing.
 set -euo pipefail
 
 packages=(
@@ -15,6 +15,12 @@ packages=(
   librsvg2-bin dpkg-dev desktop-file-utils appstream groff-base
   python3
 )
+# ./setup.sh --web: also what the browser build and its test need.
+if [ "${1:-}" = "--web" ]; then
+  packages+=(emscripten chromium)
+  command -v node >/dev/null 2>&1 || packages+=(nodejs)
+  command -v npm >/dev/null 2>&1 || packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -117,6 +117,9 @@ public:
               const std::function<void()>& startScenes, std::function<void()> afterFrame)
         : processStart_(processStart), o_(o), window_(std::move(window)), afterFrame_(std::move(afterFrame)) {
         EnsureUiSystems();
+        // The window is drawn every frame, also when the scene has no camera or
+        // renderer yet (only an interface) that would have brought the system in.
+        engine_.System<RenderingSystem>();
         UiScreen::SetSize(window_->width(), window_->height());
         if (std::unique_ptr<SoundBackend> mixer = window_->OpenMixer())
             SoundManager::Instance().SetBackend(std::move(mixer));
@@ -155,7 +158,8 @@ public:
         const bool inPlay = game::FrameRateMonitor::InPlay();
         if (monitor_.AddFrame(static_cast<float>(ms / 1000.0), inPlay && frame_ > 0)) {
             settledMs_.clear();
-            if (report_) std::printf("quality: %s at %.1f fps\n", QualityInForce().c_str(), monitor_.lastFps());
+            if (report_)
+                std::printf("quality: %s at %.1f fps\n", QualityInForce().c_str(), monitor_.lastFps());
         } else if (inPlay) {
             settledMs_.push_back(ms);
         }
@@ -231,7 +235,8 @@ private:
     // The quality level: fixed by hand, or chosen by the frame rate the player gets.
     std::optional<game::QualityLevel> byHand_;
     game::FrameRateMonitor monitor_;
-    std::vector<double> allMs_, settledMs_;  // frames after the first ten; in-play frames since the last switch
+    std::vector<double> allMs_,
+        settledMs_;  // frames after the first ten; in-play frames since the last switch
     double processorAtTen_ = 0;
     Clock::time_point last_, lastEnd_;
     long frame_ = 0;
