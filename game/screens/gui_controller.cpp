@@ -17,6 +17,7 @@ ENGINE_REGISTER(GUIController) {
     t.Field("screensRoot", &GUIController::screensRoot);
     t.Field("currentScreens", &GUIController::currentScreens);
     t.Field("screenPrefabs", &GUIController::screenPrefabs);
+    t.Field("backScreen", &GUIController::backScreen);
 }
 
 void GUIController::NotFound(const std::string& typeName) {
@@ -219,8 +220,12 @@ GUIScreen* GUIController::BackTarget() const {
 }
 
 void GUIController::Update() {
-    if (Input::GetKeyDown(KeyCode::Escape))
-        if (GUIScreen* top = BackTarget()) top->OnBack();
+    if (Input::GetKeyDown(KeyCode::Escape)) {
+        GUIScreen* top = BackTarget();
+        const bool used = top && top->OnBack();
+        if (!used && !backScreen.empty())
+            if (GUIScreen* s = FoundScreenByName(backScreen); s && !s->IsShowed()) ShowScreen(s);
+    }
     PressShortcuts();
 }
 
