@@ -221,7 +221,7 @@ TEST_F(QuitQuestion, EscapeInTheMainMenuAsksAndStayKeepsPlaying) {
 }
 
 TEST_F(QuitQuestion, QuitEndsTheGameWithTheProfileWritten) {
-    ASSERT_TRUE(d.Click("ScreenMenu/startGameButton"));
+    ASSERT_TRUE(d.OpenLevel(kLevel));
     ASSERT_TRUE(d.StartLevel());
     ASSERT_TRUE(d.Click("ScreenBottomBar/pauseButton"));
     ASSERT_TRUE(d.TapObject("Hatch"));
