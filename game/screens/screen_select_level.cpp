@@ -7,6 +7,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/menu_manager.h"
 #include "game/core/open_level.h"
+#include "game/level/controller_levels.h"
 #include "game/level/play_state.h"
 #include "game/localisation/text_source.h"
 #include "game/profile/data_manager.h"
@@ -87,17 +88,6 @@ ENGINE_REGISTER(ScreenSelectLevel) {
 }
 
 namespace {
-
-const char* ComplexityKey(TypeComplexityLevel level) {
-    switch (level) {
-        case TypeComplexityLevel::Hard:
-            return "complexity_hard";
-        case TypeComplexityLevel::Middle:
-            return "complexity_middle";
-        default:
-            return "complexity_easy";
-    }
-}
 
 void SetShown(const Ref<GameObject>& go, bool shown) {
     if (GameObject* g = go.get()) g->SetActive(shown);
