@@ -92,7 +92,7 @@ TEST_F(MenuTest, TheShopOpensAndTheTestButtonSendsEveryEvent) {
     ASSERT_TRUE(d.Click("ScreenMenu/openShopButton"));
     d.Yield(2);
     EXPECT_TRUE(d.IsShown("ScreenShop"));
-    game::GUIController::Instance()->HideScreenNamed("ScreenShop");
+    ASSERT_TRUE(d.Click("ScreenShop/closeButton"));
     d.YieldSeconds(0.3);
     // A development build (the tests') has the test button.
     ASSERT_TRUE(Application::isDebugBuild());
