@@ -1,10 +1,15 @@
-// The level's screens on one frame: every screen of the game scene shown at once
-// over a paused level (the worst a frame can be), each one's per-frame work run,
-// every rectangle laid out again, and the draw and hit lists rebuilt.
+// The level's screens on one frame: every screen a level shows (bars, tips, the
+// state popup, the briefing, the message and the result popups; not the shop's or
+// the menus' screens the scene also carries) shown at once over a paused level (the
+// worst a frame can be), each one's per-frame work run, every rectangle laid out
+// again, and the draw and hit lists rebuilt.
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
+#include <string_view>
 
 #include "bench/figures.h"
 #include "game/core/open_level.h"
@@ -18,6 +23,10 @@ namespace {
 
 using namespace engine;
 using namespace game;
+
+constexpr std::array<std::string_view, 10> kLevelScreens = {
+    "ScreenGame",     "ScreenTips",     "ScreenTopBar",    "ScreenBottomBar", "ScreenChangeStateObject",
+    "ScreenBriefing", "ScreenPopupWin", "ScreenPopupFail", "ScreenSkipLevel", "ScreenMessage"};
 
 QUEN_FIGURE("ui.hud_frame_us", [](benchmark::State& state) {
     namespace fs = std::filesystem;
@@ -41,6 +50,13 @@ QUEN_FIGURE("ui.hud_frame_us", [](benchmark::State& state) {
             root->ControllerGameMode()->SetGameMode(GameModeEnum::TacticalMode);
         GUIController* gui = GUIController::Instance();
         std::vector<GUIScreen*> screens = gui->Screens();
+        std::erase_if(screens, [](GUIScreen* s) {
+            return std::find(kLevelScreens.begin(), kLevelScreens.end(), s->GetTypeInfo().name()) ==
+                   kLevelScreens.end();
+        });
+        // A skipped benchmark runs no iteration; the folders are still put back below.
+        if (screens.size() != kLevelScreens.size())
+            state.SkipWithError("the game scene lacks a level screen");
         for (GUIScreen* s : screens)
             gui->ShowScreen(s);
         engine.RunFrames(30);  // the effects settle

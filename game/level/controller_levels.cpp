@@ -23,6 +23,17 @@ void CheckLevelInfo(const LevelInfo& l, const std::string& where, CheckContext& 
 }
 }  // namespace
 
+const char* ComplexityKey(TypeComplexityLevel level) {
+    switch (level) {
+        case TypeComplexityLevel::Hard:
+            return "complexity_hard";
+        case TypeComplexityLevel::Middle:
+            return "complexity_middle";
+        default:
+            return "complexity_easy";
+    }
+}
+
 ENGINE_REGISTER_RECORD(LevelInfo) {
     t.Field("LevelPrefab", &LevelInfo::LevelPrefab);
     t.Field("idLevel", &LevelInfo::idLevel);

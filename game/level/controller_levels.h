@@ -28,6 +28,9 @@ struct LevelInfo {
     std::string videoModeAudioClip;
 };
 
+// The text key of a difficulty's name ("Easy", "Medium", "Hard").
+const char* ComplexityKey(TypeComplexityLevel level);
+
 struct LevelConfig {
     ENGINE_RECORD(LevelConfig);
     std::vector<LevelInfo> LevelsInformation;  // in play order

@@ -114,6 +114,23 @@ bool MaskedAway(const GameObject& go, const Rect& r) {
     return false;
 }
 
+// The sibling indexes from the top of the hierarchy down to the object: the order they
+// are drawn in, a parent before its children.
+std::vector<int> DrawPath(const GameObject& go) {
+    std::vector<int> path;
+    for (const Transform* t = &go.transform(); t; t = t->parent())
+        path.push_back(t->GetSiblingIndex());
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+// Whether `top` is drawn after `below` and is not one of its parents (a button's own caption
+// is drawn over the button).
+bool DrawnOver(const GameObject& top, const GameObject& below) {
+    if (below.transform().IsChildOf(&top.transform())) return false;
+    return DrawPath(below) < DrawPath(top);
+}
+
 // Whether the label's text fits its rectangle; `need` receives the size it needs.
 bool Fits(const TextGraphic& label, Vector2& need, Vector2& has) {
     need = label.layout().preferredSize;
@@ -196,6 +213,16 @@ public:
                                 r.width, r.height, minButton, h_));
             if (!Inside(r, w_, h_))
                 Problem(b->gameObject(), "Button", "the button is cut by the window's edge");
+            // A text running under a button drawn over it is hidden, and a tap on it presses the
+            // button; a button behind the texts (a screen-wide one that closes a popup) is fine.
+            for (const auto& [label, ink] : shown) {
+                if (!DrawnOver(b->gameObject(), label->gameObject())) continue;
+                float ox = std::min(r.xMax(), ink.xMax()) - std::max(r.xMin(), ink.xMin());
+                float oy = std::min(r.yMax(), ink.yMax()) - std::max(r.yMin(), ink.yMin());
+                if (ox > 1 && oy > 1)
+                    Problem(label->gameObject(), label->GetTypeInfo().name(),
+                            "its text runs under the button " + RelativePath(root_, b->gameObject()));
+            }
         }
         RunSamples();
     }
@@ -209,6 +236,10 @@ private:
             for (const LayoutSample& s : h->samples) {
                 TextGraphic* label = s.label.get();
                 if (!label) continue;
+                // As for the texts shown: a label out of the window or scrolled out of its view
+                // is looked at where it comes into sight.
+                const Rect placed = label->rectTransform()->GetWorldRect();
+                if (OutOfSight(placed, w_, h_) || MaskedAway(label->gameObject(), placed)) continue;
                 std::vector<std::pair<std::string, std::string>> tries;  // note, text
                 for (const std::string& key : s.keys) {
                     if (size_t star = key.find('*'); star != std::string::npos) {

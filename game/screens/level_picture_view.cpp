@@ -6,7 +6,9 @@ namespace game {
 
 using namespace engine;
 
-ENGINE_REGISTER(LevelPictureView) {}
+ENGINE_REGISTER(LevelPictureView) {
+    t.Field("renderIfMissing", &LevelPictureView::renderIfMissing);
+}
 
 ENGINE_REGISTER(LevelPictureMaker) {
     t.Field("levelController", &LevelPictureMaker::levelController);
@@ -37,6 +39,12 @@ Image* LevelPictureView::image() const {
 void LevelPictureView::Show(const LevelInfo& level) {
     level_ = level;
     idLevel_ = level.idLevel;
+    if (renderIfMissing && Rendering::backend() && !LevelPictures::IsCurrent(level)) {
+        std::string error;
+        if (!LevelPictures::Render(level, &error))
+            Debug::LogWarning("The picture of level " + std::to_string(level.idLevel) +
+                              " is not made: " + error);
+    }
     if (!madeHandle_) {
         Ref<LevelPictureView> self(this);
         madeHandle_ = LevelPictures::PictureMade().Add([self](int id) {

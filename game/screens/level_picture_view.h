@@ -13,6 +13,11 @@ namespace game {
 class LevelPictureView : public engine::Component {
     ENGINE_COMPONENT(LevelPictureView, engine::Component)
 public:
+    // A view that shows one level at a time (the briefing, the menu's card) makes a
+    // missing picture at once where it can; the level selection's many buttons
+    // leave that to the menu's maker.
+    bool renderIfMissing = false;
+
     void Show(const LevelInfo& level);
     // The rendered picture is shown (not the placeholder).
     bool ShowsPicture() const { return showsPicture_; }

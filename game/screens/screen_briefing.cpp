@@ -3,10 +3,12 @@
 #include "game/core/game_manager.h"
 #include "game/level/controller_levels.h"
 #include "game/level/play_state.h"
+#include "game/localisation/text_source.h"
 #include "game/profile/data_manager.h"
 #include "game/screens/gui_controller.h"
 #include "game/screens/level_picture_view.h"
 #include "game/store/shop_screens.h"
+#include "game/util/string_parser.h"
 
 namespace game {
 
@@ -23,6 +25,8 @@ ENGINE_REGISTER(ScreenBriefing) {
     t.Field("complexityBackGround", &ScreenBriefing::complexityBackGround);
     t.Field("complexityOpen", &ScreenBriefing::complexityOpen);
     t.Field("complexityClose", &ScreenBriefing::complexityClose);
+    t.Field("complexityText", &ScreenBriefing::complexityText);
+    t.Field("keyComplexity", &ScreenBriefing::keyComplexity);
     t.Field("easyColor", &ScreenBriefing::easyColor);
     t.Field("middleColor", &ScreenBriefing::middleColor);
     t.Field("hardColor", &ScreenBriefing::hardColor);
@@ -72,6 +76,11 @@ void ScreenBriefing::Init(const std::string& titleName, const std::string& messa
         badge->color = typeComplexityLevel == TypeComplexityLevel::Hard     ? hardColor
                        : typeComplexityLevel == TypeComplexityLevel::Middle ? middleColor
                                                                             : easyColor;
+    if (TextMeshProUGUI* label = complexityText.get()) {
+        DLocalizationManager* texts = DLocalizationManager::Instance();
+        label->text = StringParser::Format(texts->GetLocalText(keyComplexity),
+                                           {texts->GetLocalText(ComplexityKey(typeComplexityLevel))});
+    }
 }
 
 bool ScreenBriefing::OnBack() {

@@ -38,6 +38,9 @@ public:
     engine::Ref<engine::Image> complexityBackGround;
     engine::Ref<engine::GameObject> complexityOpen;
     engine::Ref<engine::GameObject> complexityClose;
+    // The difficulty's name, written into `keyComplexity`'s text ("Difficulty: {0}").
+    engine::Ref<engine::TextMeshProUGUI> complexityText;
+    std::string keyComplexity;
     engine::Color easyColor = engine::Color::white();
     engine::Color middleColor = engine::Color::white();
     engine::Color hardColor = engine::Color::white();

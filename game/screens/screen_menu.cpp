@@ -1,7 +1,7 @@
 #include "game/screens/screen_menu.h"
 
 #include "game/analytics/game_analytic.h"
-#include "game/core/game_manager.h"
+#include "game/core/open_level.h"
 #include "game/level/play_state.h"
 #include "game/localisation/text_source.h"
 #include "game/profile/data_manager.h"
@@ -20,6 +20,7 @@ ENGINE_REGISTER(ScreenMenu) {
     t.Field("openSettingButton", &ScreenMenu::openSettingButton);
     t.Field("openShopButton", &ScreenMenu::openShopButton);
     t.Field("energyViewer", &ScreenMenu::energyViewer);
+    t.Field("energyPanel", &ScreenMenu::energyPanel);
     t.Field("buttonClickAudioClip", &ScreenMenu::buttonClickAudioClip);
     t.Field("b0", &ScreenMenu::b0);
     t.Field("levelPicture", &ScreenMenu::levelPicture);
@@ -38,6 +39,14 @@ void ScreenMenu::Start() {
 
 void ScreenMenu::Update() {
     energyViewer.UpdateEnergy();
+    // One energy display at a time: the top bar's stands elsewhere and would show
+    // this one through its shade.
+    if (GameObject* panel = energyPanel.get()) {
+        GUIController* gui = GUIController::TryInstance();
+        const ScreenTopBar* bar = gui ? gui->FoundScreen<ScreenTopBar>() : nullptr;
+        const bool covered = bar && bar->IsShowed();
+        if (panel->activeSelf() == covered) panel->SetActive(!covered);
+    }
 }
 
 void ScreenMenu::OnDestroy() {
@@ -76,9 +85,7 @@ void ScreenMenu::OnPress(const std::string& widget) {
 
 void ScreenMenu::StartGame() {
     PlayClip(buttonClickAudioClip);
-    GameManager* gm = GameManager::Instance();
-    gm->SetLevel(DataManager::Instance()->GetLastLevel(), false);
-    gm->StartGame(StateGameEnum::Menu, true);
+    OpenLevel(DataManager::Instance()->GetLastLevel(), LevelEntry::ThroughLoading);
 }
 
 void ScreenMenu::ChooseLevel() {

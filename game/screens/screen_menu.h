@@ -25,6 +25,9 @@ public:
     engine::Ref<engine::Button> openSettingButton;
     engine::Ref<engine::Button> openShopButton;
     EnergyViewer energyViewer;
+    // The panel of the energy display (optional): hidden while the top bar, which
+    // brings its own, is shown over the menu.
+    engine::Ref<engine::GameObject> energyPanel;
     std::string buttonClickAudioClip;
     // The development build's test button.
     engine::Ref<engine::Button> b0;

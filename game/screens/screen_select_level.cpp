@@ -6,6 +6,8 @@
 
 #include "game/core/game_manager.h"
 #include "game/core/menu_manager.h"
+#include "game/core/open_level.h"
+#include "game/level/controller_levels.h"
 #include "game/level/play_state.h"
 #include "game/localisation/text_source.h"
 #include "game/profile/data_manager.h"
@@ -86,17 +88,6 @@ ENGINE_REGISTER(ScreenSelectLevel) {
 }
 
 namespace {
-
-const char* ComplexityKey(TypeComplexityLevel level) {
-    switch (level) {
-        case TypeComplexityLevel::Hard:
-            return "complexity_hard";
-        case TypeComplexityLevel::Middle:
-            return "complexity_middle";
-        default:
-            return "complexity_easy";
-    }
-}
 
 void SetShown(const Ref<GameObject>& go, bool shown) {
     if (GameObject* g = go.get()) g->SetActive(shown);
@@ -188,10 +179,7 @@ void ButtonSelectLevel::UpdateInfo() {
 
 void ButtonSelectLevel::StartLevel() {
     GUIScreen::PlayClip(buttonClickAudioClip);
-    GameManager* gm = GameManager::Instance();
-    // SetLevel also reports the start of the level.
-    gm->SetLevel(idLevel, false);
-    gm->StartGame(StateGameEnum::Menu, true);
+    OpenLevel(idLevel, LevelEntry::ThroughLoading);
 }
 
 void ButtonSelectLevel::WatchToOpen() {

@@ -47,6 +47,8 @@ TEST_F(LayoutCheckTest, EachFaultIsReportedWithScreenWidgetShapeAndLanguage) {
         {"screens/edge.json", "Edge/WideButton", "cut by the window's edge", 6, ""},
         {"screens/russian.json", "Russian/Go", "does not fit", 3, "Russian"},
         {"screens/samples.json", "Samples/Title", "of t_name_long does not fit", 3, "English"},
+        {"screens/samples_away.json", "", "", 0, ""},
+        {"screens/under_button.json", "UnderButton/Title", "runs under the button UnderButton/Close", 6, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -80,7 +82,7 @@ TEST_F(LayoutCheckTest, ItRunsAsPartOfTheContentCheck) {
     int layout = 0;
     for (const ContentProblem& p : all)
         if (p.message.find("1080), ") != std::string::npos) ++layout;
-    EXPECT_EQ(layout, 6 + 6 + 2 + 6 + 3 + 3) << Joined(all);
+    EXPECT_EQ(layout, 6 + 6 + 2 + 6 + 3 + 3 + 6) << Joined(all);
 }
 
 TEST(ShippedScreens, PassTheLayoutCheck) {

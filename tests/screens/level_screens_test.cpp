@@ -194,6 +194,7 @@ TEST_F(LevelScreensTest, TheBriefingShowsOnlyWhatItIsGiven) {
     EXPECT_TRUE(d.IsVisible("ScreenBriefing/nextButton"));
     EXPECT_EQ(d.Text("ScreenBriefing/titleText"), "Title");
     EXPECT_EQ(b.complexityBackGround->color, b.hardColor);
+    EXPECT_EQ(d.Text("ScreenBriefing/difficulty/caption"), "Difficulty: Hard");
     // Level 2 is the most recently opened level: the new look of the badge.
     EXPECT_TRUE(d.IsVisible("ScreenBriefing/Badge/new"));
     EXPECT_FALSE(d.IsVisible("ScreenBriefing/Badge/open"));
@@ -211,6 +212,7 @@ TEST_F(LevelScreensTest, TheBriefingShowsOnlyWhatItIsGiven) {
     EXPECT_FALSE(d.IsVisible("ScreenBriefing/panelButton"));
     EXPECT_TRUE(d.IsVisible("ScreenBriefing/descriptionText"));
     EXPECT_EQ(b.complexityBackGround->color, b.middleColor);
+    EXPECT_EQ(d.Text("ScreenBriefing/difficulty/caption"), "Difficulty: Medium");
     ASSERT_TRUE(d.Click("ScreenBriefing/closeButton"));  // without a close action
     EXPECT_FALSE(d.IsShown("ScreenBriefing"));
 }

@@ -5,14 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "game/core/game_manager.h"
+#include "game/level/play_state.h"
 #include "game/level/quenrith.h"
 #include "game/profile/data_manager.h"
 #include "game/screens/gui_controller.h"
 #include "game/screens/screen_comics.h"
 #include "game/screens/screen_select_level.h"
+#include "platform/analytics.h"
 #include "platform/log.h"
+#include "platform/storage.h"
+#include "store/ad_taps.h"
 #include "tests/driver/scenario.h"
 
 using namespace engine;
@@ -71,10 +76,13 @@ TEST_F(MenuTest, LevelsOpensTheSelectionUnderTheTopBarAndClosingItGoesBack) {
         << "no level selection from the level selection";
     EXPECT_EQ(game::GameManager::Instance()->CurrentStateGame(), game::StateGameEnum::Menu);
     d.YieldSeconds(0.3);
+    EXPECT_TRUE(d.IsVisible("ScreenTopBar/Bar/EnergyPanel"));
+    EXPECT_FALSE(d.IsVisible("ScreenMenu/EnergyPanel")) << "one energy display, the top bar's";
     ASSERT_TRUE(d.Click("ScreenSelectLevel/closeButton"));
     d.YieldSeconds(0.3);
     EXPECT_FALSE(d.IsShown("ScreenSelectLevel"));
     EXPECT_FALSE(d.IsShown("ScreenTopBar"));
+    EXPECT_TRUE(d.IsVisible("ScreenMenu/EnergyPanel"));
     EXPECT_EQ(game::GameManager::Instance()->CurrentStateGame(), game::StateGameEnum::MainMenu);
     ASSERT_TRUE(d.Click("ScreenMenu/openSettingButton"));
     EXPECT_TRUE(d.IsShown("ScreenPopupSetting"));
@@ -120,6 +128,63 @@ TEST_F(MenuTest, TheKeyboardPlaysTheMenu) {
     d.Key(KeyCode::UpArrow);
     d.Key(KeyCode::Return);
     ASSERT_TRUE(WaitForLevel(d, game::DataManager::Instance()->GetLastLevel()));
+}
+
+// The ways from the menu into a level each report the level's start once, with
+// its id, and nothing else, in the analytics file a player's session leaves.
+TEST(MenuAnalytics, EachWayIntoALevelReportsItsStartOnce) {
+    struct Case {
+        const char* way;
+        std::vector<std::string> taps;
+        int level;  // position in the catalogue
+    } cases[] = {
+        {"play", {"ScreenMenu/startGameButton"}, 0},
+        {"the selection", {"ScreenMenu/chooseLevelButton", "select:0"}, 0},
+        {"a video in the selection", {"ScreenMenu/chooseLevelButton", "video:1", "close the video"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        scenario::Driver d;
+        d.Key(KeyCode::Escape);  // the comics
+        d.YieldSeconds(0.3);
+        const std::vector<game::LevelInfo>& levels = game::SceneControllerLevels()->GetLevelsInfo();
+        const int id = levels[static_cast<size_t>(c.level)].idLevel;
+        auto buttonPath = [&](size_t at, const std::string& below) {
+            auto* screen = game::GUIController::Instance()->FoundScreen<game::ScreenSelectLevel>();
+            game::ButtonSelectLevel* b = screen ? screen->ButtonOf(levels[at].idLevel) : nullptr;
+            std::string path = below;
+            for (GameObject* g = b ? &b->gameObject() : nullptr; g && g != &screen->gameObject();
+                 g = g->parent())
+                path = path.empty() ? g->name() : g->name() + "/" + path;
+            return "ScreenSelectLevel/" + path;
+        };
+        for (const std::string& tap : c.taps) {
+            if (tap.rfind("select:", 0) == 0) {
+                ASSERT_TRUE(d.Click(buttonPath(std::stoul(tap.substr(7)), "")));
+            } else if (tap.rfind("video:", 0) == 0) {
+                ASSERT_TRUE(d.Click(buttonPath(std::stoul(tap.substr(6)), "skipTransform")));
+            } else if (tap == "close the video") {
+                ASSERT_TRUE(storetest::ClickAd(d, "Fake/FakePanel/Box/CloseButton"));
+            } else {
+                ASSERT_TRUE(d.Click(tap));
+            }
+            d.YieldSeconds(0.5);
+        }
+        ASSERT_TRUE(WaitForLevel(d, id));
+        d.Yield(5);
+        AnalyticsService::Get().Flush();
+        std::vector<std::string> names;
+        std::vector<int> started;
+        std::ifstream in(d.dataFolder() + "/" + AnalyticsFiles::Events);
+        for (std::string line; std::getline(in, line);) {
+            std::optional<Json> e = Storage::ParseJson(line);
+            ASSERT_TRUE(e) << line;
+            names.push_back((*e)["event"]);
+            if (names.back() == "LVL_START") started.push_back((*e)["properties"]["LVL"]);
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"START_APK", "LVL_START"}));
+        EXPECT_EQ(started, std::vector<int>{id});
+    }
 }
 
 // ============================================================================

@@ -12,6 +12,8 @@
 #include "game/screens/gui_controller.h"
 #include "game/screens/screen_select_level.h"
 #include "game/store/admob_controller.h"
+#include "game/util/application_ext.h"
+#include "game/util/toast.h"
 #include "platform/advertising.h"
 #include "platform/log.h"
 #include "store/ad_taps.h"
@@ -45,6 +47,16 @@ struct SelectLevelTest : ::testing::Test {
         d.YieldSeconds(1.0);
         ASSERT_TRUE(d.IsShown("ScreenSelectLevel"));
     }
+    // Closes whatever advertising stands in front (the development build's fake panel
+    // in front of the network's), as a player does.
+    void CloseAds() {
+        if (GameObject* fake = storetest::AdWidget("Fake/FakePanel"); fake && fake->activeInHierarchy()) {
+            ASSERT_TRUE(storetest::ClickAd(d, "Fake/FakePanel/Box/CloseButton"));
+        }
+        if (LocalAdNetwork::Get().panel()) {
+            ASSERT_TRUE(storetest::WatchAdToTheEnd(d));
+        }
+    }
     ButtonSelectLevel* Button(int id) {
         ButtonSelectLevel* b = Screen()->ButtonOf(id);
         EXPECT_TRUE(b) << "no button for level " << id;
@@ -58,6 +70,10 @@ struct SelectLevelTest : ::testing::Test {
         for (GameObject* g = &b->gameObject(); g && g != &Screen()->gameObject(); g = g->parent())
             path = path.empty() ? g->name() : g->name() + "/" + path;
         return "ScreenSelectLevel/" + path;
+    }
+    std::string ToastText() {
+        auto* toast = FindObjectOfType<game::CustomToast>();
+        return toast && toast->text ? toast->text->text : std::string();
     }
     const std::vector<game::LevelInfo>& Catalogue() { return game::SceneControllerLevels()->GetLevelsInfo(); }
     // The look of a button: "current", "finished" or "locked", and "+video" when it offers one.
@@ -79,6 +95,27 @@ struct SelectLevelTest : ::testing::Test {
         if (b->skipTransform->activeSelf()) look += "+video";
         return look;
     }
+};
+
+// A build as players get it (no development stand-ins): the network's own videos,
+// quick ones, set up before the game starts.
+struct PlayersAds {
+    explicit PlayersAds(double fill = 1.0) {
+        AdNetworkSettings ads = storetest::QuickAds();
+        ads.fill = fill;
+        SetLaunchAdSettings(ads);
+        game::ApplicationExt::SetDevelopmentForTests(false);
+    }
+    ~PlayersAds() {
+        SetLaunchAdSettings(AdNetworkSettings{});
+        game::ApplicationExt::SetDevelopmentForTests(std::nullopt);
+    }
+};
+
+struct SelectLevelVideoTest : PlayersAds, SelectLevelTest {};
+
+struct SelectLevelNoVideoTest : PlayersAds, SelectLevelTest {
+    SelectLevelNoVideoTest() : PlayersAds(0.0) {}
 };
 
 }  // namespace
@@ -172,6 +209,50 @@ TEST_F(SelectLevelTest, AVideoWatchedToTheEndOpensTheNextLevelAndStartsIt) {
     ASSERT_TRUE(d.YieldUntil([&] { return StartedLevel() == next; }, 5, "the opened level to start"));
 }
 
+TEST_F(SelectLevelVideoTest, TheNetworksVideoOpensTheLevelOnlyWhenWatchedToTheEnd) {
+    const int next = Catalogue()[1].idLevel;
+    game::DataManager* data = game::DataManager::Instance();
+    ASSERT_TRUE(d.YieldUntil([] { return game::AdmobController::AdmobReward::IncentivizedAvailable(); }, 5,
+                             "a video to load"));
+    OpenFromMenu();
+    CloseAds();  // an interstitial may come with the selection
+    d.YieldSeconds(0.3);
+    // Skipped: the level stays locked, nothing starts, the selection stays.
+    ASSERT_TRUE(d.Click(Path(next, "skipTransform")));
+    ASSERT_TRUE(LocalAdNetwork::Get().panel().has_value()) << "the network's video is up";
+    EXPECT_EQ(LocalAdNetwork::Get().panel()->kind, AdKind::RewardedVideo);
+    ASSERT_TRUE(storetest::ClickAd(d, "Network/panel/skipButton"));
+    d.Yield(5);
+    EXPECT_FALSE(data->IsLevelCompleted(next));
+    EXPECT_EQ(StartedLevel(), -1);
+    EXPECT_TRUE(d.IsShown("ScreenSelectLevel"));
+    EXPECT_EQ(Look(next), "locked+video");
+    EXPECT_EQ(ToastText(), "Watch the video to the end to get your reward.");
+    // Watched to the end: opened, the most recent, and started.
+    ASSERT_TRUE(d.YieldUntil([] { return game::AdmobController::AdmobReward::IncentivizedAvailable(); }, 5,
+                             "the next video to load"));
+    ASSERT_TRUE(d.Click(Path(next, "skipTransform")));
+    EXPECT_FALSE(data->IsLevelCompleted(next)) << "nothing is paid before the end";
+    ASSERT_TRUE(storetest::WatchAdToTheEnd(d));
+    ASSERT_TRUE(d.YieldUntil([&] { return data->IsLevelCompleted(next); }, 2, "the level to open"));
+    EXPECT_EQ(data->GetLastLevel(), next);
+    ASSERT_TRUE(d.YieldUntil([&] { return StartedLevel() == next; }, 5, "the opened level to start"));
+}
+
+TEST_F(SelectLevelNoVideoTest, WithoutAVideoTheButtonSaysSoAndOpensNothing) {
+    const int next = Catalogue()[1].idLevel;
+    OpenFromMenu();
+    d.YieldSeconds(0.5);
+    ASSERT_FALSE(game::AdmobController::AdmobReward::IncentivizedAvailable());
+    ASSERT_TRUE(d.Click(Path(next, "skipTransform")));
+    d.Yield(5);
+    EXPECT_FALSE(LocalAdNetwork::Get().panel().has_value());
+    EXPECT_EQ(ToastText(), "The video didn't load. Please try again later.");
+    EXPECT_FALSE(game::DataManager::Instance()->IsLevelCompleted(next));
+    EXPECT_EQ(StartedLevel(), -1);
+    EXPECT_TRUE(d.IsShown("ScreenSelectLevel"));
+}
+
 TEST_F(SelectLevelTest, ALevelOpenedSinceTheLastShowingIsShownCurrentAndCanBeStarted) {
     const auto& levels = Catalogue();
     OpenFromMenu();
@@ -188,27 +269,42 @@ TEST_F(SelectLevelTest, ALevelOpenedSinceTheLastShowingIsShownCurrentAndCanBeSta
     ASSERT_TRUE(d.YieldUntil([&] { return StartedLevel() == levels[3].idLevel; }, 5, "the level to start"));
 }
 
-TEST_F(SelectLevelTest, TheNextScenesSelectionShowsTheLevelAWinOpenedAndGlidesToItsPage) {
+TEST_F(SelectLevelTest, AfterAWinTheNextScenesSelectionShowsTheNewLevelCurrentAndGlidesToItsPage) {
+    // Level 4 (the third of the catalogue, first page) is won by waking the dog at once;
+    // the win opens level 5, the first of the second page.
     const auto& levels = Catalogue();
+    ASSERT_EQ(levels[2].idLevel, 4);
+    ASSERT_EQ(levels[3].idLevel, 5);
     game::DataManager* data = game::DataManager::Instance();
-    for (int i = 1; i <= 2; ++i)
-        data->LevelCompleted(levels[static_cast<size_t>(i)].idLevel);
-    const int won = levels[2].idLevel, opened = levels[3].idLevel;
-    ASSERT_TRUE(d.OpenLevel(won));
-    // The level is won: the following one opens, as the win does.
-    data->LevelCompleted(opened);
-    // The next scene (the level the win goes on to) shows it from its top bar.
-    ASSERT_TRUE(d.OpenLevel(opened));
-    ASSERT_TRUE(d.StartLevel());  // past the intro, the title and the briefing
+    data->LevelCompleted(3);
+    data->LevelCompleted(4);
+    ASSERT_TRUE(d.OpenLevel(4));
+    ASSERT_TRUE(d.StartLevel());
+    d.YieldSeconds(0.2);
+    ASSERT_TRUE(d.Click("ScreenBottomBar/pauseButton"));
+    ASSERT_TRUE(d.TapObject("Dog"));
+    ASSERT_TRUE(d.Click("ScreenChangeStateObject/stateButton1"));
+    ASSERT_TRUE(d.Click("ScreenChangeStateObject/closeButton"));
+    ASSERT_TRUE(d.Click("ScreenBottomBar/resumeButton"));
+    ASSERT_TRUE(d.YieldUntil([&] { return d.IsShown("ScreenPopupWin"); }, 30, "the win popup"));
+    d.Yield(2);
+    ASSERT_EQ(data->GetLastLevel(), 5) << "the win opened the next level";
+    ASSERT_TRUE(d.Click("ScreenPopupWin/nextButton"));
+    ASSERT_TRUE(d.YieldUntil([&] { return StartedLevel() == 5; }, 5, "the next level's scene"));
+    d.Yield(2);
+    LocalAdNetwork::Get().Configure(storetest::QuickAds());
+    CloseAds();  // the interstitial between levels
+    ASSERT_TRUE(d.StartLevel());
     ASSERT_TRUE(d.Click("ScreenTopBar/chooseLevelButton"));
     d.Yield(2);  // shown, then told so
-    ASSERT_TRUE(Screen()->scrollSnap->isLerping());
+    ASSERT_TRUE(Screen()->scrollSnap->isLerping()) << "it glides";
     ASSERT_TRUE(d.YieldUntil([&] { return !Screen()->scrollSnap->isLerping(); }, 3, "the glide"));
     EXPECT_EQ(Screen()->scrollSnap->currentPage(), 1);
     EXPECT_EQ(Screen()->scrollSnap->container->anchoredPosition().x, Screen()->scrollSnap->PagePosition(1));
-    EXPECT_EQ(Look(opened), "current");
-    EXPECT_EQ(Look(won), "finished");
-    EXPECT_EQ(Look(levels[0].idLevel), "finished");
+    EXPECT_EQ(Look(5), "current");
+    for (int finished : {2, 3, 4})
+        EXPECT_EQ(Look(finished), "finished") << finished;
+    EXPECT_EQ(Look(6), "locked+video");
 }
 
 TEST_F(SelectLevelTest, ShownOverAPausedLevelItPutsBackPauseWhenItCloses) {
@@ -235,13 +331,7 @@ TEST_F(SelectLevelTest, TheSpecialOfferComesWithTheSelectionWhenItIsDue) {
     for (int i = 0; i < 10 && !game::GameManager::Instance()->IsNeedSpecialOffer(); ++i) {
         game::GameManager::Instance()->ShowAds();
         d.Yield(1);
-        // A development build puts its fake panel in front of the network's.
-        if (GameObject* fake = storetest::AdWidget("Fake/FakePanel"); fake && fake->activeInHierarchy()) {
-            ASSERT_TRUE(storetest::ClickAd(d, "Fake/FakePanel/Box/CloseButton"));
-        }
-        if (LocalAdNetwork::Get().panel()) {
-            ASSERT_TRUE(storetest::WatchAdToTheEnd(d));
-        }
+        CloseAds();
     }
     ASSERT_TRUE(game::GameManager::Instance()->IsNeedSpecialOffer());
     d.YieldSeconds(0.3);

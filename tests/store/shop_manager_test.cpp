@@ -101,6 +101,7 @@ TEST_F(ShopManagerTest, WithoutAStorePricesReadBuyAndPurchasesOnlyShowTheToast) 
         EXPECT_EQ(TakeToast(), Tr("cannot_purchase"));
         engine->RunFrames(10);
         EXPECT_EQ(o.calls, 0) << "the caller hears nothing";
+        Stop();  // before this start's data folder goes
     }
 }
 
@@ -126,6 +127,7 @@ TEST_F(ShopManagerTest, TheStoresPriceAndTitleWithoutTheApplicationName) {
         const std::string video = Entry(GameProductEnum::Money).productId;
         EXPECT_EQ(Shop()->GetPurchasePrice(video), Tr("Buy"));
         EXPECT_EQ(Shop()->GetPurchaseTitle(video), "");
+        Stop();
     }
 }
 

@@ -148,3 +148,23 @@ TEST_F(LevelPicturesTest, TheMenuMakesOnePictureAFrameAndTheViewsTakeThemAsTheyC
             roadPixels += LooksLike(PixelAt(frame, x, y), road) ? 1 : 0;
     EXPECT_GT(roadPixels, 128 * 72 / 12);
 }
+
+TEST_F(LevelPicturesTest, AViewOfOneLevelMakesItsMissingPictureAtOnce) {
+    namespace pictures = game::LevelPictures;
+    GameObject* canvas = AddCanvas();
+    auto* one = AddImage(canvas, "imageLevel", 10, 10, 128, 72, Color::white())
+                    ->gameObject()
+                    .AddComponent<game::LevelPictureView>();
+    auto* many = AddImage(canvas, "imageLevel", 160, 10, 128, 72, Color::white())
+                     ->gameObject()
+                     .AddComponent<game::LevelPictureView>();
+    one->renderIfMissing = true;
+    const int before = pictures::RenderedCount();
+    many->Show(levels[1]);  // a selection's button waits for the maker
+    EXPECT_FALSE(many->ShowsPicture());
+    one->Show(levels[0]);  // the briefing's picture is made now
+    EXPECT_TRUE(one->ShowsPicture());
+    EXPECT_EQ(pictures::RenderedCount(), before + 1);
+    one->Show(levels[0]);  // and not again
+    EXPECT_EQ(pictures::RenderedCount(), before + 1);
+}

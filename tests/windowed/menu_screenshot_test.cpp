@@ -6,6 +6,9 @@
 
 #include <filesystem>
 
+#include "game/level/controller_levels.h"
+#include "game/level/play_state.h"
+#include "game/profile/data_manager.h"
 #include "game/screens/layout_check.h"
 #include "game/screens/widget_lookup.h"
 #include "platform/backend/sdl/sdl_backend.h"
@@ -61,6 +64,26 @@ protected:
             ADD_FAILURE() << file << ": " << p.ToString();
     }
 
+    // The focus outline is drawn in its colour just outside the widget, on every side.
+    void ExpectOutlineAround(const std::string& widget) {
+        GameObject* go = driver->Widget(widget);
+        ASSERT_TRUE(go) << widget;
+        PixelImage img;
+        ASSERT_TRUE(window->CaptureFrame(img));
+        const Rect r = static_cast<RectTransform*>(&go->transform())->GetWorldRect();
+        const EventSystem& events = driver->engine().System<EventSystem>();
+        const float out = events.focusMargin - 2.0f;
+        const Vector2 sides[] = {{r.xMin() - out, r.center().y},
+                                 {r.xMax() + out, r.center().y},
+                                 {r.center().x, r.yMin() - out},
+                                 {r.center().x, r.yMax() + out}};
+        for (const Vector2& p : sides) {
+            std::string why;
+            EXPECT_TRUE(LooksLike(PatchAt(img, p), events.focusColor, &why))
+                << widget << " at " << p.x << "," << p.y << ": " << why;
+        }
+    }
+
     std::unique_ptr<sdl::Platform> window;
     std::unique_ptr<scenario::Driver> driver;
 };
@@ -77,13 +100,33 @@ TEST_P(MenuScreenshot, TheMenuTheLevelSelectionAndTheSettings) {
     d.Key(KeyCode::Escape);
     d.Yield(settle);
     Shoot("menu", "ScreenMenu");
+    // The keys show the focus outline: on Levels after two presses of Down.
+    d.Key(KeyCode::DownArrow);
+    d.Key(KeyCode::DownArrow);
+    d.Yield(2);
+    Shoot("menu_focus", "ScreenMenu");
+    ExpectOutlineAround("ScreenMenu/Centre/chooseLevelButton");
     ASSERT_TRUE(d.Click("ScreenMenu/chooseLevelButton"));
     d.Yield(settle);
     Shoot("select_level", "ScreenSelectLevel");
     ASSERT_TRUE(d.Click("ScreenSelectLevel/closeButton"));
+    // Four levels won: the selection glides to the second page, the fifth level current.
+    const auto& levels = game::SceneControllerLevels()->GetLevelsInfo();
+    for (size_t i = 1; i <= 4; ++i)
+        game::DataManager::Instance()->LevelCompleted(levels[i].idLevel);
+    ASSERT_TRUE(d.Click("ScreenMenu/chooseLevelButton"));
+    d.YieldSeconds(1.0);
+    Shoot("select_level_page2", "ScreenSelectLevel");
+    ASSERT_TRUE(d.Click("ScreenSelectLevel/closeButton"));
     ASSERT_TRUE(d.Click("ScreenMenu/openSettingButton"));
     d.Yield(settle);
     Shoot("settings", "ScreenPopupSetting");
+    // With advertising removed: the second language panel, no offer.
+    ASSERT_TRUE(d.Click("ScreenPopupSetting/settingCloseButton"));
+    game::DataManager::Instance()->DisableAds();
+    ASSERT_TRUE(d.Click("ScreenMenu/openSettingButton"));
+    d.Yield(settle);
+    Shoot("settings_no_ads", "ScreenPopupSetting");
     ASSERT_TRUE(d.Click("ScreenPopupSetting/rateUsButton"));
     d.Yield(settle);
     ASSERT_TRUE(d.Click("ScreenRateUs/star4"));

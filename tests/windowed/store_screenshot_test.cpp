@@ -9,6 +9,8 @@
 
 #include "game/profile/data_manager.h"
 #include "game/screens/gui_controller.h"
+#include "game/screens/layout_check.h"
+#include "game/screens/widget_lookup.h"
 #include "game/store/rewarded_ads.h"
 #include "game/store/shop_screens.h"
 #include "game/util/application_ext.h"
@@ -74,15 +76,23 @@ protected:
         SetLaunchStoreSettings({});
         game::ApplicationExt::SetDevelopmentForTests(std::nullopt);
     }
-    // The picture now, kept as <name>_<shape>_<lang>.png when asked for.
-    PixelImage Capture(const std::string& name) {
+    // The picture now, kept as <name>_<shape>_<lang>.png when asked for; the screen on
+    // top, when named, is checked as shown with the real font (texts fit, none runs
+    // under another text or a button).
+    PixelImage Capture(const std::string& name, const std::string& screen = "") {
         PixelImage img;
         EXPECT_TRUE(window->CaptureFrame(img));
-        if (const char* dir = std::getenv("QUEN_SCREENSHOT_DIR")) {
-            const Shot s = GetParam();
-            Png::Write(std::string(dir) + "/" + name + "_" + std::to_string(s.width) + "x" +
-                           std::to_string(s.height) + "_" + s.lang + ".png",
-                       img);
+        const Shot s = GetParam();
+        const std::string shot =
+            name + "_" + std::to_string(s.width) + "x" + std::to_string(s.height) + "_" + s.lang;
+        if (const char* dir = std::getenv("QUEN_SCREENSHOT_DIR"))
+            Png::Write(std::string(dir) + "/" + shot + ".png", img);
+        if (!screen.empty()) {
+            game::GUIScreen* shown = game::FindScreenByTypeName(screen);
+            EXPECT_NE(shown, nullptr) << screen;
+            if (shown)
+                for (const ContentProblem& p : game::CheckShownLayout(shown->gameObject(), shot, s.lang))
+                    ADD_FAILURE() << p.ToString();
         }
         return img;
     }
@@ -97,13 +107,13 @@ protected:
 
 }  // namespace
 
-// One run of the game per window shape (each frame here is drawn by the software
-// renderer): every store screen and ad panel in turn.
+// One run of the game per window shape and language (each frame here is drawn by the
+// software renderer): every store screen and ad panel in turn.
 TEST_P(StoreScreenshot, EveryStoreScreenAndAdPanelIsDrawnWhereItIsLaidOut) {
     // The shop: cards, prices, the no-ads card and the banner below it all.
     ASSERT_TRUE(d->Click("ScreenTopBar/openShopButton"));
     d->YieldSeconds(0.3);
-    PixelImage img = Capture("shop");
+    PixelImage img = Capture("shop", "ScreenShop");
     auto* shop = game::GUIController::Instance()->FoundScreen<game::ScreenShop>();
     ASSERT_NE(shop, nullptr);
     ASSERT_FALSE(shop->PanelsItems().empty());
@@ -129,7 +139,7 @@ TEST_P(StoreScreenshot, EveryStoreScreenAndAdPanelIsDrawnWhereItIsLaidOut) {
     d->TapAt(point);
     d->YieldSeconds(0.3);
     ASSERT_TRUE(d->IsShown("ScreenPurchaseConfirmation"));
-    img = Capture("confirmation");
+    img = Capture("confirmation", "ScreenPurchaseConfirmation");
     Rect buy = RectOf(d->Widget("ScreenPurchaseConfirmation/buyButton"));
     ExpectColour(img, {buy.xMin() + buy.width * 0.1f, buy.center().y}, Hex(0x2f9e5b), "the buy button");
     Rect panel = RectOf(d->Widget("ScreenPurchaseConfirmation/Panel"));
@@ -139,7 +149,7 @@ TEST_P(StoreScreenshot, EveryStoreScreenAndAdPanelIsDrawnWhereItIsLaidOut) {
     // The second page with the endless-energy mark.
     ASSERT_TRUE(d->Click("ScreenShop/nextButton"));
     d->YieldSeconds(0.5);
-    img = Capture("shop_page2");
+    img = Capture("shop_page2", "ScreenShop");
     game::ShopItem* endless = shop->PanelsItems()[1]->Items()[1].get();
     Rect mark = RectOf(&endless->secondIconItem->gameObject());
     ASSERT_GT(mark.width, 0);
@@ -153,13 +163,13 @@ TEST_P(StoreScreenshot, EveryStoreScreenAndAdPanelIsDrawnWhereItIsLaidOut) {
     low->Init(2);
     gui->ShowScreen(low, false);
     d->YieldSeconds(0.3);
-    img = Capture("low_energy");
+    img = Capture("low_energy", "ScreenPopupLowEnergy");
     Rect missing = RectOf(d->Widget("ScreenPopupLowEnergy/Missing"));
     ExpectColour(img, {missing.xMin() + 12, missing.center().y}, Hex(0x0c1118), "the missing-energy well");
     gui->HideScreen<game::ScreenPopupLowEnergy>();
     gui->ShowScreen<game::ScreenInApp>();
     d->YieldSeconds(0.3);
-    img = Capture("offer");
+    img = Capture("offer", "ScreenInApp");
     Rect badge = RectOf(d->Widget("ScreenInApp/Badge"));
     ExpectColour(img, {badge.center().x, badge.yMin() + badge.height * 0.1f}, Hex(0xf2a93b),
                  "the offer's badge");
@@ -172,6 +182,10 @@ TEST_P(StoreScreenshot, EveryStoreScreenAndAdPanelIsDrawnWhereItIsLaidOut) {
     img = Capture("ad_panel");
     Rect creative = RectOf(storetest::AdWidget("Network/panel/Creative"));
     ExpectColour(img, {creative.xMin() + 10, creative.center().y}, Hex(0x2f9e5b), "the ad");
+    Rect tag = RectOf(storetest::AdWidget("Network/panel/Tag"));
+    Rect countdown = RectOf(storetest::AdWidget("Network/panel/countdownText"));
+    EXPECT_GE(countdown.xMin(), tag.xMax()) << "the countdown keeps clear of the tag";
+    EXPECT_LE(countdown.xMax(), static_cast<float>(GetParam().width)) << "the countdown stays in the window";
     EXPECT_TRUE(storetest::AdWidget("Network/panel/skipButton")->activeInHierarchy());
     EXPECT_FALSE(storetest::AdWidget("Network/panel/closeButton")->activeInHierarchy());
     d->YieldSeconds(0.7);
@@ -194,7 +208,8 @@ TEST_P(StoreScreenshot, EveryStoreScreenAndAdPanelIsDrawnWhereItIsLaidOut) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, StoreScreenshot,
                          ::testing::Values(Shot{1280, 720, "en"}, Shot{720, 1280, "ru"},
-                                           Shot{1024, 768, "en"}),
+                                           Shot{1024, 768, "en"}, Shot{1280, 720, "ru"},
+                                           Shot{720, 1280, "en"}, Shot{1024, 768, "ru"}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height) + "_" + info.param.lang;
