@@ -28,6 +28,7 @@
 #include "game/time/controller_time.h"
 #include "platform/log.h"
 #include "platform/physics.h"
+#include "platform/ui.h"
 
 namespace game {
 
@@ -64,6 +65,11 @@ LevelSession::LevelSession(int idLevel, double fps, const std::string& scene)
     // the first physics step finds what overlaps from the start, before play counts it.
     for (int i = 0, settle = static_cast<int>(std::lround(1.0 / dt_)); i < settle; ++i)
         engine_->Frame(dt_);
+    // Nobody looks at the solver's screens: with their canvases put away a frame costs
+    // only the street (the level's play reaches the screens through hooks, not through
+    // their updates).
+    for (Canvas* canvas : FindObjectsOfType<Canvas>())
+        if (canvas->isRootCanvas()) canvas->gameObject().SetActive(false);
     layout_ = std::make_unique<SnapshotLayout>(*level_);
     level_->LevelEnded.Add([this](const Level::EndInfo& e) {
         ended_ = true;

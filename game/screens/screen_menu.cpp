@@ -6,6 +6,7 @@
 #include "game/localisation/text_source.h"
 #include "game/profile/data_manager.h"
 #include "game/screens/gui_controller.h"
+#include "game/screens/screen_popup_setting.h"
 #include "game/screens/screen_select_level.h"
 #include "game/screens/screen_top_bar.h"
 #include "game/store/shop_screens.h"
@@ -98,7 +99,7 @@ void ScreenMenu::ChooseLevel() {
 
 void ScreenMenu::OpenSetting() {
     PlayClip(buttonClickAudioClip);
-    GUIController::Instance()->ShowScreenNamed("ScreenPopupSetting");
+    GUIController::Instance()->ShowScreen<ScreenPopupSetting>();
 }
 
 void ScreenMenu::OpenShop() {

@@ -5,6 +5,7 @@
 #include "game/localisation/text_source.h"
 #include "game/profile/data_manager.h"
 #include "game/screens/gui_controller.h"
+#include "game/screens/screen_rate_us.h"
 #include "game/store/shop_manager.h"
 #include "platform/device.h"
 
@@ -183,7 +184,7 @@ void ScreenPopupSetting::OnPress(const std::string& widget) {
     }
     if (widget == "rateUsButton") {
         PlayClip(buttonClickAudioClip);
-        GUIController::Instance()->ShowScreenNamed("ScreenRateUs");
+        GUIController::Instance()->ShowScreen<ScreenRateUs>();
         return;
     }
 }

@@ -11,6 +11,8 @@
 #include "game/profile/data_manager.h"
 #include "game/screens/gui_controller.h"
 #include "game/screens/screen_bottom_bar.h"
+#include "game/screens/screen_popup_setting.h"
+#include "game/screens/screen_select_level.h"
 #include "game/screens/screen_top_bar.h"
 #include "game/store/admob_controller.h"
 #include "game/store/rewarded_ads.h"
@@ -72,7 +74,7 @@ int CurrentLevelId() {
 void OpenLevelSelection() {
     GUIController* gui = GUIController::Instance();
     if (auto* bar = gui->FoundScreen<ScreenTopBar>()) bar->HideSelectLevel(true);
-    gui->ShowScreenNamed("ScreenSelectLevel");
+    gui->ShowScreen<ScreenSelectLevel>();
 }
 
 }  // namespace
@@ -192,7 +194,7 @@ void ScreenPopupFail::OnPress(const std::string& widget) {
         gui->HideScreen<ScreenPopupFail>();
     } else if (widget == "settingButton") {
         PlayClip(buttonClickAudioClip);
-        gui->ShowScreenNamed("ScreenPopupSetting");
+        gui->ShowScreen<ScreenPopupSetting>();
         gui->HideScreen<ScreenPopupFail>();
     }
 }

@@ -7,6 +7,8 @@
 #include "game/localisation/text_source.h"
 #include "game/profile/data_manager.h"
 #include "game/screens/gui_controller.h"
+#include "game/screens/screen_popup_setting.h"
+#include "game/screens/screen_select_level.h"
 #include "game/store/rewarded_ads.h"
 #include "game/store/shop_screens.h"
 
@@ -78,7 +80,7 @@ void ScreenTopBar::OnPress(const std::string& widget) {
 
 void ScreenTopBar::OpenSetting() {
     PlayClip(buttonClickAudioClip);
-    GUIController::Instance()->ShowScreenNamed("ScreenPopupSetting");
+    GUIController::Instance()->ShowScreen<ScreenPopupSetting>();
 }
 
 void ScreenTopBar::OpenShop() {
@@ -90,7 +92,7 @@ void ScreenTopBar::OpenChooseLevel() {
     GameManager::Instance()->ShowAds();
     PlayClip(buttonClickAudioClip);
     HideSelectLevel(true);
-    GUIController::Instance()->ShowScreenNamed("ScreenSelectLevel");
+    GUIController::Instance()->ShowScreen<ScreenSelectLevel>();
 }
 
 void ScreenTopBar::SkipLevel() {

@@ -57,10 +57,8 @@ void ShopPopupScreen::Close() {
 }
 
 void ShopPopupScreen::HideSelf() {
-    if (GUIController* gui = GUIController::TryInstance())
-        gui->HideScreenNamed(GetTypeInfo().name());
-    else
-        Hide();
+    Hide();
+    if (GUIController* gui = GUIController::TryInstance()) gui->SortByLayer();
 }
 
 bool ShopPopupScreen::OnBack() {

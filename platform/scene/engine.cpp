@@ -121,8 +121,10 @@ void Engine::AddSystem(std::unique_ptr<EngineSystem> system) {
 }
 
 void Engine::SortSystems() {
-    std::stable_sort(systems_.begin(), systems_.end(),
-                     [](const auto& a, const auto& b) { return a->order() < b->order(); });
+    // Every frame ends here; the list is nearly always in order already.
+    auto byOrder = [](const auto& a, const auto& b) { return a->order() < b->order(); };
+    if (std::is_sorted(systems_.begin(), systems_.end(), byOrder)) return;
+    std::stable_sort(systems_.begin(), systems_.end(), byOrder);
 }
 
 template <class F>

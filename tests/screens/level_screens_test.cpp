@@ -182,6 +182,9 @@ TEST_F(LevelScreensTest, TheFailPopupSaysWhatWentWrong) {
 }
 
 TEST_F(LevelScreensTest, TheBriefingShowsOnlyWhatItIsGiven) {
+    // Level 2 becomes the most recently opened level.
+    game::DataManager::Instance()->LevelCompleted(1);
+    game::DataManager::Instance()->LevelCompleted(2);
     Open(2);
     ASSERT_TRUE(d.YieldUntil([&] { return d.IsShown("ScreenBriefing"); }, 10, "the level's briefing"));
     auto& b = ScreenOf<game::ScreenBriefing>();

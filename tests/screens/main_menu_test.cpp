@@ -53,7 +53,8 @@ struct MenuTest : ::testing::Test {
 TEST_F(MenuTest, PlayStartsTheMostRecentlyOpenedLevel) {
     // A new profile has one level open: the first of the catalogue.
     const int first = game::DataManager::Instance()->GetLastLevel();
-    EXPECT_EQ(d.Text("ScreenMenu/levelNameText"), "Full Stop") << "the card shows the level Play starts";
+    EXPECT_EQ(d.Text("ScreenMenu/levelNameText"), "Watch Your Step")
+        << "the card shows the level Play starts";
     ASSERT_TRUE(d.Click("ScreenMenu/startGameButton"));
     ASSERT_TRUE(WaitForLevel(d, first));
     EXPECT_EQ(game::GameManager::Instance()->CurrentIdLevel(), first);
@@ -92,7 +93,7 @@ TEST_F(MenuTest, TheShopOpensAndTheTestButtonSendsEveryEvent) {
     ASSERT_TRUE(d.Click("ScreenMenu/openShopButton"));
     d.Yield(2);
     EXPECT_TRUE(d.IsShown("ScreenShop"));
-    game::GUIController::Instance()->HideScreenNamed("ScreenShop");
+    ASSERT_TRUE(d.Click("ScreenShop/closeButton"));
     d.YieldSeconds(0.3);
     // A development build (the tests') has the test button.
     ASSERT_TRUE(Application::isDebugBuild());
