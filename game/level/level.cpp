@@ -101,7 +101,7 @@ void Level::DisplayInfoLevel() {
             screen->Init(info ? info->keyNameLevel : std::string());
 }
 
-void Level::DisplayBriefing() {
+BriefingRequest Level::BriefingOfLevel() {
     const LevelInfo* info = CurrentInfo();
     BriefingRequest r;
     if (info) {
@@ -111,6 +111,11 @@ void Level::DisplayBriefing() {
         r.imageLevel = info->imageLevel;
         r.complexityLevel = info->complexityLevel;
     }
+    return r;
+}
+
+void Level::DisplayBriefing() {
+    BriefingRequest r = BriefingOfLevel();
     r.start = [] {
         if (GUIController* gui = GUIController::TryInstance()) gui->HideScreen<ScreenBriefing>();
         if (game::ControllerLevels* levels = LiveLevelController()) levels->StartLevel();
@@ -141,7 +146,7 @@ void Level::ResetLevel() {
     if (DeathPanelObjectGame* panel = deathPanel.get()) panel->Deactivate();
 }
 
-void Level::LevelEnd(bool isSuccessful, TypeFailEnum typeFail, BasicObjectGame* objectGame) {
+void Level::NoteEnd(bool isSuccessful, TypeFailEnum typeFail, BasicObjectGame* objectGame) {
     lastEnd.ended = true;
     lastEnd.isSuccessful = isSuccessful;
     lastEnd.typeFail = typeFail;
@@ -149,7 +154,10 @@ void Level::LevelEnd(bool isSuccessful, TypeFailEnum typeFail, BasicObjectGame* 
     game::ControllerTime* time = LiveTimeController();
     lastEnd.time = time ? time->CurrentTime() : 0.0f;
     LevelEnded(lastEnd);
+}
 
+void Level::LevelEnd(bool isSuccessful, TypeFailEnum typeFail, BasicObjectGame* objectGame) {
+    NoteEnd(isSuccessful, typeFail, objectGame);
     game::ControllerGameMode* mode = LiveGameModeController();
     if (isSuccessful) {
         screens::ShowWinPopup();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/core/enums.h"
+#include "game/level/level_screens_seam.h"
 #include "game/objects/basic_object_game.h"
 #include "platform/rendering.h"
 #include "platform/scene.h"
@@ -33,6 +34,8 @@ public:
     void SetFail(TypeFailEnum typeFail, BasicObjectGame* objectGame);
     // A rewind to the start begins: the death panel leaves.
     void ResetLevel();
+    // The briefing of the current level: its texts, picture and difficulty, no actions yet.
+    static BriefingRequest BriefingOfLevel();
 
     // ---- Editor-set. ----
     engine::Ref<engine::Transform> cameraPosition;
@@ -55,6 +58,8 @@ public:
     engine::Event<const EndInfo&> LevelEnded;
 
 protected:
+    // Keeps how the run ended and raises LevelEnded (the first part of every LevelEnd).
+    void NoteEnd(bool isSuccessful, TypeFailEnum typeFail, BasicObjectGame* objectGame);
     EndInfo lastEnd;
 };
 

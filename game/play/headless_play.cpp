@@ -20,6 +20,7 @@
 #include "game/play/level_state.h"
 #include "game/play/screen_player.h"
 #include "game/profile/data_manager.h"
+#include "game/profile/listeners.h"
 #include "game/screens/gui_controller.h"
 #include "game/screens/screen_change_state_object.h"
 #include "game/screens/screen_result_popups.h"
@@ -291,6 +292,32 @@ HeadlessPlayResult PlayLevelHeadless(const HeadlessPlayRequest& request) {
                                      : ToString(e.typeFail) + ": " + e.objectName);
         timeline.Ended(true);
     });
+
+    if (request.solution && request.solution->followTips) {
+        // A tutorial: its script leads, the player taps what each tip asks.
+        // What the tutorial's changes cost: every drop of the profile's energy (the win
+        // popup's reward comes on top and is not counted).
+        struct Spending : IEnergyListener {
+            int spent = 0;
+            void OnEnergyChange(int newEnergy, int oldEnergy, bool) override {
+                if (newEnergy < oldEnergy) spent += oldEnergy - newEnergy;
+            }
+        } spending;
+        data->AddEnergyListener(&spending);
+        std::string why = player.FollowTips(result.tips, result.duration * 4 + 60,
+                                            [&](int id) { timeline.Note(fmt::format("tip {} tapped", id)); });
+        data->RemoveEnergyListener(&spending);
+        if (!why.empty()) problem(why);
+        auto* win = gui->FoundScreen<ScreenPopupWin>();
+        result.win = win && win->IsShowed();
+        result.ended = result.win || end.ended;
+        result.typeFail = result.win ? TypeFailEnum::None : end.typeFail;
+        result.objectName = result.win ? std::string() : end.objectName;
+        result.seconds = time->CurrentTime();
+        result.energySpent = spending.spent;
+        result.timeline = timeline.Take();
+        return result;
+    }
 
     const std::vector<SolutionStep> noSteps;
     const std::vector<SolutionStep>& steps = request.solution ? request.solution->steps : noSteps;

@@ -58,6 +58,8 @@ struct HeadlessPlayResult {
     std::string solutionError;     // the first switch (or rewind) that could not be made
     std::string unreached;         // the first step play never reached, with the steps after it
     int runs = 0;                  // forward runs from the start (a reset or a rewind starts one)
+    // With a plan that follows a tutorial's tips: the step of every tip tapped, in order.
+    std::vector<int> tips;
     // With `verbose`: "  3.42 s  Van: effect Pause" lines, in the order things happened.
     std::vector<std::string> timeline;
     // "result: win at <seconds>s" or "result: fail <TypeFailEnum> <object name> at <seconds>s".

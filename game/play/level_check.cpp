@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -50,7 +51,76 @@ struct Row {
     std::string notes;  // why it failed, one line each
 };
 
+HeadlessPlayResult PlayWith(int idLevel, std::shared_ptr<const LevelSolution> solution, double fps) {
+    HeadlessPlayRequest r;
+    r.idLevel = idLevel;
+    r.solution = std::move(solution);
+    r.fps = fps;
+    return PlayLevelHeadless(r);
+}
+
+bool IsTutorial(const LevelInfo& info) {
+    return info.LevelPrefab && info.LevelPrefab->RootHasComponent("LevelTutor");
+}
+
+// A tutorial is played by its tips: left alone it waits at its first tip, and followed tip
+// by tip (a tap inside each hole, or on the background of a tip without one) it reaches
+// its win popup at every frame rate, through the same tips every time.
+Row CheckTutorial(const LevelInfo& info) {
+    Row row;
+    std::vector<std::string> notes;
+    HeadlessPlayRequest plain;
+    plain.idLevel = info.idLevel;
+    HeadlessPlayResult alone = PlayLevelHeadless(plain);
+    bool ok = alone.loaded && !alone.win;
+    if (alone.win) notes.push_back("it is won without following its tips");
+    std::string error;
+    auto solution = LoadReferenceSolution(info.idLevel, error);
+    if (solution && !solution->followTips) {
+        error = "a tutorial's reference solution follows its tips (\"followTips\": true)";
+        solution.reset();
+    }
+    std::string at[3] = {"-", "-", "-"};
+    int cost = -1;
+    size_t tips = 0;
+    if (solution) {
+        const double rates[3] = {30, 60, 144};
+        std::vector<int> first;
+        for (int i = 0; i < 3; ++i) {
+            HeadlessPlayResult res = PlayWith(info.idLevel, solution, rates[i]);
+            if (rates[i] == 60) cost = res.energySpent;
+            bool won = res.win && res.solutionError.empty();
+            if (i == 0) first = res.tips;
+            if (won && res.tips != first) {
+                won = false;
+                notes.push_back(fmt::format("at {} fps other tips were shown than at 30 fps", rates[i]));
+            }
+            tips = std::max(tips, res.tips.size());
+            at[i] = won ? "win" : "FAIL";
+            if (!won)
+                notes.push_back(fmt::format("following the tips at {} fps: {}{}", rates[i], res.Line(),
+                                            res.solutionError.empty() ? "" : " (" + res.solutionError + ")"));
+            ok = ok && won;
+        }
+    } else {
+        ok = false;
+        notes.push_back("no reference solution: " + error);
+    }
+    std::string aloneText = !alone.loaded ? alone.error
+                            : alone.win   ? alone.Line().substr(8)
+                                          : "waits for its tips";
+    row.ok = ok;
+    row.text = fmt::format(
+        "{:<4} {:<7} {:<38} {:<5} {:<4} {:<4} {:<4} {:<6} {:<6} {:<8} {:<6} {:<8} {:<6} {}", info.idLevel,
+        fmt::format("{:.0f}s", info.timeLevel), aloneText, cost >= 0 ? std::to_string(cost) : "-", at[0],
+        at[1], at[2], "-", fmt::format("{}tips", tips), "-", "-", "-", "tutor", ok ? "ok" : "FAIL");
+    for (const std::string& n : notes)
+        row.notes += "     " + n + "\n";
+    return row;
+}
+
 Row CheckLevel(const LevelInfo& info, const CheckLevelsOptions& options) {
+    if (IsTutorial(info)) return CheckTutorial(info);
     Row row;
     std::vector<std::string> notes;
     HeadlessPlayRequest plain;
@@ -70,11 +140,7 @@ Row CheckLevel(const LevelInfo& info, const CheckLevelsOptions& options) {
     if (solution) {
         const double rates[3] = {30, 60, 144};
         for (int i = 0; i < 3; ++i) {
-            HeadlessPlayRequest r;
-            r.idLevel = info.idLevel;
-            r.solution = solution;
-            r.fps = rates[i];
-            HeadlessPlayResult res = PlayLevelHeadless(r);
+            HeadlessPlayResult res = PlayWith(info.idLevel, solution, rates[i]);
             if (rates[i] == 60) cost = res.energySpent;
             bool won = res.win && res.solutionError.empty() && res.unreached.empty();
             at[i] = won ? "win" : "FAIL";

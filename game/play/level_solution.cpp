@@ -33,7 +33,10 @@ ENGINE_REGISTER_RECORD(LevelSolution) {
     t.Field("idLevel", &LevelSolution::idLevel);
     t.Field("energy", &LevelSolution::energy);
     t.Field("steps", &LevelSolution::steps);
+    t.Field("followTips", &LevelSolution::followTips);
     t.Check([](const LevelSolution& s, CheckContext& ctx) {
+        if (s.followTips && !s.steps.empty())
+            ctx.Problem("steps", "a plan that follows the tips has no steps");
         if (s.energy < 0) ctx.Problem("energy", "must not be negative, is " + std::to_string(s.energy));
         // Pauses come in the order play reaches them; a rewind or a reset starts the clock again.
         float last = 0;
@@ -118,6 +121,7 @@ bool WriteSolutionFile(const LevelSolution& solution, const std::string& file, s
     Json fields = FieldCodec<LevelSolution>::Write(solution, ctx);
     for (auto it = fields.begin(); it != fields.end(); ++it)
         doc[it.key()] = it.value();
+    if (doc["followTips"] == false) doc.erase("followTips");
     // Only what a step does: a plain pause reads {"time", "switches"}.
     for (Json& step : doc["steps"]) {
         if (step["rewind"] == false) step.erase("rewind");

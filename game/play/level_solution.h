@@ -20,6 +20,12 @@
 // Open for two-state objects, Idle or Move for moving ones). "energy" is what the
 // player starts with (a new player's 100 when left out); a switch that costs more
 // than is left is refused, as the game refuses it.
+//
+// A tutorial is played by its tips instead of steps:
+//   { "type": "LevelSolution", "idLevel": 0, "followTips": true }
+// The player does what each tip asks and nothing else: a tip with a hole over its
+// target is tapped inside the hole, any other tip on its dimmed background; the
+// tutorial is won when its script reaches the win popup.
 #pragma once
 
 #include <memory>
@@ -52,6 +58,8 @@ struct LevelSolution {
     // The player's energy when the level starts.
     int energy = 100;
     std::vector<SolutionStep> steps;
+    // Follow the tutorial's tips instead of making steps.
+    bool followTips = false;
 };
 
 // "at 1.50 s: Hatch Open, Light Close", "after the failure: reset; Urn Open", "... then rewind".

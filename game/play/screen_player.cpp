@@ -10,6 +10,7 @@
 #include "game/objects/state_popup_seam.h"
 #include "game/play/headless_play.h"
 #include "game/play/player_taps.h"
+#include "game/play/tip_taps.h"
 #include "game/profile/data_manager.h"
 #include "game/screens/gui_controller.h"
 #include "game/screens/screen_bottom_bar.h"
@@ -19,6 +20,7 @@
 #include "game/screens/widget_lookup.h"
 #include "game/store/shop_screens.h"
 #include "game/time/controller_time.h"
+#include "game/tips/situational_tips_controller.h"
 
 namespace game {
 
@@ -140,6 +142,32 @@ std::string ScreenPlayer::ResetAfterFail() {
                  120))
         return "the rewind did not reach the start";
     return {};
+}
+
+std::string ScreenPlayer::FollowTips(std::vector<int>& tips, double seconds,
+                                     const std::function<void(int)>& tapped) {
+    auto ready = [] {
+        SituationalTipsController* c = SituationalTipsController::TryInstance();
+        return c && TipOnScreen() && c->IsCanHide() && !c->IsDismissing();
+    };
+    for (long i = 0, n = std::lround(seconds * fps_); i < n; ++i) {
+        if (Shown<ScreenPopupWin>()) return {};
+        if (!ready()) {
+            frame_();
+            continue;
+        }
+        const int id = TipOnScreen()->IdSituationalTip;
+        std::string why;
+        if (!TapTip(&why)) return fmt::format("tip {}: {}", id, why);
+        frame_();
+        // The tap dismisses it 0.1 s later; then it fades out.
+        if (!WaitFor([] { return !TipOnScreen(); }, 1))
+            return fmt::format("the tap on tip {} did not dismiss it", id);
+        tips.push_back(id);
+        if (tapped) tapped(id);
+    }
+    if (Shown<ScreenPopupWin>()) return {};
+    return "the win popup was never shown";
 }
 
 }  // namespace game

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "game/play/level_solution.h"
 
@@ -40,6 +41,13 @@ public:
     // Waits for the fail popup and presses its rewind; waits until the level stands at its
     // start in tactical mode.
     std::string ResetAfterFail();
+    // Follows a tutorial's tips until its win popup is shown: each tip, once it may be
+    // dismissed, is tapped where it asks to be (inside its hole, or on its background when
+    // it has none) and nowhere else. The step of every tip tapped is added to `tips`; why
+    // not, when a tap did not dismiss its tip or the win popup did not come within `seconds`.
+    // `tapped` hears of each tip as it goes.
+    std::string FollowTips(std::vector<int>& tips, double seconds,
+                           const std::function<void(int)>& tapped = {});
 
 private:
     // Runs frames until `ready` holds, at most `seconds`; false if it never did.

@@ -6,6 +6,8 @@
 
 #include "game/screens/key_shortcut.h"
 #include "game/screens/widget_lookup.h"
+#include "game/tips/situational_tip.h"
+#include "game/tips/situational_tips_controller.h"
 #include "platform/input.h"
 
 namespace game {
@@ -39,6 +41,13 @@ void GUIController::Awake() {
 
 EventSystem::FocusScope GUIController::FocusScope() const {
     EventSystem::FocusScope scope;
+    // A tutorial tip covers every screen: the focus stays on what it asks to be pressed.
+    if (SituationalTipsController* tips = SituationalTipsController::TryInstance())
+        if (SituationalTip* tip = tips->CurrentTip()) {
+            scope.root = &tip->gameObject();
+            scope.preferred = tip->KeyButton();
+            return scope;
+        }
     GUIScreen* top = BackTarget();
     if (top && top->ScreenLayer() >= ScreenLayer::Popup) {
         scope.root = &top->gameObject();
@@ -219,6 +228,8 @@ GUIScreen* GUIController::BackTarget() const {
 }
 
 void GUIController::Update() {
+    // While a tutorial tip is up, the keys are its own (SituationalTip).
+    if (SituationalTipsController::IsTipShown()) return;
     if (Input::GetKeyDown(KeyCode::Escape))
         if (GUIScreen* top = BackTarget()) top->OnBack();
     PressShortcuts();

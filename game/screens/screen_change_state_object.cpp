@@ -213,6 +213,11 @@ void ScreenChangeStateObject::EndEffect() {
     ShowTips();
 }
 
+void ScreenChangeStateObject::OnShow() {
+    GUIScreen::OnShow();
+    if (!(appearEffect == EffectType::Scale && panelScreenTransform)) ShowTips();
+}
+
 void ScreenChangeStateObject::ShowTips() {
     int id = 0;
     const AddSituationalTips* tip = DueTip(id, false);

@@ -82,6 +82,9 @@ public:
 protected:
     void OnPress(const std::string& widget) override;
     void EndEffect() override;
+    // Without a growing panel there is no end of an effect to wait for: the step's tip
+    // comes once the popup is up.
+    void OnShow() override;
 
 private:
     void Setup(engine::Vector3 positionObject, int baseStateObject, int currentState,

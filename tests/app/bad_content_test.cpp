@@ -104,8 +104,8 @@ TEST_F(BadContent, CheckContentNamesTheProblemAndTheGamesLoadRefusesTheFile) {
          },
          "profileData.SoundValue: must be within 0..1, is 7", ""},
         {"default profile opens a level the catalogue lacks",
-         [](const fs::path& c) { return Edit(c / "configs/default_profile.json", "[2]", "[0]"); },
-         "PlayerData.LevelFinished opens level 0, which configs/levels.json does not list", ""},
+         [](const fs::path& c) { return Edit(c / "configs/default_profile.json", "[0]", "[99]"); },
+         "PlayerData.LevelFinished opens level 99, which configs/levels.json does not list", ""},
         {"number too large for a double in a level",
          [](const fs::path& c) {
              return Edit(c / "levels/level_02.json", "\"basicSpeed\": 2.0", "\"basicSpeed\": 1e999");

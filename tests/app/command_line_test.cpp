@@ -157,23 +157,39 @@ std::string ReadText(const fs::path& file) {
 }
 
 // Every way into a level makes the profile as the game's own start does: from the
-// default profile (the first catalogue level open, a new player's energy cap), never
-// from the record's bare defaults, which open level 0, a level the catalogue lacks.
+// default profile, never from the record's bare defaults. The shipped default profile
+// opens level 0 as the bare record does, so the content here is a copy whose default
+// profile opens level 2 instead and raises the energy cap.
 // (Levels played with a solution pay their switches from that profile's energy.)
 TEST(CommandLine, EveryEntryIntoALevelMakesTheProfileFromTheDefaultProfile) {
     const std::string profileOfDefault = "\"LevelFinished\":[2]";
+    fs::path content = TempDir("entry_content");
+    fs::copy(QUEN_SOURCE_CONTENT_DIR, content, fs::copy_options::recursive);
+    {
+        fs::path file = content / "configs" / "default_profile.json";
+        std::string text = ReadText(file);
+        for (auto [from, to] :
+             {std::pair<std::string, std::string>{"\"LevelFinished\": [0]", "\"LevelFinished\": [2]"},
+              {"\"MaxEnergy\": 100", "\"MaxEnergy\": 120"}}) {
+            size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            text.replace(at, from.size(), to);
+        }
+        std::ofstream(file) << text;
+    }
     for (const std::string& args :
          {std::string("--level 2"), std::string("--check-levels"), std::string("--headless"),
           std::string("--headless --frames 30"), std::string("--offscreen --play-level 3 --frames 20")}) {
         SCOPED_TRACE(args);
         fs::path dir = TempDir("entry");
-        Outcome r = Quenrith(args + " --data-dir " + dir.string());
+        Outcome r = Quenrith(args + " --content " + content.string() + " --data-dir " + dir.string());
         ASSERT_TRUE(fs::exists(dir / "MainProfile.json")) << r.out;
         std::string text = ReadText(dir / "MainProfile.json");
         EXPECT_NE(text.find(profileOfDefault), std::string::npos) << text;
-        EXPECT_NE(text.find("\"MaxEnergy\":100"), std::string::npos) << text;
+        EXPECT_NE(text.find("\"MaxEnergy\":120"), std::string::npos) << text;
         fs::remove_all(dir);
     }
+    fs::remove_all(content);
 }
 
 TEST(CommandLine, ErrorsOfAGameRunAreKeptInTheDataFoldersLogAndCheckingToolsKeepNone) {

@@ -1,8 +1,8 @@
-// The shipped level catalogue and level templates: ordinary levels with ids
-// from 2 in play order, growing in difficulty, each with its camera anchor,
-// death panel, texts and sound; every kind of object in at least four levels,
-// every interactive object named, with its two states, its cost and its
-// recording; everything the player must see in the camera's view.
+// The shipped level catalogue and level templates: the two tutorials (ids 0
+// and 1), then ordinary levels with ids from 2 in play order, growing in difficulty, each with its camera
+// anchor, death panel, texts and sound; every kind of object in at least four levels, every interactive
+// object named, with its two states, its cost and its recording; everything the player must see in the
+// camera's view.
 #include <map>
 #include <set>
 
@@ -77,15 +77,22 @@ bool IsRecordedKind(const BasicObjectGame& o) {
 
 }  // namespace
 
-TEST_F(ShippedCatalogue, ThirtyOrMoreOrdinaryLevelsFromIdTwoGrowingInDifficulty) {
+TEST_F(ShippedCatalogue, TwoTutorialsThenThirtyOrMoreOrdinaryLevelsFromIdTwoGrowingInDifficulty) {
     std::vector<LevelInfo> levels = Catalogue();
-    ASSERT_GE(levels.size(), 30u);
+    ASSERT_GE(levels.size(), 32u);
     int hardest = 0;
     std::set<TypeComplexityLevel> seen;
     for (size_t i = 0; i < levels.size(); ++i) {
         const LevelInfo& l = levels[i];
         SCOPED_TRACE("entry " + std::to_string(i));
-        EXPECT_EQ(l.idLevel, static_cast<int>(i) + 2);
+        EXPECT_EQ(l.idLevel, static_cast<int>(i));
+        // Ids 0 and 1 are the scripted tutorials, played by their tips.
+        const bool tutorial = i < 2;
+        ASSERT_TRUE(l.LevelPrefab);
+        EXPECT_EQ(l.LevelPrefab->RootHasComponent("LevelTutor"), tutorial);
+        if (auto s = levels::ReferenceSolution(l.idLevel)) {
+            EXPECT_EQ(s->followTips, tutorial);
+        }
         EXPECT_GE(l.timeLevel, 15.0f);
         EXPECT_LE(l.timeLevel, 60.0f);
         EXPECT_GE(static_cast<int>(l.complexityLevel), hardest);
@@ -186,6 +193,11 @@ TEST_F(ShippedCatalogue, EverySelectableObjectTakesATapFromTheCameraAnchor) {
     ASSERT_TRUE(cam);
     for (const LevelInfo& info : Catalogue()) {
         SCOPED_TRACE("level " + std::to_string(info.idLevel));
+        // The game root opens the profile's level under LevelSpawn at the first frame:
+        // only the level under test may stand in the way of a tap.
+        if (GameObject* spawn = GameObject::Find("LevelSpawn"))
+            for (int i = spawn->transform().childCount() - 1; i >= 0; --i)
+                DestroyImmediate(&spawn->transform().GetChild(i)->gameObject());
         Level* level = Build(info);
         ASSERT_TRUE(level && level->cameraPosition);
         cam->transform().SetPositionAndRotation(level->cameraPosition->position(),

@@ -14,6 +14,13 @@
 namespace levels {
 
 class ShippedContentTest : public ::testing::Test {
+public:
+    // The scripted tutorials are played by their tips (the tutorial tests and the level
+    // checker), not solved.
+    static bool IsTutorial(const game::LevelInfo& info) {
+        return info.LevelPrefab && info.LevelPrefab->RootHasComponent("LevelTutor");
+    }
+
 protected:
     void SetUp() override {
         saved = engine::Application::contentPath();
@@ -30,6 +37,13 @@ protected:
         auto config = engine::Content::LoadAsset<game::LevelConfig>("configs/levels.json", &problems);
         EXPECT_TRUE(problems.empty()) << problems.front().ToString();
         return config ? config->LevelsInformation : std::vector<game::LevelInfo>{};
+    }
+    // The catalogue without its tutorials: the levels a player solves, in play order.
+    std::vector<game::LevelInfo> OrdinaryLevels() {
+        std::vector<game::LevelInfo> out;
+        for (const game::LevelInfo& info : Catalogue())
+            if (!IsTutorial(info)) out.push_back(info);
+        return out;
     }
     std::string saved;
 };

@@ -48,7 +48,7 @@ TEST_F(ShippedLevels, TheLevelCheckerPassesEveryLevelOfTheCatalogue) {
 }
 
 TEST_F(ShippedLevels, WithoutHelpEveryLevelFailsInItsFirstHalfWhereTheCameraSeesIt) {
-    for (const LevelInfo& info : Catalogue()) {
+    for (const LevelInfo& info : OrdinaryLevels()) {
         SCOPED_TRACE("level " + std::to_string(info.idLevel));
         for (double fps : kRates) {
             HeadlessPlayRequest r;
@@ -72,7 +72,7 @@ TEST_F(ShippedLevels, WithoutHelpEveryLevelFailsInItsFirstHalfWhereTheCameraSees
 }
 
 TEST_F(ShippedLevels, EveryReferenceSolutionWinsAtEveryFrameRateWellWithinANewPlayersEnergy) {
-    for (const LevelInfo& info : Catalogue()) {
+    for (const LevelInfo& info : OrdinaryLevels()) {
         SCOPED_TRACE("level " + std::to_string(info.idLevel));
         auto solution = ReferenceSolution(info.idLevel);
         ASSERT_TRUE(solution);
@@ -89,7 +89,7 @@ TEST_F(ShippedLevels, EveryReferenceSolutionWinsAtEveryFrameRateWellWithinANewPl
 }
 
 TEST_F(ShippedLevels, ReferenceSolutionsStillWinWithEveryPauseTwoTenthsEarlyOrLate) {
-    for (const LevelInfo& info : Catalogue()) {
+    for (const LevelInfo& info : OrdinaryLevels()) {
         auto solution = ReferenceSolution(info.idLevel);
         ASSERT_TRUE(solution);
         for (size_t i = 0; i < solution->steps.size(); ++i)
@@ -109,7 +109,7 @@ TEST_F(ShippedLevels, ReferenceSolutionsStillWinWithEveryPauseTwoTenthsEarlyOrLa
 // No contact that matters is decided by centimetres: with the reference solution every
 // pair that could end the level stays at least half a metre apart.
 TEST_F(ShippedLevels, ReferenceSolutionsKeepHalfAMetreFromEveryHarm) {
-    for (const LevelInfo& info : Catalogue()) {
+    for (const LevelInfo& info : OrdinaryLevels()) {
         auto solution = ReferenceSolution(info.idLevel);
         ASSERT_TRUE(solution);
         for (double fps : kRates) {
@@ -128,7 +128,7 @@ TEST_F(ShippedLevels, ReferenceSolutionsKeepHalfAMetreFromEveryHarm) {
 // The player's way: watch the accident, rewind to the start, switch, play again. The
 // rewound scene is the scene of a fresh start, so the solution wins there as well.
 TEST_F(ShippedLevels, ReferenceSolutionsWinAfterTheFailedRunIsRewound) {
-    for (const LevelInfo& info : Catalogue()) {
+    for (const LevelInfo& info : OrdinaryLevels()) {
         auto solution = ReferenceSolution(info.idLevel);
         ASSERT_TRUE(solution);
         for (double fps : kRates) {
@@ -146,7 +146,7 @@ TEST_F(ShippedLevels, ReferenceSolutionsWinAfterTheFailedRunIsRewound) {
 // may move the accident by one frame; a drift would move it further at every retry.)
 TEST_F(ShippedLevels, ThirtyRetriesEndAsTheFirstRunDidAndTheSolutionStillWins) {
     const double fps = 60;
-    for (const LevelInfo& info : Catalogue()) {
+    for (const LevelInfo& info : OrdinaryLevels()) {
         SCOPED_TRACE("level " + std::to_string(info.idLevel));
         auto solution = ReferenceSolution(info.idLevel);
         ASSERT_TRUE(solution);

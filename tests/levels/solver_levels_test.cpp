@@ -23,7 +23,7 @@ std::vector<int> ShippedIds() {
     std::vector<int> ids;
     if (auto config = Content::LoadAsset<LevelConfig>("configs/levels.json"))
         for (const LevelInfo& info : config->LevelsInformation)
-            ids.push_back(info.idLevel);
+            if (!levels::ShippedContentTest::IsTutorial(info)) ids.push_back(info.idLevel);
     Content::ClearCache();
     Application::SetContentPath(saved);
     return ids;
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, ShippedLevelSolver, ::testing::ValuesIn(Ship
 // With one switch only: a level no single switch wins needs two or more; one whose single
 // switches win only when made during play needs a pause.
 TEST_F(ShippedSolver, AThirdOfTheLevelsNeedTwoSwitchesAndSixNeedAPauseDuringPlay) {
-    const std::vector<LevelInfo> catalogue = Catalogue();
+    const std::vector<LevelInfo> catalogue = OrdinaryLevels();
     size_t needTwo = 0, needAPause = 0;
     for (const LevelInfo& info : catalogue) {
         SolveRequest r;

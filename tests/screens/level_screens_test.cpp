@@ -16,6 +16,7 @@
 #include "game/screens/screen_game.h"
 #include "game/screens/screen_message.h"
 #include "game/screens/screen_result_popups.h"
+#include "game/screens/screen_top_bar.h"
 #include "game/store/admob_controller.h"
 #include "game/tips/situational_tips_controller.h"
 #include "game/util/toast.h"
@@ -182,6 +183,9 @@ TEST_F(LevelScreensTest, TheFailPopupSaysWhatWentWrong) {
 }
 
 TEST_F(LevelScreensTest, TheBriefingShowsOnlyWhatItIsGiven) {
+    // Level 2 becomes the most recently opened level.
+    game::DataManager::Instance()->LevelCompleted(1);
+    game::DataManager::Instance()->LevelCompleted(2);
     Open(2);
     ASSERT_TRUE(d.YieldUntil([&] { return d.IsShown("ScreenBriefing"); }, 10, "the level's briefing"));
     auto& b = ScreenOf<game::ScreenBriefing>();
@@ -390,4 +394,45 @@ TEST_F(LevelScreensTest, EveryTipOfTheGameScreenAndTheBottomBarLeadsToTheNextSte
     game.ShowTips();
     EXPECT_EQ(log.Count(LogLevel::Error, "FAIL TUTOR id = 23"), 0);
     EXPECT_EQ(log.Count("START TUTOR id = 23"), 1);
+}
+
+TEST_F(LevelScreensTest, TheLevelsPopupsStayBetweenTheTopBarAndTheBannerOnEveryShape) {
+    Open(3);
+    ASSERT_TRUE(d.StartLevel());
+    auto rectOf = [&](const std::string& path) {
+        GameObject* go = d.Widget(path);
+        EXPECT_NE(go, nullptr) << path;
+        return go ? static_cast<RectTransform*>(&go->transform())->GetWorldRect() : Rect();
+    };
+    struct Popup {
+        const char* screen;
+        std::vector<std::string> parts;  // the panel and whatever sticks out of it
+    } popups[] = {{"ScreenBriefing", {"Panel"}},  {"ScreenPopupWin", {"Panel", "Panel/star"}},
+                  {"ScreenPopupFail", {"Panel"}}, {"ScreenSkipLevel", {"Panel"}},
+                  {"ScreenMessage", {"Panel"}},   {"ScreenChangeStateObject", {"Panel"}}};
+    for (auto [w, h] : {std::pair{1280, 720}, {720, 1280}, {1024, 768}}) {
+        UiScreen::SetSize(w, h);
+        d.Yield(2);
+        // Screen points run upwards: the bar's bottom edge and the banner's top edge
+        // (the bottom of the zone every screen is laid out in) bound the popups.
+        const float barBottom = rectOf("ScreenTopBar/Bar").yMin();
+        const float bannerTop =
+            static_cast<RectTransform*>(&ScreenOf<game::ScreenTopBar>().transform())->GetWorldRect().yMin();
+        ASSERT_GT(barBottom, bannerTop);
+        EXPECT_GT(bannerTop, 0) << "a development build shows the stand-in banner";
+        for (const Popup& p : popups) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " " + p.screen);
+            GUIController::Instance()->ShowScreenNamed(p.screen);
+            d.YieldSeconds(0.4);  // the appear effect ends
+            for (const std::string& part : p.parts) {
+                Rect r = rectOf(std::string(p.screen) + "/" + part);
+                EXPECT_LE(r.yMax(), barBottom + 0.5f) << part << " reaches under the top bar";
+                EXPECT_GE(r.yMin(), bannerTop - 0.5f) << part << " reaches over the banner";
+                EXPECT_GE(r.xMin(), -0.5f) << part;
+                EXPECT_LE(r.xMax(), static_cast<float>(w) + 0.5f) << part;
+            }
+            GUIController::Instance()->HideScreenNamed(p.screen);
+            d.Yield(1);
+        }
+    }
 }

@@ -53,7 +53,8 @@ struct MenuTest : ::testing::Test {
 TEST_F(MenuTest, PlayStartsTheMostRecentlyOpenedLevel) {
     // A new profile has one level open: the first of the catalogue.
     const int first = game::DataManager::Instance()->GetLastLevel();
-    EXPECT_EQ(d.Text("ScreenMenu/levelNameText"), "Full Stop") << "the card shows the level Play starts";
+    EXPECT_EQ(d.Text("ScreenMenu/levelNameText"), "Watch Your Step")
+        << "the card shows the level Play starts";
     ASSERT_TRUE(d.Click("ScreenMenu/startGameButton"));
     ASSERT_TRUE(WaitForLevel(d, first));
     EXPECT_EQ(game::GameManager::Instance()->CurrentIdLevel(), first);

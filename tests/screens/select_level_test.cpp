@@ -152,7 +152,7 @@ TEST_F(SelectLevelTest, ANewProfileShowsTheFirstLevelCurrentAndOnlyTheNextOneFor
     ButtonSelectLevel* first = Button(levels[0].idLevel);
     EXPECT_FALSE(first->complexityOpen->activeSelf());
     EXPECT_TRUE(first->complexityClose->activeSelf());
-    EXPECT_EQ(d.Text(Path(levels[0].idLevel, "nameText")), "Full Stop");
+    EXPECT_EQ(d.Text(Path(levels[0].idLevel, "nameText")), "Watch Your Step");
     EXPECT_EQ(d.Text(Path(levels[0].idLevel, "complexityBackGround/complexityText")), "Easy");
 }
 
@@ -270,27 +270,27 @@ TEST_F(SelectLevelTest, ALevelOpenedSinceTheLastShowingIsShownCurrentAndCanBeSta
 }
 
 TEST_F(SelectLevelTest, AfterAWinTheNextScenesSelectionShowsTheNewLevelCurrentAndGlidesToItsPage) {
-    // Level 4 (the third of the catalogue, first page) is won by waking the dog at once;
-    // the win opens level 5, the first of the second page.
+    // Level 2 (the third of the catalogue, after the two tutorials, first page) is won by
+    // opening the hatch at once; the win opens level 3, the first of the second page.
     const auto& levels = Catalogue();
-    ASSERT_EQ(levels[2].idLevel, 4);
-    ASSERT_EQ(levels[3].idLevel, 5);
+    ASSERT_EQ(levels[2].idLevel, 2);
+    ASSERT_EQ(levels[3].idLevel, 3);
     game::DataManager* data = game::DataManager::Instance();
-    data->LevelCompleted(3);
-    data->LevelCompleted(4);
-    ASSERT_TRUE(d.OpenLevel(4));
+    data->LevelCompleted(1);
+    data->LevelCompleted(2);
+    ASSERT_TRUE(d.OpenLevel(2));
     ASSERT_TRUE(d.StartLevel());
     d.YieldSeconds(0.2);
     ASSERT_TRUE(d.Click("ScreenBottomBar/pauseButton"));
-    ASSERT_TRUE(d.TapObject("Dog"));
+    ASSERT_TRUE(d.TapObject("Hatch"));
     ASSERT_TRUE(d.Click("ScreenChangeStateObject/stateButton1"));
     ASSERT_TRUE(d.Click("ScreenChangeStateObject/closeButton"));
     ASSERT_TRUE(d.Click("ScreenBottomBar/resumeButton"));
     ASSERT_TRUE(d.YieldUntil([&] { return d.IsShown("ScreenPopupWin"); }, 30, "the win popup"));
     d.Yield(2);
-    ASSERT_EQ(data->GetLastLevel(), 5) << "the win opened the next level";
+    ASSERT_EQ(data->GetLastLevel(), 3) << "the win opened the next level";
     ASSERT_TRUE(d.Click("ScreenPopupWin/nextButton"));
-    ASSERT_TRUE(d.YieldUntil([&] { return StartedLevel() == 5; }, 5, "the next level's scene"));
+    ASSERT_TRUE(d.YieldUntil([&] { return StartedLevel() == 3; }, 5, "the next level's scene"));
     d.Yield(2);
     LocalAdNetwork::Get().Configure(storetest::QuickAds());
     CloseAds();  // the interstitial between levels
@@ -301,10 +301,10 @@ TEST_F(SelectLevelTest, AfterAWinTheNextScenesSelectionShowsTheNewLevelCurrentAn
     ASSERT_TRUE(d.YieldUntil([&] { return !Screen()->scrollSnap->isLerping(); }, 3, "the glide"));
     EXPECT_EQ(Screen()->scrollSnap->currentPage(), 1);
     EXPECT_EQ(Screen()->scrollSnap->container->anchoredPosition().x, Screen()->scrollSnap->PagePosition(1));
-    EXPECT_EQ(Look(5), "current");
-    for (int finished : {2, 3, 4})
+    EXPECT_EQ(Look(3), "current");
+    for (int finished : {0, 1, 2})
         EXPECT_EQ(Look(finished), "finished") << finished;
-    EXPECT_EQ(Look(6), "locked+video");
+    EXPECT_EQ(Look(4), "locked+video");
 }
 
 TEST_F(SelectLevelTest, ShownOverAPausedLevelItPutsBackPauseWhenItCloses) {
@@ -343,7 +343,7 @@ TEST_F(SelectLevelTest, NamesFollowTheLanguage) {
     OpenFromMenu();
     const int first = Catalogue()[0].idLevel;
     game::DataManager::Instance()->SetLanguage(game::TypeLanguageEnum::Russian);
-    EXPECT_EQ(d.Text(Path(first, "nameText")), "Стоп, машина!");
+    EXPECT_EQ(d.Text(Path(first, "nameText")), "Смотри под колёса");
     EXPECT_EQ(d.Text(Path(first, "complexityBackGround/complexityText")), "Легко");
     EXPECT_EQ(d.Text("ScreenSelectLevel/titleText"), "Выберите уровень");
 }

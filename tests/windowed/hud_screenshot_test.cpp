@@ -12,6 +12,7 @@
 #include "game/core/game_manager.h"
 #include "game/level/controller_game_mode.h"
 #include "game/level/quenrith.h"
+#include "game/localisation/text_source.h"
 #include "game/objects/basic_object_game.h"
 #include "game/play/player_taps.h"
 #include "game/profile/data_manager.h"
@@ -291,6 +292,15 @@ TEST(ScreenGallery, EveryScreenOnEveryShapeInBothLanguages) {
             d.YieldSeconds(0.3);
             shot("09_skip");
             game::GUIController::Instance()->HideScreen<game::ScreenSkipLevel>();
+            auto* message = game::GUIController::Instance()->FoundScreen<game::ScreenMessage>();
+            ASSERT_NE(message, nullptr);
+            auto* texts = game::DLocalizationManager::Instance();
+            message->Init(texts->GetLocalText("level_03_name"), texts->GetLocalText("level_03_brief"),
+                          texts->GetLocalText("Next"), [] {});
+            game::GUIController::Instance()->ShowScreen(message);
+            d.YieldSeconds(0.3);
+            shot("09_message");
+            game::GUIController::Instance()->HideScreen<game::ScreenMessage>();
             game::GameManager::Instance()->SkipLevel();
             d.YieldSeconds(0.3);
             shot("10_win");
