@@ -72,3 +72,41 @@ TEST_F(Invariants, AProfileOverItsCapIsCaught) {
     Step();
     EXPECT_NE(CheckGameInvariants().find("energy is 500, above its cap 100"), std::string::npos);
 }
+
+// The profile's checks, one case each on the live profile: energy within 0..cap
+// unless endless, and LevelFinished naming each catalogue level once at most.
+TEST_F(Invariants, TheProfilesChecksNameEnergyOutOfRangeAndLevelsRepeatedOrUnknown) {
+    struct Case {
+        const char* name;
+        int energy, maxEnergy;
+        bool endless;
+        std::vector<int> levels;
+        const char* expected;  // empty: every check holds
+    } cases[] = {
+        {"full", 100, 100, false, {2, 3}, ""},
+        {"over the cap", 101, 100, false, {2}, "energy is 101, above its cap 100"},
+        {"below 0", -1, 100, false, {2}, "energy is -1, below 0"},
+        {"endless over the cap", 5000, 100, true, {2}, ""},
+        {"a level twice", 10, 100, false, {2, 3, 2}, "LevelFinished names level 2 twice"},
+        {"a level the catalogue lacks", 10, 100, false, {2, 9}, "names level 9, which the catalogue lacks"},
+        {"no level", 10, 100, false, {}, "LevelFinished opens no level"},
+    };
+    DataManager* dm = DataManager::Instance();
+    dm->Init("MainProfile", false, nullptr, "EN");
+    dm->SetLevelCatalogue({2, 3, 4});
+    Step();
+    // The game never lets these into the profile, so they are put there by hand.
+    auto& live = const_cast<GameData&>(dm->GetCurrentData());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        live.PlayerData.energyInfo.Energy = c.energy;
+        live.PlayerData.energyInfo.MaxEnergy = c.maxEnergy;
+        live.PlayerData.energyInfo.InfinityEnergy = c.endless;
+        live.PlayerData.LevelFinished = c.levels;
+        const std::string broken = CheckGameInvariants();
+        if (*c.expected)
+            EXPECT_NE(broken.find(c.expected), std::string::npos) << broken;
+        else
+            EXPECT_EQ(broken, "");
+    }
+}
