@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/script.h"
 #include "game/play/replay.h"
 #include "game/profile/data_manager.h"
 #include "game/profile/frame_rate_monitor.h"
@@ -97,6 +98,22 @@ double ProcessorMilliseconds() {
             static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3);
 }
 
+// The shots a script takes once `frame` is drawn.
+void TakeScriptShots(const Script& script, long frame, sdl::Platform& window, std::string& errors) {
+    for (const ScriptStep& s : script.steps) {
+        if (s.frame != frame || s.kind != ScriptStep::Kind::Shot) continue;
+        PixelImage image;
+        std::string error;
+        if (window.CaptureFrame(image) && Png::Write(s.text, image, &error)) {
+            std::printf("shot: %s at frame %ld\n", s.text.c_str(), frame);
+            continue;
+        }
+        errors +=
+            (errors.empty() ? "" : "; ") + ("frame " + std::to_string(frame) + ": shot " + s.text +
+                                            " could not be written" + (error.empty() ? "" : ": " + error));
+    }
+}
+
 double ResidentMegabytes() {
     std::FILE* f = std::fopen("/proc/self/status", "r");
     if (!f) return 0;
@@ -113,9 +130,14 @@ double ResidentMegabytes() {
 // the page owns the loop and main() returns, it lives on as long as the page.
 class WindowRun {
 public:
-    WindowRun(Clock::time_point processStart, const Options& o, std::unique_ptr<sdl::Platform> window,
-              const std::function<void()>& startScenes, std::function<void()> afterFrame)
-        : processStart_(processStart), o_(o), window_(std::move(window)), afterFrame_(std::move(afterFrame)) {
+    WindowRun(Clock::time_point processStart, const Options& o, std::optional<Script> script,
+              std::unique_ptr<sdl::Platform> window, const std::function<void()>& startScenes,
+              std::function<void()> afterFrame)
+        : processStart_(processStart),
+          o_(o),
+          script_(std::move(script)),
+          window_(std::move(window)),
+          afterFrame_(std::move(afterFrame)) {
         EnsureUiSystems();
         // The window is drawn every frame, also when the scene has no camera or
         // renderer yet (only an interface) that would have brought the system in.
@@ -131,8 +153,8 @@ public:
         if (!o_.record.empty())
             recorder_.emplace(o_.fps, window_->width(), window_->height(), o_.playLevel, o_.lang);
         startScenes();
-        fixedClock_ = o_.offscreen || !o_.screenshot.empty() || recorder_;
-        frames_ = o_.frames >= 0 ? o_.frames : (o_.offscreen ? 1 : -1);
+        fixedClock_ = o_.offscreen || !o_.screenshot.empty() || recorder_ || script_;
+        frames_ = o_.frames >= 0 ? o_.frames : script_ ? script_->lastFrame() : (o_.offscreen ? 1 : -1);
         byHand_ = QualityByName(o_.quality);
         if (byHand_) monitor_.StandDown();
         last_ = lastEnd_ = Clock::now();
@@ -147,8 +169,10 @@ public:
         last_ = now;
         // A long stall (a dragged window, a breakpoint) is not game time.
         if (dt > 0.1) dt = 0.1;
+        if (script_) QueueScriptInput(*script_, frame_ + 1, scriptErrors_);
         engine_.Frame(dt);
         window_->Present();
+        if (script_) TakeScriptShots(*script_, frame_ + 1, *window_, scriptErrors_);
         if (afterFrame_) afterFrame_();
         if (byHand_ && ApplyQualityByHand(*byHand_)) byHand_.reset();
         // Real time from the end of one frame to the end of the next, waits included.
@@ -186,6 +210,10 @@ public:
             std::fflush(stdout);
         }
         int exitCode = 0;
+        if (!scriptErrors_.empty()) {
+            std::printf("quenrith: --script %s: %s\n", o_.script.c_str(), scriptErrors_.c_str());
+            exitCode = 1;
+        }
         if (recorder_) {
             std::string why;
             if (recorder_->Write(o_.record, static_cast<std::uint64_t>(frame_), why)) {
@@ -221,6 +249,8 @@ public:
 private:
     const Clock::time_point processStart_;
     Options o_;
+    std::optional<Script> script_;
+    std::string scriptErrors_;
     std::unique_ptr<sdl::Platform> window_;  // outlives the engine
     Engine engine_;
     std::function<void()> afterFrame_;
@@ -247,6 +277,16 @@ private:
 WindowedResult RunWindowed(const Options& o, const std::function<void()>& startScenes,
                            const std::function<void()>& afterFrame, int& exitCode) {
     const Clock::time_point processStart = Clock::now();
+    std::optional<Script> script;
+    if (!o.script.empty()) {
+        std::string why;
+        script = ReadScript(o.script, why);
+        if (!script) {
+            std::printf("quenrith: --script %s\n", why.c_str());
+            exitCode = 2;
+            return WindowedResult::Failed;
+        }
+    }
     sdl::WindowConfig config;
     config.width = o.windowWidth;
     config.height = o.windowHeight;
@@ -267,7 +307,7 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
 #ifdef __EMSCRIPTEN__
     // The page owns the loop: a frame on each animation frame it gives, for as long
     // as the page lives; main() returns at once.
-    auto* run = new WindowRun(processStart, o, std::move(window), startScenes, afterFrame);
+    auto* run = new WindowRun(processStart, o, std::move(script), std::move(window), startScenes, afterFrame);
     emscripten_set_main_loop_arg(
         [](void* arg) {
             if (!static_cast<WindowRun*>(arg)->Step()) emscripten_cancel_main_loop();
@@ -276,7 +316,7 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
     exitCode = 0;
     return WindowedResult::Running;
 #else
-    WindowRun run(processStart, o, std::move(window), startScenes, afterFrame);
+    WindowRun run(processStart, o, std::move(script), std::move(window), startScenes, afterFrame);
     while (run.Step()) {
     }
     exitCode = run.Finish();
