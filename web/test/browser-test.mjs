@@ -101,16 +101,13 @@ const frameTimes = (frames) => page.evaluate((n) => new Promise((resolve) => {
   requestAnimationFrame(step);
 }), frames);
 
-// ---- First start: to the menu. ----
+// ---- First start: the privacy gate comes first. ----
+const gate = ['Policy/PolicyView/WindowPortrait/okButton', 'Policy/PolicyView/WindowLandscape/okButton'];
+const gatePlace = async () => (await place('quen_widget_point', gate[0])) || (await place('quen_widget_point', gate[1]));
 const start = Date.now();
 await page.goto(base, { waitUntil: 'load' });
-// The menu is reached when a player can touch it: its play button, or on a first
-// start the next button of the comic over it.
-const reachable = async () => (await place('quen_widget_point', 'ScreenMenu/startGameButton')) ||
-                             (await place('quen_widget_point', 'ScreenComics/nextButton'));
-await until('the menu (or the first start\'s comic over it)', 60, reachable);
-const toMenu = Date.now() - start;
-console.log(`web.menu_ms: ${toMenu} ms`);
+await until('the privacy gate of a first start', 60, gatePlace);
+console.log(`browser test: the first start's privacy gate after ${Date.now() - start} ms`);
 console.log(`web.download_mb: ${(downloaded / 1e6).toFixed(2)} MB`);
 const settle = () => page.waitForTimeout(2500);  // the screens' fades, at this machine's frame rate
 await settle();
@@ -125,6 +122,12 @@ await until('the win popup of the first level', 600, async () => {
   if (tip) {
     if (!playingFrames && (await shown('ScreenBottomBar'))) playingFrames = await frameTimes(120);
     await touch(tip);
+    touches++;
+    return false;
+  }
+  const ok = await gatePlace();
+  if (ok) {
+    await touch(ok);
     touches++;
     return false;
   }
@@ -153,8 +156,12 @@ const profileText = () => page.evaluate(() => {
 await page.waitForTimeout(1000);
 const before = await profileText();
 if (!before) fail('no profile was saved');
+// A returning player: the menu is reached when its play button can be touched.
+const reloaded = Date.now();
 await page.reload({ waitUntil: 'load' });
 await until('the menu after the reload', 60, async () => (await place('quen_widget_point', 'ScreenMenu/startGameButton')));
+console.log(`web.menu_ms: ${Date.now() - reloaded} ms`);
+if (await gatePlace()) fail('the privacy gate is shown again after the reload: the acceptance was lost');
 if (await shown('ScreenComics')) fail('the comic is shown again after the reload: the progress was lost');
 await settle();
 // What the player won and saw comes back as it was saved (the energy's clock and the
