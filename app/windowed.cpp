@@ -21,6 +21,7 @@
 #include "platform/rendering.h"
 #include "platform/scene.h"
 #include "platform/sound.h"
+#include "platform/storage.h"
 #include "platform/ui.h"
 
 #if QUEN_HAVE_SDL
@@ -114,6 +115,45 @@ void TakeScriptShots(const Script& script, long frame, sdl::Platform& window, st
     }
 }
 
+// Where the window was left: its size and place when it last closed in a window of
+// its own, and whether it was in full screen (stored preferences).
+constexpr const char* kWindowWidth = "WindowWidth";
+constexpr const char* kWindowHeight = "WindowHeight";
+constexpr const char* kWindowX = "WindowX";
+constexpr const char* kWindowY = "WindowY";
+constexpr const char* kWindowFullscreen = "WindowFullscreen";
+
+// The window as it was left, unless the command line says otherwise.
+void RestoreWindowPlacement(const Options& o, sdl::WindowConfig& config) {
+    if (!o.windowGiven) {
+        const int w = PlayerPrefs::GetInt(kWindowWidth, 0), h = PlayerPrefs::GetInt(kWindowHeight, 0);
+        if (w >= 64 && h >= 64 && w <= 16384 && h <= 16384) {
+            config.width = w;
+            config.height = h;
+            if (PlayerPrefs::HasKey(kWindowX) && PlayerPrefs::HasKey(kWindowY)) {
+                config.hasPosition = true;
+                config.x = PlayerPrefs::GetInt(kWindowX);
+                config.y = PlayerPrefs::GetInt(kWindowY);
+            }
+        }
+    }
+    config.fullscreen = o.fullscreen || PlayerPrefs::GetInt(kWindowFullscreen, 0) == 1;
+}
+
+// Keeps the window's placement for the next start; in full screen only that, so the
+// window comes back out of it at the size and place it had before.
+void StoreWindowPlacement(const sdl::Platform& window) {
+    PlayerPrefs::SetInt(kWindowFullscreen, window.fullscreen() ? 1 : 0);
+    int x = 0, y = 0;
+    if (!window.fullscreen() && window.windowWidth() > 0 && window.windowPosition(x, y)) {
+        PlayerPrefs::SetInt(kWindowWidth, window.windowWidth());
+        PlayerPrefs::SetInt(kWindowHeight, window.windowHeight());
+        PlayerPrefs::SetInt(kWindowX, x);
+        PlayerPrefs::SetInt(kWindowY, y);
+    }
+    PlayerPrefs::Save();
+}
+
 double ResidentMegabytes() {
     std::FILE* f = std::fopen("/proc/self/status", "r");
     if (!f) return 0;
@@ -194,6 +234,12 @@ public:
             std::printf("first frame presented: %.1f ms\n", first);
             std::fflush(stdout);
         }
+        if (report_ && SceneManager::GetActiveScene().name() != lastScene_) {
+            lastScene_ = SceneManager::GetActiveScene().name();
+            std::printf("first frame of scene %s presented: %.1f ms\n", lastScene_.c_str(),
+                        std::chrono::duration<double, std::milli>(Clock::now() - processStart_).count());
+            std::fflush(stdout);
+        }
         ++frame_;
         return !engine_.quitRequested();
     }
@@ -237,6 +283,13 @@ public:
                             window_->rendererName().c_str());
             }
         }
+        if (remember_) StoreWindowPlacement(*window_);
+        if (report_ && remember_) {
+            int x = 0, y = 0;
+            window_->windowPosition(x, y);
+            std::printf("window: %dx%d at %d,%d%s\n", window_->windowWidth(), window_->windowHeight(), x, y,
+                        window_->fullscreen() ? ", full screen" : "");
+        }
         engine_.Quit();
         Device::SetUrlMode(Device::UrlMode::Record);
         shots_.Remove();
@@ -270,6 +323,9 @@ private:
     double processorAtTen_ = 0;
     Clock::time_point last_, lastEnd_;
     long frame_ = 0;
+    std::string lastScene_;
+    // A window of the player's own opens as it was left; offscreen runs are made to measure.
+    const bool remember_ = !o_.offscreen;
 };
 
 }  // namespace
@@ -293,6 +349,8 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
     config.fullscreen = o.fullscreen;
     config.vsync = o.vsync && !o.offscreen;
     config.offscreen = o.offscreen;
+    // A window of the player's own opens as it was left; offscreen runs are made to measure.
+    if (!o.offscreen) RestoreWindowPlacement(o, config);
     std::string error;
     std::unique_ptr<sdl::Platform> window = sdl::Platform::Open(config, error);
     if (!window) {
