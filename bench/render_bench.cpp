@@ -84,8 +84,9 @@ const Busiest& TheBusiest() {
 struct FrameTimes {
     bool ok = false;
     double p50 = 0, p95 = 0;
-    int level = -1;     // the quality level in force at the end
-    double cpuMs = -1;  // processor time of all the game's threads per frame
+    double playP50 = -1, playP95 = -1;  // the frames in play alone (since the last switch, if any)
+    int level = -1;                     // the quality level in force at the end
+    double cpuMs = -1;                  // processor time of all the game's threads per frame
 };
 
 int LevelIndex(const std::string& name) {
@@ -112,20 +113,31 @@ FrameTimes RunLevel(const std::string& quality, bool gameThreads) {
         data + (quality.empty() ? std::string() : " --quality " + quality) + " 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
-    // "frame times: ..." for a fixed level; the monitor's figure is the frames in
-    // play after its last switch.
-    const std::string wanted =
-        quality.empty() ? "frame times in play since the last switch:" : "frame times:";
+    // "frame times: ..." over every frame after the first ten (the level's screens
+    // included); the frames in play since the monitor's last switch are the
+    // monitor's figure, and for a fixed level the frames of the level in play.
+    const std::string all = "frame times:", play = "frame times in play since the last switch:";
     std::array<char, 512> buf;
     while (std::fgets(buf.data(), buf.size(), p)) {
         std::string line = buf.data();
         std::sscanf(line.c_str(), "processor time per frame: %lf ms", &r.cpuMs);
-        if (line.rfind(wanted, 0) != 0) continue;
+        const bool isPlay = line.rfind(play, 0) == 0;
+        if (!isPlay && line.rfind(all, 0) != 0) continue;
         char at[32] = {0};
         unsigned long n = 0;
-        if (std::sscanf(line.c_str() + wanted.size(), " p50 %lf ms, p95 %lf ms over %lu frames at %31s",
-                        &r.p50, &r.p95, &n, at) == 4) {
-            r.ok = n > 0;
+        double p50 = 0, p95 = 0;
+        if (std::sscanf(line.c_str() + (isPlay ? play : all).size(),
+                        " p50 %lf ms, p95 %lf ms over %lu frames at %31s", &p50, &p95, &n, at) != 4 ||
+            n == 0)
+            continue;
+        if (isPlay) {
+            r.playP50 = p50;
+            r.playP95 = p95;
+        }
+        if (isPlay == quality.empty()) {
+            r.ok = true;
+            r.p50 = p50;
+            r.p95 = p95;
             r.level = LevelIndex(at);
         }
     }
@@ -167,7 +179,7 @@ std::string DataDir() {
     return std::string(tmp && *tmp ? tmp : "/tmp") + "/quen_render_bench";
 }
 
-enum class Measure { P50, P95, Level, Processor };
+enum class Measure { P50, P95, PlayP50, PlayP95, Level, Processor };
 
 struct FrameFigure {
     const char* name;
@@ -178,7 +190,9 @@ struct FrameFigure {
 
 // The figures of the frame-time runs. Plain frame times come first: at the level
 // the monitor settles on (what a player gets), with the game's own choice of raster
-// threads (one more than cores), and at each level fixed by hand. The processor
+// threads (one more than cores), and at each level fixed by hand, over every frame
+// and over the frames in play alone (the ones the monitor judges, with no popup
+// over the level: the same footing as its figure). The processor
 // time a frame takes over all threads is what frame times come to on cores shared
 // with nothing else.
 const FrameFigure kFrameFigures[] = {
@@ -193,6 +207,12 @@ const FrameFigure kFrameFigures[] = {
     {"render.frame_ms_p95.normal", "normal", false, Measure::P95},
     {"render.frame_ms_p50.high", "high", false, Measure::P50},
     {"render.frame_ms_p95.high", "high", false, Measure::P95},
+    {"render.frame_ms_p50.low.in_play", "low", false, Measure::PlayP50},
+    {"render.frame_ms_p95.low.in_play", "low", false, Measure::PlayP95},
+    {"render.frame_ms_p50.normal.in_play", "normal", false, Measure::PlayP50},
+    {"render.frame_ms_p95.normal.in_play", "normal", false, Measure::PlayP95},
+    {"render.frame_ms_p50.high.in_play", "high", false, Measure::PlayP50},
+    {"render.frame_ms_p95.high.in_play", "high", false, Measure::PlayP95},
     {"render.cpu_ms_per_frame.low", "low", false, Measure::Processor},
     {"render.cpu_ms_per_frame.normal", "normal", false, Measure::Processor},
     {"render.cpu_ms_per_frame.high", "high", false, Measure::Processor},
@@ -210,6 +230,12 @@ const FrameFigure kFrameFigures[] = {
                     break;
                 case Measure::P95:
                     bench::ReportFigure(state, f.ok ? f.p95 : -1, "ms");
+                    break;
+                case Measure::PlayP50:
+                    bench::ReportFigure(state, f.ok ? f.playP50 : -1, "ms");
+                    break;
+                case Measure::PlayP95:
+                    bench::ReportFigure(state, f.ok ? f.playP95 : -1, "ms");
                     break;
                 case Measure::Level:
                     bench::ReportFigure(state, f.level, "level (0 Low, 1 Normal, 2 High)");
