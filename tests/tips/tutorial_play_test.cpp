@@ -18,6 +18,7 @@
 #include "game/objects/people_object_game.h"
 #include "game/play/tip_taps.h"
 #include "game/screens/gui_controller.h"
+#include "game/screens/layout_check.h"
 #include "game/screens/screen_game.h"
 #include "game/screens/screen_select_level.h"
 #include "game/tips/situational_tip.h"
@@ -230,4 +231,39 @@ TEST(Tutorials, ATipAskedForWhileTheLevelSelectionIsOpenIsDroppedAndTheScriptWai
     ASSERT_TRUE(NextTip(d, 5));
     ASSERT_TRUE(game::TipOnScreen());
     EXPECT_EQ(game::TipOnScreen()->IdSituationalTip, 2);
+}
+
+// Each tip as it is shown (its panel grown to its text) passes the layout check on every
+// window shape in both languages.
+TEST(Tutorials, EveryTipPassesTheLayoutCheckOnEveryShapeInBothLanguages) {
+    struct Shape {
+        int width, height;
+    };
+    for (Shape s : {Shape{1280, 720}, Shape{720, 1280}, Shape{1024, 768}})
+        for (const char* lang : {"en", "ru"})
+            for (int level : {0, 1}) {
+                const std::string name = fmt::format("{}x{}", s.width, s.height);
+                SCOPED_TRACE(fmt::format("{} {} tutorial {}", name, lang, level + 1));
+                scenario::Options o;
+                o.width = s.width;
+                o.height = s.height;
+                o.lang = lang;
+                scenario::Driver d(o);
+                ASSERT_TRUE(d.OpenLevel(level));
+                ASSERT_TRUE(d.YieldUntil([&] { return d.IsShown("ScreenBriefing"); }, 10, "the briefing"));
+                ASSERT_TRUE(d.Click("ScreenBriefing/nextButton"));
+                for (int guard = 0; guard < 40; ++guard) {
+                    ASSERT_TRUE(NextTip(d));
+                    if (d.IsShown("ScreenPopupWin")) break;
+                    d.YieldSeconds(0.3);  // grown in
+                    game::SituationalTip& view = *Tips().CurrentTip();
+                    for (const ContentProblem& p : game::CheckShownLayout(view.gameObject(), name, lang))
+                        ADD_FAILURE() << p.ToString();
+                    Vector2 p;
+                    ASSERT_TRUE(game::TipTapPoint(p));
+                    d.TapAt(p);
+                    ASSERT_TRUE(d.YieldUntil([&] { return !game::TipOnScreen(); }, 1, "the tip to go"));
+                }
+                EXPECT_TRUE(d.IsShown("ScreenPopupWin"));
+            }
 }
