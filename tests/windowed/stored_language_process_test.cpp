@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/rendering.h"
+#include "support/accepted_policy.h"
 #include "tests/driver/scenario.h"
 #include "windowed/support.h"
 
@@ -17,6 +18,7 @@ namespace {
 PixelImage StartOnce(const std::string& dir, const char* lang) {
     PixelImage img;
     const std::string png = dir + "/" + lang + ".png";
+    test_support::AcceptPrivacyPolicy(dir + "/data");
     Outcome run =
         Run("env -u DISPLAY -u WAYLAND_DISPLAY " + GameBinary() + " --offscreen --frames 20 --lang " + lang +
             " --window 640x360 --data-dir " + dir + "/data --screenshot " + png);
