@@ -10,6 +10,7 @@
 #include "game/screens/screen_select_level.h"
 #include "game/screens/screen_top_bar.h"
 #include "game/store/shop_screens.h"
+#include "game/util/application_ext.h"
 
 namespace game {
 
@@ -30,7 +31,7 @@ ENGINE_REGISTER(ScreenMenu) {
 
 void ScreenMenu::OnLoaded() {
     // The test button is a development aid only.
-    if (Button* b = b0.get()) b->gameObject().SetActive(Application::isDebugBuild());
+    if (Button* b = b0.get()) b->gameObject().SetActive(ApplicationExt::IsDevelopment());
 }
 
 void ScreenMenu::Start() {

@@ -15,6 +15,7 @@
 #include "game/screens/gui_controller.h"
 #include "game/screens/screen_comics.h"
 #include "game/screens/screen_select_level.h"
+#include "game/util/application_ext.h"
 #include "platform/analytics.h"
 #include "platform/log.h"
 #include "platform/storage.h"
@@ -130,6 +131,21 @@ TEST_F(MenuTest, TheKeyboardPlaysTheMenu) {
     d.Key(KeyCode::UpArrow);
     d.Key(KeyCode::Return);
     ASSERT_TRUE(WaitForLevel(d, game::DataManager::Instance()->GetLastLevel()));
+}
+
+TEST(MenuTestButton, OnlyADevelopmentBuildShowsIt) {
+    for (bool development : {true, false}) {
+        SCOPED_TRACE(development ? "development" : "as players get it");
+        game::ApplicationExt::SetDevelopmentForTests(development);
+        {
+            scenario::Driver d;
+            d.Key(KeyCode::Escape);  // the comics
+            d.YieldSeconds(0.3);
+            EXPECT_TRUE(d.IsVisible("ScreenMenu/startGameButton"));
+            EXPECT_EQ(d.IsVisible("ScreenMenu/b0"), development);
+        }
+        game::ApplicationExt::SetDevelopmentForTests(std::nullopt);
+    }
 }
 
 // The ways from the menu into a level each report the level's start once, with

@@ -5,6 +5,7 @@
 
 #include "platform/rendering.h"
 #include "support/accepted_policy.h"
+#include "tests/driver/scenario.h"
 #include "windowed/support.h"
 
 using namespace engine;
@@ -12,22 +13,27 @@ using namespace windowed_test;
 
 namespace {
 
+// One start of the game as a process on the data folder `dir`/data, on a device in
+// `lang`; the picture of its menu.
+PixelImage StartOnce(const std::string& dir, const char* lang) {
+    PixelImage img;
+    const std::string png = dir + "/" + lang + ".png";
+    test_support::AcceptPrivacyPolicy(dir + "/data");
+    Outcome run =
+        Run("env -u DISPLAY -u WAYLAND_DISPLAY " + GameBinary() + " --offscreen --frames 20 --lang " + lang +
+            " --window 640x360 --data-dir " + dir + "/data --screenshot " + png);
+    EXPECT_EQ(run.code, 0) << run.out;
+    if (run.out.find("offscreen rendering is not available") != std::string::npos) return {};
+    EXPECT_TRUE(Png::Read(png, img)) << png;
+    return img;
+}
+
 // Two starts of the game on one data folder, the first and the second on devices in
 // the given languages; the picture of the second start's menu.
 PixelImage SecondStart(const std::string& name, const char* firstLanguage, const char* secondLanguage) {
     const std::string dir = TempDir("lang_" + name);
-    PixelImage img;
-    for (const char* lang : {firstLanguage, secondLanguage}) {
-        const std::string png = dir + "/" + lang + ".png";
-        test_support::AcceptPrivacyPolicy(dir + "/data");
-        Outcome run =
-            Run("env -u DISPLAY -u WAYLAND_DISPLAY " + GameBinary() + " --offscreen --frames 20 --lang " +
-                lang + " --window 640x360 --data-dir " + dir + "/data --screenshot " + png);
-        EXPECT_EQ(run.code, 0) << run.out;
-        if (run.out.find("offscreen rendering is not available") != std::string::npos) return {};
-        EXPECT_TRUE(Png::Read(png, img)) << png;
-    }
-    return img;
+    if (StartOnce(dir, firstLanguage).empty()) return {};
+    return StartOnce(dir, secondLanguage);
 }
 
 int DifferingPixels(const PixelImage& a, const PixelImage& b) {
@@ -50,4 +56,28 @@ TEST(StoredLanguageProcess, TheSystemLanguageDecidesOnlyOnTheFirstStart) {
     EXPECT_EQ(DifferingPixels(russianThenEnglish, russian), 0) << "a Russian profile shows Russian";
     EXPECT_EQ(DifferingPixels(englishThenRussian, english), 0) << "an English profile shows English";
     EXPECT_GT(DifferingPixels(russian, english), 500) << "the two languages look different";
+}
+
+TEST(StoredLanguageProcess, RussianChosenInTheSettingsHoldsAtTheNextStartOnAnEnglishDevice) {
+    PixelImage russian = SecondStart("ru_ru_for_settings", "ru", "ru");
+    if (russian.empty()) GTEST_SKIP() << "no offscreen rendering here";
+    const std::string dir = TempDir("lang_settings");
+    {
+        // A first start on an English device; the player picks Russian in the settings.
+        scenario::Options o;
+        o.lang = "en";
+        o.dataFolder = dir + "/data";
+        scenario::Driver d(o);
+        ASSERT_TRUE(d.IsShown("ScreenComics"));
+        d.Key(KeyCode::Escape);
+        d.YieldSeconds(0.3);
+        ASSERT_TRUE(d.Click("ScreenMenu/openSettingButton"));
+        ASSERT_TRUE(d.Click("ScreenPopupSetting/russianButton"));
+        ASSERT_EQ(d.Text("ScreenPopupSetting/titleText"), "Настройки");
+        ASSERT_TRUE(d.Click("ScreenPopupSetting/settingCloseButton"));
+        d.YieldSeconds(1.5);  // the profile's deferred save
+    }
+    // The next start, a process on the English device, shows the Russian menu.
+    PixelImage next = StartOnce(dir, "en");
+    EXPECT_EQ(DifferingPixels(next, russian), 0) << "the second start shows the menu in Russian";
 }
