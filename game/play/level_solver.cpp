@@ -18,6 +18,8 @@
 #define QUEN_SOLVER_FORKS 1
 #endif
 
+#include "game/level/camera_framing.h"
+#include "game/level/camera_zoom.h"
 #include "game/level/controller_game_mode.h"
 #include "game/level/controller_levels.h"
 #include "game/level/level_screens_seam.h"
@@ -26,6 +28,7 @@
 #include "game/objects/static_object_game.h"
 #include "game/play/headless_play.h"
 #include "game/time/controller_time.h"
+#include "game/util/take_screenshot.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
@@ -65,11 +68,17 @@ LevelSession::LevelSession(int idLevel, double fps, const std::string& scene)
     // the first physics step finds what overlaps from the start, before play counts it.
     for (int i = 0, settle = static_cast<int>(std::lround(1.0 / dt_)); i < settle; ++i)
         engine_->Frame(dt_);
-    // Nobody looks at the solver's screens: with their canvases put away a frame costs
-    // only the street (the level's play reaches the screens through hooks, not through
-    // their updates).
+    // Nobody looks at the solver's screens nor through its camera: with the canvases put
+    // away, the clock's display unhooked and the camera left where it stands, a frame
+    // costs only the street (the level's play reaches the screens through hooks, not
+    // through their updates).
     for (Canvas* canvas : FindObjectsOfType<Canvas>())
         if (canvas->isRootCanvas()) canvas->gameObject().SetActive(false);
+    time_->TimerAction.Clear();  // the bottom bar's clock, its only listener
+    for (Component* look :
+         std::initializer_list<Component*>{FindObjectOfType<CameraFraming>(), FindObjectOfType<CameraZoom>(),
+                                           FindObjectOfType<TakeScreenshot>()})
+        if (look) look->set_enabled(false);
     layout_ = std::make_unique<SnapshotLayout>(*level_);
     level_->LevelEnded.Add([this](const Level::EndInfo& e) {
         ended_ = true;

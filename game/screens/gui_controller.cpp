@@ -6,6 +6,7 @@
 
 #include "game/screens/key_shortcut.h"
 #include "game/screens/widget_lookup.h"
+#include "game/store/admob_controller.h"
 #include "game/tips/situational_tip.h"
 #include "game/tips/situational_tips_controller.h"
 #include "platform/input.h"
@@ -24,6 +25,16 @@ ENGINE_REGISTER(GUIController) {
 void GUIController::NotFound(const std::string& typeName) {
     Debug::LogWarning("Screen " + typeName + " not found!");
 }
+
+namespace {
+
+// The fake panel of development builds or the network's own panel is up (the
+// network's may stay a moment after the fake one in front of it has closed).
+bool AdvertisementCovers() {
+    return AdmobController::isShowing() || LocalAdNetwork::Get().panel().has_value();
+}
+
+}  // namespace
 
 void GUIController::Awake() {
     SetInstance(this);
@@ -48,6 +59,14 @@ EventSystem::FocusScope GUIController::FocusScope() const {
             scope.preferred = tip->KeyButton();
             return scope;
         }
+    // An advertisement lies over every screen: the keys reach only its own buttons
+    // (close, skip), as taps do.
+    if (AdvertisementCovers())
+        if (AdmobController* ads = AdmobController::TryInstance())
+            if (Transform* canvas = ads->transform().Find("AdCanvas")) {
+                scope.root = &canvas->gameObject();
+                return scope;
+            }
     GUIScreen* top = BackTarget();
     if (top && top->ScreenLayer() >= ScreenLayer::Popup) {
         scope.root = &top->gameObject();
@@ -230,6 +249,8 @@ GUIScreen* GUIController::BackTarget() const {
 void GUIController::Update() {
     // While a tutorial tip is up, the keys are its own (SituationalTip).
     if (SituationalTipsController::IsTipShown()) return;
+    // Nor do the screens under an advertisement take keys.
+    if (AdvertisementCovers()) return;
     if (Input::GetKeyDown(KeyCode::Escape))
         if (GUIScreen* top = BackTarget()) top->OnBack();
     PressShortcuts();

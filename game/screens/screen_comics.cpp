@@ -1,5 +1,7 @@
 #include "game/screens/screen_comics.h"
 
+#include "game/core/open_level.h"
+#include "game/profile/data_manager.h"
 #include "game/screens/gui_controller.h"
 
 namespace game {
@@ -41,6 +43,9 @@ void ScreenComics::Next() {
     ++currentId;
     if (currentId >= static_cast<int>(comics.size())) {
         GUIController::Instance()->HideScreen<ScreenComics>();
+        // The last page's button says start: a new player goes on into the first level
+        // (the first tutorial), as the menu's play would take them.
+        OpenLevel(DataManager::Instance()->GetLastLevel(), LevelEntry::ThroughLoading);
         return;
     }
     if (GameObject* p = comics[static_cast<size_t>(currentId - 1)].get()) p->SetActive(false);

@@ -190,6 +190,8 @@ void SituationalTip::Awake() {
     if (RectTransform* panel = dialogPanel.get()) panel->SetLocalScale(Vector3::zero());
     if (CanvasGroup* g = maskCanvasGroup.get()) g->alpha = 0;
     if (Image* finger = fingerImage.get()) finger->gameObject().SetActive(false);
+    // No hole (and no tap area in it) until one is placed.
+    if (RectTransform* hole = maskControl.maskRectTransform.get()) hole->gameObject().SetActive(false);
 }
 
 void SituationalTip::FadeMask(float to, float seconds) {
@@ -266,10 +268,12 @@ void SituationalTip::SetImage(ArrowDirectionType type, TypeImageEnum typeImage) 
 
 void SituationalTip::SetMask(Vector3 position, Vector2 size) {
     maskTarget_.reset();
+    if (RectTransform* hole = maskControl.maskRectTransform.get()) hole->gameObject().SetActive(true);
     maskControl.SetMask(position, size);
 }
 
 void SituationalTip::SetMask(RectTransform& target, Vector3& maskPos) {
+    if (RectTransform* hole = maskControl.maskRectTransform.get()) hole->gameObject().SetActive(true);
     maskControl.SetMask(target, maskPos);
     maskTarget_ = Ref<RectTransform>(&target);
     maskTargetRect_ = target.GetWorldRect();
@@ -382,8 +386,30 @@ void SituationalTip::Update() {
     }
 }
 
+void SituationalTip::AimArrow() {
+    RectTransform* target = maskTarget_.get();
+    RectTransform* bubble = tipRectTransform();
+    if (!target || !bubble || curTipType != TipType::OnlyText) return;
+    const Rect b = bubble->GetWorldRect();
+    const Vector2 at = target->GetWorldRect().center();
+    // Clear of the bubble's rounded corners.
+    const float margin = std::min(b.width, b.height) * 0.35f;
+    if (b.width <= 2 * margin || b.height <= 2 * margin) return;
+    for (const TipArrow& a : tipArrowControl.arrows) {
+        GameObject* go = a.arrowGO.get();
+        if (!go || !go->activeSelf()) continue;
+        Vector3 p = go->transform().position();
+        if (a.type == ArrowDirectionType::Up || a.type == ArrowDirectionType::Down)
+            p.x = std::clamp(at.x, b.xMin() + margin, b.xMax() - margin);
+        else
+            p.y = std::clamp(at.y, b.yMin() + margin, b.yMax() - margin);
+        if (p != go->transform().position()) go->transform().SetPosition(p);
+    }
+}
+
 void SituationalTip::LateUpdate() {
     FollowTarget();
+    AimArrow();
     FitPanel(tipRectTransform(), messageText.get());
     FitPanel(dialogPanel.get(), npcText.get());
 }

@@ -165,6 +165,8 @@ private:
     void FitPanel(engine::RectTransform* panel, engine::TextMeshProUGUI* label);
     // Puts the hole and the finger back over the target when it has moved.
     void FollowTarget();
+    // Slides the bubble's arrow along its edge to point at the target.
+    void AimArrow();
     void PlaceFinger();
 
     TipType curTipType = TipType::OnlyText;

@@ -1,7 +1,8 @@
 // The main menu and the introductory comics in the shipped game, played through
 // taps and keys: play starts the most recently opened level, the comics shows its
-// three pages once and is marked shown as it opens, levels and settings open
-// their screens, and the keyboard reaches all of it.
+// three pages once, is marked shown as it opens and its last page starts the
+// first tutorial, levels and settings open their screens, and the keyboard
+// reaches all of it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -192,7 +193,7 @@ TEST(MenuAnalytics, EachWayIntoALevelReportsItsStartOnce) {
 // COMICS
 // ============================================================================
 
-TEST(Comics, ThreePagesTwoNextsShowTheSecondAndThirdAndTheThirdClosesIt) {
+TEST(Comics, ThreePagesTwoNextsShowTheSecondAndThirdAndTheThirdStartsTheFirstTutorial) {
     scenario::Driver d;
     ASSERT_TRUE(d.IsShown("ScreenComics"));
     d.YieldSeconds(0.3);
@@ -212,8 +213,21 @@ TEST(Comics, ThreePagesTwoNextsShowTheSecondAndThirdAndTheThirdClosesIt) {
     }
     EXPECT_FALSE(d.IsShown("ScreenComics"));
     EXPECT_TRUE(pageShown(3)) << "it fades out on its last page";
+    // ...and its start takes a new player into the first tutorial.
+    ASSERT_TRUE(WaitForLevel(d, 0));
+    ASSERT_TRUE(d.YieldUntil([&] { return d.IsShown("ScreenBriefing"); }, 10, "the tutorial's briefing"));
+    EXPECT_EQ(d.Text("ScreenBriefing/titleText"), "Watch Your Step");
+}
+
+TEST(Comics, TheBackKeySkipsItToTheMenu) {
+    scenario::Driver d;
+    ASSERT_TRUE(d.IsShown("ScreenComics"));
     d.YieldSeconds(0.3);
+    d.Key(KeyCode::Escape);
+    d.YieldSeconds(0.5);
+    EXPECT_FALSE(d.IsShown("ScreenComics"));
     EXPECT_TRUE(d.IsShown("ScreenMenu"));
+    EXPECT_EQ(StartedLevel(), -1) << "no level opens";
 }
 
 TEST(Comics, ItIsShownOnceAndMarkedShownAsItOpens) {

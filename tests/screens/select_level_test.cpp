@@ -314,6 +314,7 @@ TEST_F(SelectLevelTest, ShownOverAPausedLevelItPutsBackPauseWhenItCloses) {
     ASSERT_EQ(game::GameManager::Instance()->CurrentStateGame(), game::StateGameEnum::Pause);
     ASSERT_TRUE(d.Click("ScreenTopBar/chooseLevelButton"));
     d.YieldSeconds(0.3);
+    CloseAds();  // the interstitial that comes with it takes the keys while it is up
     EXPECT_EQ(game::GameManager::Instance()->CurrentStateGame(), game::StateGameEnum::Menu);
     d.Key(KeyCode::Escape);  // as the close button
     EXPECT_FALSE(d.IsShown("ScreenSelectLevel"));

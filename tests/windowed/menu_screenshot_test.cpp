@@ -5,15 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "game/level/controller_levels.h"
 #include "game/level/play_state.h"
 #include "game/profile/data_manager.h"
 #include "game/screens/layout_check.h"
+#include "game/screens/level_picture_view.h"
 #include "game/screens/widget_lookup.h"
 #include "platform/backend/sdl/sdl_backend.h"
 #include "platform/rendering.h"
 #include "tests/driver/scenario.h"
+#include "windowed/offscreen.h"
 #include "windowed/support.h"
 
 using namespace engine;
@@ -137,4 +140,48 @@ INSTANTIATE_TEST_SUITE_P(Shapes, MenuScreenshot,
                          ::testing::Values(Case{1280, 720, "en"}, Case{720, 1280, "en"},
                                            Case{1024, 768, "en"}, Case{1280, 720, "ru"},
                                            Case{720, 1280, "ru"}, Case{1024, 768, "ru"}),
+                         [](const auto& info) { return Name(info.param); });
+
+// The briefing before a level shows the level's own picture, made for it on the
+// spot when the data folder has none yet (a first start straight into a level).
+class BriefingPicture : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BriefingPicture, TheBriefingShowsTheLevelsRenderedPicture) {
+    const Case c = GetParam();
+    std::string error;
+    auto window = OpenOffscreen(c.width, c.height, error);
+    if (!window) GTEST_SKIP() << "no offscreen rendering here: " << error;
+    scenario::Options o;
+    o.width = c.width;
+    o.height = c.height;
+    o.lang = c.lang;
+    scenario::Driver d(o);
+    ASSERT_TRUE(d.OpenLevel(3));
+    ASSERT_TRUE(d.YieldUntil([&] { return d.IsShown("ScreenBriefing"); }, 10, "the briefing"));
+    d.Yield(15);
+    GameObject* picture = d.Widget("ScreenBriefing/Panel/Picture");
+    ASSERT_TRUE(picture);
+    auto* view = picture->GetComponent<game::LevelPictureView>();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->IdLevel(), 3);
+    EXPECT_TRUE(view->ShowsPicture()) << "the placeholder is shown";
+    PixelImage img;
+    ASSERT_TRUE(window->CaptureFrame(img));
+    const fs::path dir = fs::path(QUEN_BINARY_DIR) / "screenshots";
+    fs::create_directories(dir);
+    ASSERT_TRUE(Png::Write((dir / ("briefing_" + Name(c) + ".png")).string(), img));
+    // The picture is the level rendered (many colours), not the placeholder's five bands.
+    const Rect r = static_cast<RectTransform*>(&picture->transform())->GetWorldRect();
+    std::set<unsigned> colours;
+    for (int y = static_cast<int>(r.yMin()) + 4; y < static_cast<int>(r.yMax()) - 4; y += 2)
+        for (int x = static_cast<int>(r.xMin()) + 4; x < static_cast<int>(r.xMax()) - 4; x += 2) {
+            const Color c = PixelAt(img, x, y);
+            colours.insert((static_cast<unsigned>(c.r * 31) << 10) | (static_cast<unsigned>(c.g * 31) << 5) |
+                           static_cast<unsigned>(c.b * 31));
+        }
+    EXPECT_GT(colours.size(), 40u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, BriefingPicture,
+                         ::testing::Values(Case{1280, 720, "en"}, Case{720, 1280, "ru"}),
                          [](const auto& info) { return Name(info.param); });

@@ -205,6 +205,69 @@ TEST_F(SceneRender, StillCastersAreDrawnOnceAndAMovedOneLeavesNoShadowBehind) {
     EXPECT_LT(brightness(img, {x, 0, 1.0f}), lit * 0.85f);
 }
 
+TEST_F(SceneRender, MoversLeaveNoShadowWhereTheyWereAndOnlyTheirPlacesAreCopiedFromTheCache) {
+    AddCamera({8, 8, 1.5f}, {0, 0, 1.5f});
+    AddSun(LightShadows::Soft, {70, 0, 0});  // shadows fall towards +Z
+    AddMesh("Floor", PrimitiveMesh::Plane, {0, 0, 0}, {1, 1, 1}, {0.8f, 0.8f, 0.8f, 1});
+    AddMesh("Tower", PrimitiveMesh::Box, {-4, 2, 3}, {1, 4, 1}, {0.8f, 0.8f, 0.8f, 1});
+    // A and B walk away from the camera, so that nothing stands between it and
+    // where they were.
+    MeshRenderer* a = AddMesh("A", PrimitiveMesh::Box, {3, 1.5f, 0}, {1, 3, 1}, {0.8f, 0.8f, 0.8f, 1});
+    MeshRenderer* b = AddMesh("B", PrimitiveMesh::Box, {3, 1.5f, -3}, {1, 3, 1}, {0.8f, 0.8f, 0.8f, 1});
+    auto brightness = [&](const PixelImage& img, Vector3 at) {
+        Color c = PatchAt(img, Projected(at));
+        return c.r + c.g + c.b;
+    };
+    // Where the shadows of A (z 0) and of B (z -3) fall.
+    auto underA = [](float x) { return Vector3{x, 0, 1.0f}; };
+    auto underB = [](float x) { return Vector3{x, 0, -2.0f}; };
+    float ax = 3, bx = 3;
+    auto move = [&](float da, float db) {
+        ax += da;
+        bx += db;
+        a->transform().SetPosition({ax, 1.5f, 0});
+        b->transform().SetPosition({bx, 1.5f, -3});
+        return Shot();
+    };
+    // Both creep on until the floor and the tower are in the cached map.
+    PixelImage img;
+    for (int i = 0; i < 14; ++i)
+        img = move(-0.02f, -0.02f);
+    ASSERT_EQ(stats().staticShadowCasters, 2);
+    const int rebuilds = stats().shadowRebuilds;
+    const float lit = brightness(img, {0, 0, -5});
+    const int whole = stats().shadowMapSize * stats().shadowMapSize;
+    // B jumps more than its width each frame.
+    for (int i = 0; i < 4; ++i) {
+        const float bWas = bx;
+        img = move(-0.02f, -1.3f);
+        EXPECT_LT(brightness(img, underB(bx)), lit * 0.85f) << i;
+        EXPECT_NEAR(brightness(img, underB(bWas)), lit, 0.04f) << i << ": B's shadow stayed behind";
+        EXPECT_LT(brightness(img, underA(ax)), lit * 0.85f) << i;
+        EXPECT_LT(brightness(img, {-4, 0, 4.2f}), lit * 0.85f) << i;
+        // Only where the last movers were came from the cache.
+        EXPECT_GT(stats().shadowTexelsCopied, 0) << i;
+        EXPECT_LT(stats().shadowTexelsCopied, whole / 3) << i;
+    }
+    // Both gone for a few frames, then B back elsewhere: neither leaves a shadow
+    // where it was, though the frames between drew no mover at all.
+    a->gameObject().SetActive(false);
+    b->gameObject().SetActive(false);
+    for (int i = 0; i < 3; ++i) {
+        img = Shot();
+        EXPECT_NEAR(brightness(img, underA(ax)), lit, 0.04f);
+        EXPECT_NEAR(brightness(img, underB(bx)), lit, 0.04f);
+    }
+    b->gameObject().SetActive(true);
+    const float bWas = bx;
+    img = move(0, 4.0f);
+    EXPECT_LT(brightness(img, underB(bx)), lit * 0.85f);
+    EXPECT_NEAR(brightness(img, underB(bWas)), lit, 0.04f);
+    EXPECT_NEAR(brightness(img, underA(ax)), lit, 0.04f);
+    EXPECT_LT(stats().shadowTexelsCopied, whole / 3);
+    EXPECT_EQ(stats().shadowRebuilds, rebuilds);
+}
+
 TEST_F(SceneRender, OfTwoSurfacesAtTheSameDepthTheFirstDrawnShows) {
     AddCamera({0, 3, -6}, {0, 0, 0});
     AddSun(LightShadows::Soft);

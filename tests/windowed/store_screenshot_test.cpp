@@ -132,6 +132,11 @@ TEST_P(StoreScreenshot, EveryStoreScreenAndAdPanelIsDrawnWhereItIsLaidOut) {
     ASSERT_GT(strip.height, 20);
     ExpectColour(img, {strip.xMin() + 4, strip.center().y}, Hex(0xf6f0dc), "the banner");
     EXPECT_LE(strip.yMax(), noAds.yMin() + 1) << "the shop keeps clear of the banner";
+    Rect panelRect = RectOf(d->Widget("ScreenShop/Panel"));
+    Rect bar = RectOf(d->Widget("ScreenTopBar/Bar"));
+    ASSERT_GT(bar.height, 0);
+    EXPECT_LE(panelRect.yMax(), bar.yMin() + 1) << "the shop keeps clear of the level's top bar";
+    EXPECT_GE(panelRect.yMin(), strip.yMax() - 1) << "the shop's panel ends above the banner";
 
     // The store's confirmation over it, answered with cancel.
     Vector2 point;

@@ -65,6 +65,7 @@ public:
         int shadowCasters = 0;        // in the shadow map
         int staticShadowCasters = 0;  // of those, in the cached map of still casters
         int shadowRebuilds = 0;       // times the cached map was redrawn, since the start
+        int shadowTexelsCopied = 0;   // of the cached map into the frame's, this frame
         int drawCalls = 0;            // the scene's lit and unlit draws
         int depthDrawCalls = 0;       // depth-only draws: the shadow map and the depth pre-pass
         int programs = 0;             // shader variants built so far
@@ -259,6 +260,18 @@ private:
         int sinceRebuild = 0;             // frames
     };
     ShadowCache shadowCache_;
+    // A rectangle of shadow-map texels, x0 and y0 in it, x1 and y1 past it.
+    struct TexelRect {
+        int x0, y0, x1, y1;
+    };
+    // Where the moving casters of this frame fall in a map of `size` texels, a few
+    // rectangles that hold them all.
+    std::vector<TexelRect> MoverRects(const Matrix4x4& lightViewProj, int size) const;
+    // The frame's map (shadowTex_) is the cached one except in these rectangles,
+    // where the last moving casters were drawn; restoring them from the cache is
+    // all a new frame's movers need. Not valid: it must be copied whole.
+    std::vector<TexelRect> shadowDirty_;
+    bool shadowWorkValid_ = false;
     bool rebuildStatic_ = false;
     GLuint activeShadowTex_ = 0;                                      // the map the lit pass reads this frame
     std::unordered_map<std::uint64_t, int> stillFrames_, nextStill_;  // caster key: frames in place

@@ -163,32 +163,88 @@ void GlRenderer::DrawCasters(const Matrix4x4& lightViewProj, int firstIndex, int
     glBindVertexArray(0);
 }
 
+std::vector<GlRenderer::TexelRect> GlRenderer::MoverRects(const Matrix4x4& lightViewProj, int size) const {
+    // The sun's projection is orthographic: a caster's bounding sphere spans the
+    // same texels wherever it stands. Two texels more on each side cover the
+    // rasteriser's rounding.
+    const float half = 0.5f * static_cast<float>(size);
+    auto rowLength = [&](int row) {
+        return Vector3{lightViewProj.at(row, 0), lightViewProj.at(row, 1), lightViewProj.at(row, 2)}
+            .magnitude();
+    };
+    const float perUnitX = rowLength(0) * half, perUnitY = rowLength(1) * half;
+    std::vector<TexelRect> rects;
+    for (const Record& r : records_) {
+        if (!r.caster || r.staticCaster) continue;
+        const Vector4 clip = lightViewProj * Vector4(r.centre, 1.0f);
+        const float cx = (clip.x + 1.0f) * half, cy = (clip.y + 1.0f) * half;
+        const float rx = r.reach * perUnitX + 2.0f, ry = r.reach * perUnitY + 2.0f;
+        TexelRect t{std::max(0, static_cast<int>(std::floor(cx - rx))),
+                    std::max(0, static_cast<int>(std::floor(cy - ry))),
+                    std::min(size, static_cast<int>(std::ceil(cx + rx))),
+                    std::min(size, static_cast<int>(std::ceil(cy + ry)))};
+        if (t.x0 < t.x1 && t.y0 < t.y1) rects.push_back(t);
+    }
+    // The parts of one car or one person overlap: merged, they are a few copies
+    // instead of one per part.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < rects.size() && !merged; ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                TexelRect &a = rects[i], &b = rects[j];
+                if (a.x0 > b.x1 || b.x0 > a.x1 || a.y0 > b.y1 || b.y0 > a.y1) continue;
+                a = {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+                rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+                merged = true;
+                break;
+            }
+    }
+    return rects;
+}
+
 void GlRenderer::DrawShadowMap(const Matrix4x4& lightViewProj, int size) {
     ShadowCache& c = shadowCache_;
     if (size != shadowSize_) {
         AllocateShadowMap(shadowTex_, shadowFbo_, size);
         AllocateShadowMap(c.tex, c.fbo, size);
         shadowSize_ = size;
+        shadowWorkValid_ = false;
     }
     // The still casters are drawn only when the cache is rebuilt; each frame the
-    // moving ones go over a copy of it (a copy is a fraction of a redraw), or,
-    // with none moving, the cache itself is the map.
+    // moving ones go over a copy of it, or, with none moving, the cache itself is
+    // the map. The copy is kept from frame to frame: only where the last movers
+    // were drawn does it need the cache again.
     if (rebuildStatic_) {
         glBindFramebuffer(GL_FRAMEBUFFER, c.fbo);
         glViewport(0, 0, size, size);
         glDepthMask(GL_TRUE);
         glClear(GL_DEPTH_BUFFER_BIT);
         if (staticIndexCount_ > 0) DrawCasters(lightViewProj, staticFirstIndex_, staticIndexCount_);
+        shadowWorkValid_ = false;
     }
+    stats_.shadowTexelsCopied = 0;
     if (casterIndexCount_ == 0) {
         activeShadowTex_ = c.tex;
     } else {
+        std::vector<TexelRect> restore = shadowDirty_;
+        long area = 0;
+        for (const TexelRect& t : restore)
+            area += static_cast<long>(t.x1 - t.x0) * (t.y1 - t.y0);
+        // Many copies cost more than one whole one.
+        if (!shadowWorkValid_ || area * 2 > static_cast<long>(size) * size || restore.size() > 16)
+            restore = {{0, 0, size, size}};
         glBindFramebuffer(GL_READ_FRAMEBUFFER, c.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
-        glBlitFramebuffer(0, 0, size, size, 0, 0, size, size, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        for (const TexelRect& t : restore) {
+            glBlitFramebuffer(t.x0, t.y0, t.x1, t.y1, t.x0, t.y0, t.x1, t.y1, GL_DEPTH_BUFFER_BIT,
+                              GL_NEAREST);
+            stats_.shadowTexelsCopied += (t.x1 - t.x0) * (t.y1 - t.y0);
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
         glViewport(0, 0, size, size);
         DrawCasters(lightViewProj, casterFirstIndex_, casterIndexCount_);
+        shadowDirty_ = MoverRects(lightViewProj, size);
+        shadowWorkValid_ = true;
         activeShadowTex_ = shadowTex_;
     }
     stats_.shadowCasters = shadowCasters_;

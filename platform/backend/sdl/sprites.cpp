@@ -335,6 +335,114 @@ const std::map<std::string, Recipe>& Recipes() {
     return r;
 }
 
+// ---- Pictures in colour: the tutorial's guide, whose Image colour stays white. ----
+
+struct Paint {
+    float r = 0, g = 0, b = 0, a = 0;
+};
+
+// Paints layers back to front, each a shape filled with one colour.
+class Painter {
+public:
+    void Fill(float d, std::uint32_t rgb, float opacity = 1) {
+        float c = Cover(d) * opacity;
+        if (c <= 0) return;
+        const float r = ((rgb >> 16) & 255) / 255.0f, g = ((rgb >> 8) & 255) / 255.0f,
+                    b = (rgb & 255) / 255.0f;
+        out_.r = r * c + out_.r * (1 - c);
+        out_.g = g * c + out_.g * (1 - c);
+        out_.b = b * c + out_.b * (1 - c);
+        out_.a = c + out_.a * (1 - c);
+    }
+    // The shape with a dark outline `o` pixels wide, then its fill.
+    void Outlined(float d, std::uint32_t rgb, float o) {
+        Fill(d - o, 0x26232e);
+        Fill(d, rgb);
+    }
+    Paint result() const { return out_; }
+
+private:
+    Paint out_;
+};
+
+// The part of a ring on one side of a horizontal line: above it (`above`) or below.
+float Arc(P p, P c, float r, float thick, float lineY, bool above) {
+    float ring = Ring(p, c, r, thick);
+    return std::max(ring, above ? lineY - p.y : p.y - lineY);
+}
+
+struct ColourRecipe {
+    int w, h;
+    std::function<Paint(P p, float s)> draw;
+};
+
+enum class Mood { Default, Glad, Sad };
+
+// The guide: a crossing warden in a peaked cap and a high-visibility vest, who talks the
+// player through the tutorials, in three moods.
+Paint Guide(P p, float s, Mood mood) {
+    Painter pt;
+    const float o = s * 0.018f;
+    auto at = [s](float x, float y) { return P{x * s, y * s}; };
+    // Vest over the shoulders, with two reflective bands.
+    float vest = RoundBox(p, at(0.5f, 0.13f), s * 0.36f, s * 0.17f, s * 0.14f);
+    pt.Outlined(vest, 0xff8a1f, o);
+    for (float y : {0.1f, 0.19f})
+        pt.Fill(std::max(vest + o, std::fabs(p.y - y * s) - s * 0.018f), 0xf1f56e);
+    pt.Fill(RoundBox(p, at(0.5f, 0.27f), s * 0.07f, s * 0.05f, s * 0.02f), 0xe9b48f);  // neck
+    // Ears, then the head.
+    for (float x : {0.27f, 0.73f})
+        pt.Outlined(Circle(p, at(x, 0.49f), s * 0.05f), 0xf0bf98, o);
+    const float head = Circle(p, at(0.5f, 0.5f), s * 0.235f);
+    pt.Outlined(head, 0xf6cda8, o);
+    // Cheeks.
+    const float blush = mood == Mood::Glad ? 0.75f : 0.4f;
+    for (float x : {0.36f, 0.64f})
+        pt.Fill(Circle(p, at(x, 0.44f), s * 0.045f), 0xf08a7e, blush);
+    // Eyes.
+    for (float x : {0.41f, 0.59f}) {
+        if (mood == Mood::Glad) {
+            pt.Fill(Arc(p, at(x, 0.5f), s * 0.035f, s * 0.017f, 0.5f * s, true), 0x26232e);
+        } else {
+            pt.Fill(Circle(p, at(x, 0.51f), s * 0.03f), 0x26232e);
+            pt.Fill(Circle(p, at(x + 0.01f, 0.522f), s * 0.009f), 0xffffff);
+        }
+    }
+    // Brows: level, raised, or lifted at the middle.
+    const float browY = mood == Mood::Glad ? 0.595f : 0.578f;
+    for (int side = 0; side < 2; ++side) {
+        const float outer = side == 0 ? 0.37f : 0.63f, inner = side == 0 ? 0.45f : 0.55f;
+        const float lift = mood == Mood::Sad ? 0.025f : 0;
+        pt.Fill(Segment(p, at(outer, browY), at(inner, browY + lift), s * 0.016f), 0x5a3a24);
+    }
+    // Mouth.
+    if (mood == Mood::Glad) {
+        float open = std::max(Circle(p, at(0.5f, 0.43f), s * 0.075f), p.y - 0.43f * s);
+        pt.Outlined(open, 0x8e2334, o * 0.6f);
+        pt.Fill(std::max(Circle(p, at(0.5f, 0.37f), s * 0.04f), open), 0xe86b73);
+    } else if (mood == Mood::Sad) {
+        pt.Fill(Arc(p, at(0.5f, 0.35f), s * 0.065f, s * 0.017f, 0.37f * s, true), 0x26232e);
+    } else {
+        pt.Fill(Arc(p, at(0.5f, 0.45f), s * 0.07f, s * 0.017f, 0.43f * s, false), 0x26232e);
+    }
+    // The cap: its crown over the top of the head, its peak, and a badge.
+    float crown = std::max(Circle(p, at(0.5f, 0.62f), s * 0.225f), 0.655f * s - p.y);
+    crown = Union(crown, RoundBox(p, at(0.5f, 0.735f), s * 0.2f, s * 0.08f, s * 0.05f));
+    pt.Outlined(crown, 0x223e73, o);
+    pt.Outlined(RoundBox(p, at(0.5f, 0.655f), s * 0.26f, s * 0.028f, s * 0.025f), 0x162a50, o);
+    pt.Outlined(Circle(p, at(0.5f, 0.74f), s * 0.036f), 0xffd23f, o * 0.6f);
+    return pt.result();
+}
+
+const std::map<std::string, ColourRecipe>& ColourRecipes() {
+    static const std::map<std::string, ColourRecipe> r = {
+        {"guide_default", {256, 256, [](P p, float s) { return Guide(p, s, Mood::Default); }}},
+        {"guide_glad", {256, 256, [](P p, float s) { return Guide(p, s, Mood::Glad); }}},
+        {"guide_sad", {256, 256, [](P p, float s) { return Guide(p, s, Mood::Sad); }}},
+    };
+    return r;
+}
+
 }  // namespace
 
 // ============================================================================
@@ -359,6 +467,8 @@ const std::vector<std::string>& SpriteAtlas::BuiltInNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> n;
         for (const auto& [name, r] : Recipes())
+            n.push_back(name);
+        for (const auto& [name, r] : ColourRecipes())
             n.push_back(name);
         return n;
     }();
@@ -394,6 +504,32 @@ SpriteInfo SpriteAtlas::Place(int x, int y, int w, int h) {
 }
 
 bool SpriteAtlas::Generate(const std::string& name, SpriteInfo& out) {
+    if (auto c = ColourRecipes().find(name); c != ColourRecipes().end()) {
+        const ColourRecipe& r = c->second;
+        int x = 0, y = 0;
+        if (!Allocate(r.w, r.h, x, y)) return false;
+        for (int j = 0; j < r.h; ++j)
+            for (int i = 0; i < r.w; ++i) {
+                // Four samples a pixel, averaged with their coverage.
+                float sum[4] = {0, 0, 0, 0};
+                for (int k = 0; k < 4; ++k) {
+                    Paint ink = r.draw({i + 0.25f + 0.5f * (k & 1), j + 0.25f + 0.5f * (k >> 1)},
+                                       static_cast<float>(r.w));
+                    sum[0] += ink.r * ink.a;
+                    sum[1] += ink.g * ink.a;
+                    sum[2] += ink.b * ink.a;
+                    sum[3] += ink.a;
+                }
+                std::uint8_t* px = &pixels_[(static_cast<size_t>(y + j) * kSize + x + i) * 4];
+                for (int k = 0; k < 3; ++k) {
+                    const float v = sum[3] > 0 ? sum[k] / sum[3] : 1;
+                    px[k] = static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+                }
+                px[3] = static_cast<std::uint8_t>(std::clamp(sum[3] / 4, 0.0f, 1.0f) * 255.0f + 0.5f);
+            }
+        out = Place(x, y, r.w, r.h);
+        return true;
+    }
     auto it = Recipes().find(name);
     if (it == Recipes().end()) return false;
     const Recipe& r = it->second;

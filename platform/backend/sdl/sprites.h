@@ -7,7 +7,9 @@
 // "icon_settings", "icon_home", "icon_lock", "icon_star", "icon_check",
 // "icon_close", "icon_sound", "icon_music", "icon_video", "icon_info",
 // "icon_shop", "icon_timer", "icon_infinity" (twice as wide as high),
-// "icon_levels", "icon_skip", "icon_noads". Any other name is looked up as a PNG in the
+// "icon_levels", "icon_skip", "icon_noads"; in colour (drawn as they are under a
+// white Image): "guide_default", "guide_glad", "guide_sad", the tutorials' guide in
+// three moods. Any other name is looked up as a PNG in the
 // content folder ("<name>" when it ends in .png, else "sprites/<name>.png"), or
 // in the player's data folder for "data:<file>.png"; an unknown sprite draws as
 // a plain rectangle (logged once).
