@@ -197,6 +197,13 @@ const std::vector<OptionRule>& OptionRules() {
              o.screenshot = v;
              return !v.empty();
          }},
+        {"--script", "", "FILE",
+         "in the window: play the taps, clicks and keys of FILE at their frames and take its named "
+         "screenshots",
+         [](const std::string& v, Options& o) {
+             o.script = v;
+             return !v.empty();
+         }},
         {"--play-level", "", "ID", "open level ID in the window at once, past the menu",
          [](const std::string& v, Options& o) { return LevelId(v, o.playLevel); }},
         {"--record", "", "FILE", "write every input event of the run, with its frame, to a replay file",

@@ -37,6 +37,7 @@ struct Options {
     bool vsync = true;
     bool offscreen = false;
     std::string screenshot;
+    std::string script;
     int playLevel = -1;   // open this level in the window, past the menu
     std::string quality;  // "low", "normal" or "high": fixed by hand; empty: the frame-rate monitor chooses
     // Recorded sessions and the soak.

@@ -12,7 +12,7 @@ namespace app {
 using namespace engine;
 
 void RegisterScenes() {
-    for (const char* name : {"menu", "loading", "game"})
+    for (const char* name : {"policy", "menu", "loading", "game"})
         SceneManager::Register(name, Content::SceneFromFile(std::string("scenes/") + name + ".json"));
 }
 

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "game/play/invariants.h"
+#include "platform/device.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -37,6 +38,8 @@ void PrintHash(const char* what, double second) {
 int RunReplay(const game::Replay& replay, const std::function<void()>& startScenes,
               const std::function<void()>& afterFrame) {
     Engine engine;
+    // A recorded soak played on past the game's quits; so does its replay.
+    Device::SetQuitHeldBack(true);
     EnsureUiSystems();
     UiScreen::SetSize(replay.windowWidth, replay.windowHeight);
     auto clock = game::ReplayClock(replay);
@@ -66,6 +69,9 @@ int RunReplay(const game::Replay& replay, const std::function<void()>& startScen
 int RunSoak(const Options& o, const std::function<void()>& startScenes,
             const std::function<void()>& afterFrame) {
     Engine engine;
+    // A random player quits now and then (Escape at the privacy gate, the main menu's quit
+    // question); the soak plays on through every screen instead.
+    Device::SetQuitHeldBack(true);
     EnsureUiSystems();
     UiScreen::SetSize(o.windowWidth, o.windowHeight);
     // The recorder keeps the session's clock running with the frames; without it the
@@ -124,6 +130,8 @@ int RunSoak(const Options& o, const std::function<void()>& startScenes,
         code = 1;
     } else {
         std::printf("soak: %ld frames with seed %ld, every check held\n", frame, o.seed);
+        if (Device::quitRequests() > 0)
+            std::printf("soak: the game asked to quit %d time(s), held back\n", Device::quitRequests());
     }
     if (recorder) {
         std::string error;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/script.h"
 #include "game/play/replay.h"
 #include "game/profile/data_manager.h"
 #include "game/profile/frame_rate_monitor.h"
@@ -94,6 +95,22 @@ double ProcessorMilliseconds() {
             static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3);
 }
 
+// The shots a script takes once `frame` is drawn.
+void TakeScriptShots(const Script& script, long frame, sdl::Platform& window, std::string& errors) {
+    for (const ScriptStep& s : script.steps) {
+        if (s.frame != frame || s.kind != ScriptStep::Kind::Shot) continue;
+        PixelImage image;
+        std::string error;
+        if (window.CaptureFrame(image) && Png::Write(s.text, image, &error)) {
+            std::printf("shot: %s at frame %ld\n", s.text.c_str(), frame);
+            continue;
+        }
+        errors +=
+            (errors.empty() ? "" : "; ") + ("frame " + std::to_string(frame) + ": shot " + s.text +
+                                            " could not be written" + (error.empty() ? "" : ": " + error));
+    }
+}
+
 double ResidentMegabytes() {
     std::FILE* f = std::fopen("/proc/self/status", "r");
     if (!f) return 0;
@@ -110,6 +127,16 @@ double ResidentMegabytes() {
 WindowedResult RunWindowed(const Options& o, const std::function<void()>& startScenes,
                            const std::function<void()>& afterFrame, int& exitCode) {
     const Clock::time_point processStart = Clock::now();
+    std::optional<Script> script;
+    if (!o.script.empty()) {
+        std::string why;
+        script = ReadScript(o.script, why);
+        if (!script) {
+            std::printf("quenrith: --script %s\n", why.c_str());
+            exitCode = 2;
+            return WindowedResult::Failed;
+        }
+    }
     sdl::WindowConfig config;
     config.width = o.windowWidth;
     config.height = o.windowHeight;
@@ -145,8 +172,9 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
 
     // Offscreen, screenshot and recorded runs use a fixed clock so that their frames
     // are reproducible; a window runs on real time.
-    const bool fixedClock = o.offscreen || !o.screenshot.empty() || recorder;
-    const long frames = o.frames >= 0 ? o.frames : (o.offscreen ? 1 : -1);
+    const bool fixedClock = o.offscreen || !o.screenshot.empty() || recorder || script;
+    const long frames = o.frames >= 0 ? o.frames : script ? script->lastFrame() : (o.offscreen ? 1 : -1);
+    std::string scriptErrors;
     // For the benchmarks: when the first frame was presented, and the memory in use at the end.
     const bool report = std::getenv("QUEN_REPORT") != nullptr;
     // The quality level: fixed by hand, or chosen by the frame rate the player gets.
@@ -164,8 +192,10 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
         last = now;
         // A long stall (a dragged window, a breakpoint) is not game time.
         if (dt > 0.1) dt = 0.1;
+        if (script) QueueScriptInput(*script, frame + 1, scriptErrors);
         engine.Frame(dt);
         window->Present();
+        if (script) TakeScriptShots(*script, frame + 1, *window, scriptErrors);
         if (afterFrame) afterFrame();
         if (byHand && ApplyQualityByHand(*byHand)) byHand.reset();
         // Real time from the end of one frame to the end of the next, waits included.
@@ -200,6 +230,10 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
         std::fflush(stdout);
     }
     exitCode = 0;
+    if (!scriptErrors.empty()) {
+        std::printf("quenrith: --script %s: %s\n", o.script.c_str(), scriptErrors.c_str());
+        exitCode = 1;
+    }
     if (recorder) {
         std::string why;
         if (recorder->Write(o.record, static_cast<std::uint64_t>(frame), why)) {

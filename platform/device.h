@@ -44,10 +44,14 @@ void RequestRateUsDialog();
 int rateUsRequests();
 Event<>& rateUsRequested();
 
-// Quits the application after this frame (Application::Quit).
+// Quits the application after this frame (Application::Quit). While quitting is held
+// back it is only counted: the soak and its replays play on past a random player's quit.
 void Quit();
+void SetQuitHeldBack(bool heldBack);
+// How many times the game asked to quit since the last ClearRecords.
+int quitRequests();
 
-// Forgets the recorded addresses and rate-us requests and resets the flags (tests).
+// Forgets the recorded addresses, rate-us and quit requests and resets the flags (tests).
 void ClearRecords();
 
 }  // namespace Device

@@ -122,11 +122,13 @@ void GameManager::LoadMenu() {
 }
 
 void GameManager::RestoreMenu() {
-    StartCoroutine(WaitSceneThenStart(false));
+    // The way back from a level: the menu scene's root starts as the game scene's does,
+    // or the menu would stay empty (its managers exist already, so nothing else starts it).
+    StartCoroutine(WaitSceneThenStart());
 }
 
 void GameManager::ActivateSimpleGameOnScene() {
-    StartCoroutine(WaitSceneThenStart(true));
+    StartCoroutine(WaitSceneThenStart());
 }
 
 engine::Routine GameManager::DeferredStartGame() {
@@ -139,7 +141,7 @@ engine::Routine GameManager::DeferredStartGame() {
     Debug::LogError("IGame object not found in scene! Game didn't launch..");
 }
 
-engine::Routine GameManager::WaitSceneThenStart(bool startGame) {
+engine::Routine GameManager::WaitSceneThenStart() {
     // Wait for the next scene-loaded notification, then for the end of that frame.
     // Shared, so that a handler left behind by a stopped routine never dangles.
     auto loaded = std::make_shared<bool>(false);
@@ -148,7 +150,6 @@ engine::Routine GameManager::WaitSceneThenStart(bool startGame) {
     co_await Until(sceneArrived);
     SceneManager::sceneLoaded().Remove(handle);
     co_await EndOfFrame{};
-    if (!startGame) co_return;
     if (IGame* g = FindObjectOfType<IGame>()) {
         g->StartGame();
         co_return;

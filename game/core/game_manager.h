@@ -42,6 +42,8 @@ public:
     void LoadLevel() { LoadSimpleGame(); }
     void LoadMenu();
     void ClearCurrentMainGame() { SetStateGame(StateGameEnum::MainMenu); }
+    // After the next scene load, at the end of that frame, starts the menu's root (the
+    // return from a level); ActivateSimpleGameOnScene does the same for the game's.
     void RestoreMenu();
     void ActivateSimpleGameOnScene();
 
@@ -62,7 +64,7 @@ public:
 
 private:
     engine::Routine DeferredStartGame();
-    engine::Routine WaitSceneThenStart(bool startGame);
+    engine::Routine WaitSceneThenStart();
 
     bool isDebug = true;
     bool isFakeShop = true;

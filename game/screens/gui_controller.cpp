@@ -20,6 +20,7 @@ ENGINE_REGISTER(GUIController) {
     t.Field("screensRoot", &GUIController::screensRoot);
     t.Field("currentScreens", &GUIController::currentScreens);
     t.Field("screenPrefabs", &GUIController::screenPrefabs);
+    t.Field("backScreen", &GUIController::backScreen);
 }
 
 void GUIController::NotFound(const std::string& typeName) {
@@ -251,8 +252,12 @@ void GUIController::Update() {
     if (SituationalTipsController::IsTipShown()) return;
     // Nor do the screens under an advertisement take keys.
     if (AdvertisementCovers()) return;
-    if (Input::GetKeyDown(KeyCode::Escape))
-        if (GUIScreen* top = BackTarget()) top->OnBack();
+    if (Input::GetKeyDown(KeyCode::Escape)) {
+        GUIScreen* top = BackTarget();
+        const bool used = top && top->OnBack();
+        if (!used && !backScreen.empty())
+            if (GUIScreen* s = FoundScreenByName(backScreen); s && !s->IsShowed()) ShowScreen(s);
+    }
     PressShortcuts();
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
     std::vector<engine::Ref<GUIScreen>> currentScreens;
     // Screens to create at start, in order.
     std::vector<std::shared_ptr<const engine::Prefab>> screenPrefabs;
+    // The class of the screen the back key opens when the screen it reached did not use
+    // it (the level's pause menu, the main menu's quit question); none when empty.
+    std::string backScreen;
 
     // The first screen whose exact type is `typeScreen` (a subclass does not match), or null.
     GUIScreen* FoundScreen(const std::type_info& typeScreen) const;

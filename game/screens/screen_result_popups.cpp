@@ -70,14 +70,14 @@ int CurrentLevelId() {
     return GameManager::Instance()->CurrentIdLevel();
 }
 
+}  // namespace
+
 // The level selection covers the game: the top bar's title and its level buttons go.
 void OpenLevelSelection() {
     GUIController* gui = GUIController::Instance();
     if (auto* bar = gui->FoundScreen<ScreenTopBar>()) bar->HideSelectLevel(true);
     gui->ShowScreen<ScreenSelectLevel>();
 }
-
-}  // namespace
 
 // ============================================================================
 // WIN

@@ -17,6 +17,9 @@
 
 namespace game {
 
+// Opens the level selection over the level (the top bar's own button for it goes).
+void OpenLevelSelection();
+
 class ScreenPopupWin : public GUIScreen {
     ENGINE_COMPONENT(ScreenPopupWin, GUIScreen)
 public:

@@ -46,11 +46,13 @@ WidgetLookup FindWidget(const std::string& path) {
     size_t slash = path.find('/');
     std::string screenName = path.substr(0, slash);
     out.screen = FindScreenByTypeName(screenName);
-    if (!out.screen) {
+    // A scene without screens (the privacy gate) is reached by the name of its root object.
+    GameObject* sceneRoot = out.screen ? nullptr : GameObject::Find(screenName);
+    if (!out.screen && !sceneRoot) {
         out.error = "no screen " + screenName + " in the scene's screen manager";
         return out;
     }
-    GameObject& root = out.screen->gameObject();
+    GameObject& root = out.screen ? out.screen->gameObject() : *sceneRoot;
     if (slash == std::string::npos) {
         out.widget = &root;
         return out;

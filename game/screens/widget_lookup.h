@@ -23,7 +23,9 @@ struct WidgetLookup {
 
 // The screen of the scene's screen manager whose class is `typeName`, or null.
 GUIScreen* FindScreenByTypeName(const std::string& typeName);
-// "ScreenType/path/to/widget" (or just "ScreenType" for the screen's root).
+// "ScreenType/path/to/widget" (or just "ScreenType" for the screen's root). In a
+// scene without screens the first part names an active root object ("Policy/...");
+// `screen` then stays null.
 WidgetLookup FindWidget(const std::string& path);
 
 // The screen point (pixels) where a tap lands on `widget`: the centre of its

@@ -24,6 +24,7 @@ struct DeviceState {
     std::vector<std::string> opened;
     bool keepAwake = false;
     int rateUs = 0;
+    int quits = 0;
     Event<> rateUsRequested;
 };
 
@@ -34,6 +35,7 @@ DeviceState& State() {
 // How addresses are opened: chosen by the app, and taken over by the engines it makes.
 struct DeviceSettings {
     UrlMode mode = UrlMode::Record;
+    bool quitHeldBack = false;
 };
 [[maybe_unused]] const bool g_settingsInherited = EngineLocals::InheritedByNewEngines<DeviceSettings>();
 
@@ -253,15 +255,30 @@ Event<>& rateUsRequested() {
 }
 
 void Quit() {
+    ++State().quits;
+    if (Settings().quitHeldBack) {
+        Debug::Log("Quit: held back; the game plays on");
+        return;
+    }
     Application::Quit();
+}
+
+void SetQuitHeldBack(bool heldBack) {
+    Settings().quitHeldBack = heldBack;
+}
+
+int quitRequests() {
+    return State().quits;
 }
 
 void ClearRecords() {
     DeviceState& s = State();
     s.opened.clear();
     s.rateUs = 0;
+    s.quits = 0;
     s.keepAwake = false;
     Settings().mode = UrlMode::Record;
+    Settings().quitHeldBack = false;
 }
 
 }  // namespace Device

@@ -12,6 +12,7 @@
 
 #include "game/profile/profile_file.h"
 #include "platform/clock.h"
+#include "support/accepted_policy.h"
 #include "support/process.h"
 
 namespace fs = std::filesystem;
@@ -39,6 +40,7 @@ protected:
         data.PlayerData.energyInfo.MaxEnergy = 100;
         data.PlayerData.energyInfo.TimeStartRepair = WallClock::Now().ToBinary();
         std::ofstream(d / "MainProfile.json") << game::WriteProfile(data);
+        test_support::AcceptPrivacyPolicy(d);
         return d;
     }
     // One start of the game at a wall-clock moment in a time zone; the energy it saved.

@@ -12,6 +12,7 @@
 
 #include "app/options.h"
 #include "platform/storage.h"
+#include "support/accepted_policy.h"
 #include "support/process.h"
 
 namespace fs = std::filesystem;
@@ -73,6 +74,7 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
 
 TEST(CommandLine, AFirstStartWritesTheProfileAndASecondReadsItBack) {
     fs::path dir = TempDir("profile");
+    test_support::AcceptPrivacyPolicy(dir);
     Outcome first = Quenrith("--headless --frames 90 --data-dir " + dir.string());
     ASSERT_EQ(first.code, 0) << first.out;
     fs::path profile = dir / "MainProfile.json";
@@ -206,6 +208,7 @@ TEST(CommandLine, EveryEntryIntoALevelMakesTheProfileFromTheDefaultProfile) {
           std::string("--headless --frames 30"), std::string("--offscreen --play-level 3 --frames 20")}) {
         SCOPED_TRACE(args);
         fs::path dir = TempDir("entry");
+        test_support::AcceptPrivacyPolicy(dir);
         Outcome r = Quenrith(args + " --content " + content.string() + " --data-dir " + dir.string());
         ASSERT_TRUE(fs::exists(dir / "MainProfile.json")) << r.out;
         std::string text = ReadText(dir / "MainProfile.json");
@@ -225,7 +228,7 @@ TEST(CommandLine, ErrorsOfAGameRunAreKeptInTheDataFoldersLogAndCheckingToolsKeep
     EXPECT_EQ(run.code, 0) << run.out;
     std::ifstream in(dir / "data" / "quenrith.log");
     std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(log.find("error: scenes/menu.json: cannot be read"), std::string::npos) << log;
+    EXPECT_NE(log.find("error: scenes/policy.json: cannot be read"), std::string::npos) << log;
     EXPECT_EQ(log.find("info:"), std::string::npos) << log;  // warnings and errors only
     // A second run adds to it.
     Quenrith("--headless --frames 2 --content " + (dir / "content").string() + " --data-dir " + data);
@@ -271,6 +274,7 @@ TEST(CommandLine, TheStoreAndAdSettingsAreCheckedBeforeTheGameStarts) {
 
 TEST(CommandLine, AStartWritesItsAnalyticsLinesIntoTheDataFolder) {
     fs::path dir = TempDir("analytics");
+    test_support::AcceptPrivacyPolicy(dir);
     Outcome r = Quenrith("--headless --frames 30 --data-dir " + dir.string());
     ASSERT_EQ(r.code, 0) << r.out;
     for (const char* file : {"analytics-events.jsonl", "analytics-social.jsonl", "analytics-app.jsonl"}) {

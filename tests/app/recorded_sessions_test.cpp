@@ -43,6 +43,7 @@
 #include "platform/rendering.h"
 #include "platform/storage.h"
 #include "platform/ui.h"
+#include "support/accepted_policy.h"
 #include "support/process.h"
 
 namespace fs = std::filesystem;
@@ -72,6 +73,7 @@ public:
         profile.DisplayComics = true;  // the comics were seen on an earlier start
         profile.PlayerData.LevelFinished = openLevels;
         Storage::WriteFileAtomic(data.string() + "/MainProfile.json", game::WriteProfile(profile));
+        test_support::AcceptPrivacyPolicy(data);  // and the privacy policy accepted
         PlayerPrefs::Reload();
         game::SetSystemLanguageOverride("en");
         app::Options o;

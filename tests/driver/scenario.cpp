@@ -46,9 +46,12 @@ Driver::Driver(Options options) : options_(std::move(options)) {
     engine_->System<PhysicsWorld>();
     EnsureUiSystems();
     UiScreen::SetSize(options_.width, options_.height);
-    for (const char* name : {"menu", "loading", "game"})
+    for (const char* name : {"policy", "menu", "loading", "game"})
         SceneManager::Register(name, Content::SceneFromFile(std::string("scenes/") + name + ".json"));
-    if (options_.startMenu) {
+    if (options_.startAtLaunch) {
+        SceneManager::LoadScene(0);
+        Yield(2);
+    } else if (options_.startMenu) {
         SceneManager::LoadScene("menu");
         Yield(2);
     }

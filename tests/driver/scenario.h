@@ -46,6 +46,8 @@ struct Options {
     std::string dataFolder;
     // Start in the menu scene (the managers come up as at launch). False: nothing is loaded.
     bool startMenu = true;
+    // Start as the game does instead: the first scene in build order (the privacy gate).
+    bool startAtLaunch = false;
     // The device clock (energy regeneration) runs with the frames from a fixed moment,
     // so that tests do not depend on the machine's time.
     bool fakeClock = true;

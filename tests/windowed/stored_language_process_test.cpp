@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/rendering.h"
+#include "support/accepted_policy.h"
 #include "windowed/support.h"
 
 using namespace engine;
@@ -18,6 +19,7 @@ PixelImage SecondStart(const std::string& name, const char* firstLanguage, const
     PixelImage img;
     for (const char* lang : {firstLanguage, secondLanguage}) {
         const std::string png = dir + "/" + lang + ".png";
+        test_support::AcceptPrivacyPolicy(dir + "/data");
         Outcome run =
             Run("env -u DISPLAY -u WAYLAND_DISPLAY " + GameBinary() + " --offscreen --frames 20 --lang " +
                 lang + " --window 640x360 --data-dir " + dir + "/data --screenshot " + png);
