@@ -11,6 +11,7 @@
 
 #include "game/core/game_manager.h"
 #include "game/level/controller_game_mode.h"
+#include "game/level/controller_levels.h"
 #include "game/level/quenrith.h"
 #include "game/level/tutor_object.h"
 #include "game/localisation/text_source.h"
@@ -266,4 +267,24 @@ TEST(Tutorials, EveryTipPassesTheLayoutCheckOnEveryShapeInBothLanguages) {
                 }
                 EXPECT_TRUE(d.IsShown("ScreenPopupWin"));
             }
+}
+
+// A new player's first start, as the game starts: the privacy gate, the comics, and its
+// last page's start lands in the first tutorial, whose briefing leads to its first tip.
+TEST(Tutorials, ANewPlayersFirstStartLandsAfterTheGateAndTheComicsInTheFirstTutorial) {
+    scenario::Options o;
+    o.startAtLaunch = true;
+    scenario::Driver d(o);
+    ASSERT_EQ(SceneManager::GetActiveScene().name(), "policy");
+    ASSERT_TRUE(d.Click("Policy/PolicyView/WindowLandscape/okButton"));
+    ASSERT_TRUE(d.YieldUntil([&] { return d.IsShown("ScreenComics"); }, 3, "the comics"));
+    for (int page = 0; page < 3; ++page)
+        ASSERT_TRUE(d.Click("ScreenComics/nextButton")) << "page " << page + 1;
+    ASSERT_TRUE(d.YieldUntil([&] { return d.IsShown("ScreenBriefing"); }, 10, "the tutorial's briefing"));
+    ASSERT_EQ(SceneManager::GetActiveScene().name(), "game");
+    EXPECT_EQ(game::Quenrith::Instance()->ControllerLevels()->CurrentLevelInfo()->idLevel, 0);
+    ASSERT_TRUE(d.Click("ScreenBriefing/nextButton"));
+    ASSERT_TRUE(NextTip(d, 5));
+    ASSERT_TRUE(game::TipOnScreen());
+    EXPECT_EQ(game::TipOnScreen()->IdSituationalTip, 1);
 }
