@@ -172,7 +172,7 @@ const std::vector<OptionRule>& OptionRules() {
          [](const std::string&, Options& o) { return o.checkLevels = true; }},
         {"--check-content", "", "", "load every content file and print every problem found",
          [](const std::string&, Options& o) { return o.checkContent = true; }},
-        {"--window", "", "WxH", "window size (default 1280x720)",
+        {"--window", "", "WxH", "window size (default: as the window was left, else 1280x720)",
          [](const std::string& v, Options& o) {
              size_t x = v.find('x');
              long w = 0, h = 0;
@@ -181,6 +181,7 @@ const std::vector<OptionRule>& OptionRules() {
              if (w < 64 || h < 64 || w > 16384 || h > 16384) return false;
              o.windowWidth = static_cast<int>(w);
              o.windowHeight = static_cast<int>(h);
+             o.windowGiven = true;
              return true;
          }},
         {"--fullscreen", "", "", "start in full screen (F11 toggles)",

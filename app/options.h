@@ -33,6 +33,7 @@ struct Options {
     int jobs = 0;  // workers; 0: one per core
     // Windowed build.
     int windowWidth = 1280, windowHeight = 720;
+    bool windowGiven = false;  // --window: the size the window last had is not used
     bool fullscreen = false;
     bool vsync = true;
     bool offscreen = false;

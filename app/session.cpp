@@ -13,7 +13,7 @@ using namespace engine;
 
 void RegisterScenes() {
     for (const char* name : {"policy", "menu", "loading", "game"})
-        SceneManager::Register(name, Content::SceneFromFile(std::string("scenes/") + name + ".json"));
+        Content::RegisterScene(name, std::string("scenes/") + name + ".json");
 }
 
 Session::Session(const Options& o) : playLevel_(o.playLevel) {}

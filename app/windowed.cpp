@@ -21,6 +21,7 @@
 #include "platform/rendering.h"
 #include "platform/scene.h"
 #include "platform/sound.h"
+#include "platform/storage.h"
 #include "platform/ui.h"
 
 #if QUEN_HAVE_SDL
@@ -111,6 +112,45 @@ void TakeScriptShots(const Script& script, long frame, sdl::Platform& window, st
     }
 }
 
+// Where the window was left: its size and place when it last closed in a window of
+// its own, and whether it was in full screen (stored preferences).
+constexpr const char* kWindowWidth = "WindowWidth";
+constexpr const char* kWindowHeight = "WindowHeight";
+constexpr const char* kWindowX = "WindowX";
+constexpr const char* kWindowY = "WindowY";
+constexpr const char* kWindowFullscreen = "WindowFullscreen";
+
+// The window as it was left, unless the command line says otherwise.
+void RestoreWindowPlacement(const Options& o, sdl::WindowConfig& config) {
+    if (!o.windowGiven) {
+        const int w = PlayerPrefs::GetInt(kWindowWidth, 0), h = PlayerPrefs::GetInt(kWindowHeight, 0);
+        if (w >= 64 && h >= 64 && w <= 16384 && h <= 16384) {
+            config.width = w;
+            config.height = h;
+            if (PlayerPrefs::HasKey(kWindowX) && PlayerPrefs::HasKey(kWindowY)) {
+                config.hasPosition = true;
+                config.x = PlayerPrefs::GetInt(kWindowX);
+                config.y = PlayerPrefs::GetInt(kWindowY);
+            }
+        }
+    }
+    config.fullscreen = o.fullscreen || PlayerPrefs::GetInt(kWindowFullscreen, 0) == 1;
+}
+
+// Keeps the window's placement for the next start; in full screen only that, so the
+// window comes back out of it at the size and place it had before.
+void StoreWindowPlacement(const sdl::Platform& window) {
+    PlayerPrefs::SetInt(kWindowFullscreen, window.fullscreen() ? 1 : 0);
+    int x = 0, y = 0;
+    if (!window.fullscreen() && window.windowWidth() > 0 && window.windowPosition(x, y)) {
+        PlayerPrefs::SetInt(kWindowWidth, window.windowWidth());
+        PlayerPrefs::SetInt(kWindowHeight, window.windowHeight());
+        PlayerPrefs::SetInt(kWindowX, x);
+        PlayerPrefs::SetInt(kWindowY, y);
+    }
+    PlayerPrefs::Save();
+}
+
 double ResidentMegabytes() {
     std::FILE* f = std::fopen("/proc/self/status", "r");
     if (!f) return 0;
@@ -143,6 +183,9 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
     config.fullscreen = o.fullscreen;
     config.vsync = o.vsync && !o.offscreen;
     config.offscreen = o.offscreen;
+    // A window of the player's own opens as it was left; offscreen runs are made to measure.
+    const bool remember = !o.offscreen;
+    if (remember) RestoreWindowPlacement(o, config);
     std::string error;
     std::unique_ptr<sdl::Platform> window = sdl::Platform::Open(config, error);
     if (!window) {
@@ -175,6 +218,7 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
     const bool fixedClock = o.offscreen || !o.screenshot.empty() || recorder || script;
     const long frames = o.frames >= 0 ? o.frames : script ? script->lastFrame() : (o.offscreen ? 1 : -1);
     std::string scriptErrors;
+    std::string lastScene;
     // For the benchmarks: when the first frame was presented, and the memory in use at the end.
     const bool report = std::getenv("QUEN_REPORT") != nullptr;
     // The quality level: fixed by hand, or chosen by the frame rate the player gets.
@@ -216,6 +260,12 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
             std::printf("first frame presented: %.1f ms\n", first);
             std::fflush(stdout);
         }
+        if (report && SceneManager::GetActiveScene().name() != lastScene) {
+            lastScene = SceneManager::GetActiveScene().name();
+            std::printf("first frame of scene %s presented: %.1f ms\n", lastScene.c_str(),
+                        std::chrono::duration<double, std::milli>(Clock::now() - processStart).count());
+            std::fflush(stdout);
+        }
         ++frame;
         if (engine.quitRequested()) break;
     }
@@ -255,6 +305,13 @@ WindowedResult RunWindowed(const Options& o, const std::function<void()>& startS
             std::printf("screenshot: %s (%dx%d, %s)\n", o.screenshot.c_str(), image.width, image.height,
                         window->rendererName().c_str());
         }
+    }
+    if (remember) StoreWindowPlacement(*window);
+    if (report && remember) {
+        int x = 0, y = 0;
+        window->windowPosition(x, y);
+        std::printf("window: %dx%d at %d,%d%s\n", window->windowWidth(), window->windowHeight(), x, y,
+                    window->fullscreen() ? ", full screen" : "");
     }
     engine.Quit();
     Device::SetUrlMode(Device::UrlMode::Record);

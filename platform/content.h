@@ -65,6 +65,12 @@ std::shared_ptr<const Prefab> LoadPrefab(const std::string& name,
 bool LoadScene(const std::string& name, Scene& scene, std::vector<ContentProblem>* problems = nullptr);
 // A scene builder for SceneManager::Register that loads `name` and logs every problem.
 SceneManager::Builder SceneFromFile(const std::string& name);
+// The preparation of a scene file for an asynchronous load: one content file a step,
+// the scene file first, then every template and asset it names, and those they name
+// in turn (templates go into the cache the build then takes them from).
+SceneManager::Preparer ScenePreparer(const std::string& name);
+// Registers scene `sceneName` built from the file `name`, with its preparation.
+void RegisterScene(const std::string& sceneName, const std::string& name);
 
 // A fresh copy of the template named "<root>(Clone)" under `parent` (or at the root
 // of the active scene). Null, with problems logged or returned, when it cannot be built.

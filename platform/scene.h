@@ -675,17 +675,33 @@ private:
     int framesRun_ = 0;
 };
 
+// The work a scene needs done before it is built (its files read and parsed), a
+// step at a time: Step does one piece and returns the share done so far (0..1; 1
+// when finished). Whatever it leaves undone the builder still does itself.
+class ScenePreparation {
+public:
+    virtual ~ScenePreparation() = default;
+    virtual float Step() = 0;
+};
+
 namespace SceneManager {
 // Fills a freshly created scene; returns false (after logging) when it cannot.
 using Builder = std::function<bool(Scene&)>;
+// Makes a fresh preparation for one load of a scene.
+using Preparer = std::function<std::unique_ptr<ScenePreparation>()>;
 // Registers a scene; the build order is the registration order.
 void Register(const std::string& name, Builder builder);
+// Gives a registered scene its preparation: an asynchronous load of it then takes
+// kPrepareStepsPerFrame steps a frame and reports 0.9 x their share as its progress,
+// building the scene on the frame after the last step. Without one it takes three frames.
+void SetPreparer(const std::string& name, Preparer preparer);
+inline constexpr int kPrepareStepsPerFrame = 3;
 int sceneCountInBuildSettings();
 std::string SceneNameByBuildIndex(int index);
 // Replaces the loaded scenes at the start of the next frame.
 void LoadScene(const std::string& name);
 void LoadScene(int buildIndex);
-// Loads over a few frames, reporting progress, then replaces the loaded scenes.
+// Loads over a few frames, reporting progress (see SetPreparer), then replaces the loaded scenes.
 std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name);
 // The most recently loaded scene (objects created without a parent go here).
 Scene& GetActiveScene();

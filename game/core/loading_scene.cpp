@@ -35,8 +35,10 @@ void LoadingScene::Start() {
 }
 
 void LoadingScene::Update() {
-    // The part of the bar below the intro overlay's 0.7 belongs to the real load.
-    if (asyncLoad && progressSlider) progressSlider->SetValue(0.7f * asyncLoad->progress());
+    // The part of the bar below the intro overlay's 0.7 belongs to the real load, which
+    // goes on after asyncLoad is dropped, until the scene it loads replaces this one.
+    AsyncOperation* load = asyncLoad ? asyncLoad.get() : followedLoad_.get();
+    if (load && progressSlider) progressSlider->SetValue(0.7f * load->progress());
 }
 
 void LoadingScene::SetBar(float v) {
@@ -58,6 +60,7 @@ engine::Routine LoadingScene::RealLoad() {
         GameManager::IsAwake() && GameManager::Instance()->CurrentStateGame() != StateGameEnum::MainMenu;
     std::string scene = toGame ? GAME_SCENE_NAME : MENU_SCENE_NAME;
     asyncLoad = SceneManager::LoadSceneAsync(scene);
+    followedLoad_ = asyncLoad;
     co_await NextFrame{};
     SetBar(0.0f);
     asyncLoad.reset();

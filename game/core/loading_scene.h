@@ -36,6 +36,8 @@ private:
     void SetBar(float v);
     void OnBarChanged(float v);
     std::shared_ptr<engine::AsyncOperation> asyncLoad;
+    // The same load, followed by the bar until its scene arrives.
+    std::shared_ptr<engine::AsyncOperation> followedLoad_;
     int sliderListener = 0;
 };
 

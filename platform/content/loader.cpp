@@ -668,6 +668,64 @@ SceneManager::Builder SceneFromFile(const std::string& name) {
     return [name](Scene& scene) { return LoadScene(name, scene, nullptr); };
 }
 
+namespace {
+
+// One content file a step, breadth first from the scene file through every name
+// of a content file it holds. Templates are loaded into the cache; asset files are
+// only read for the names they hold (their records are typed, and the build reads
+// them itself). Problems are left for the build to report.
+class FilePreparation : public ScenePreparation {
+public:
+    explicit FilePreparation(const std::string& scene) { Want(scene); }
+
+    float Step() override {
+        if (next_ < pending_.size()) Prepare(pending_[next_++]);
+        return pending_.empty() ? 1.0f : static_cast<float>(next_) / static_cast<float>(pending_.size());
+    }
+
+private:
+    void Want(const std::string& name) {
+        if (seen_.insert(name).second) pending_.push_back(name);
+    }
+    void Prepare(const std::string& name) {
+        if (auto it = Cache().prefabs.find(name); it != Cache().prefabs.end())
+            return Scan(it->second->tree());
+        Json tree;
+        if (!ReadJson(name, tree, nullptr)) return;
+        const bool asset = tree.is_object() && tree.contains("type") && !tree.contains("components") &&
+                           !tree.contains("children") && !tree.contains("name");
+        if (!asset && tree.is_object() && !tree.contains("objects")) {
+            if (auto prefab = LoadPrefab(name, nullptr)) return Scan(prefab->tree());
+        }
+        Scan(tree);
+    }
+    void Scan(const Json& node) {
+        if (node.is_string()) {
+            const std::string& text = node.get_ref<const std::string&>();
+            if (text.size() > 5 && text.compare(text.size() - 5, 5, ".json") == 0 &&
+                Resources::IsSafeName(text) && !Resources::Resolve(text).empty())
+                Want(text);
+        } else if (node.is_object() || node.is_array()) {
+            for (const Json& child : node)
+                Scan(child);
+        }
+    }
+    std::vector<std::string> pending_;
+    size_t next_ = 0;
+    std::set<std::string> seen_;
+};
+
+}  // namespace
+
+SceneManager::Preparer ScenePreparer(const std::string& name) {
+    return [name] { return std::make_unique<FilePreparation>(name); };
+}
+
+void RegisterScene(const std::string& sceneName, const std::string& name) {
+    SceneManager::Register(sceneName, SceneFromFile(name));
+    SceneManager::SetPreparer(sceneName, ScenePreparer(name));
+}
+
 GameObject* Instantiate(const Prefab& prefab, Transform* parent, std::vector<ContentProblem>* problems) {
     std::vector<ContentProblem> found;
     auto root = BuildDetached(prefab.tree(), prefab.path(), found);

@@ -441,8 +441,25 @@ void Engine::Impl::ProcessLoads() {
         }
         AsyncOperation& op = *req.op;
         op.framesRun_++;
-        op.progress_ = std::min(0.9f, 0.3f * static_cast<float>(op.framesRun_));
-        if (op.framesRun_ < 3 || !op.allowSceneActivation) return;
+        if (!req.prepareStarted) {
+            req.prepareStarted = true;
+            const BuildEntry* entry = FindEntry(req.name);
+            if (entry && entry->preparer) req.preparation = entry->preparer();
+        }
+        bool prepared = false;
+        if (req.preparation) {
+            // The bar follows the work: a few steps a frame, so a load takes as many
+            // frames on every machine and a replay stays in step.
+            float share = 0;
+            for (int i = 0; i < SceneManager::kPrepareStepsPerFrame && share < 1.0f; ++i)
+                share = std::clamp(req.preparation->Step(), 0.0f, 1.0f);
+            op.progress_ = std::max(op.progress_, 0.9f * share);
+            prepared = share >= 1.0f;
+        } else {
+            op.progress_ = std::min(0.9f, 0.3f * static_cast<float>(op.framesRun_));
+            prepared = op.framesRun_ >= 3;
+        }
+        if (!prepared || !op.allowSceneActivation) return;
         std::shared_ptr<AsyncOperation> keep = req.op;
         std::string name = req.name;
         loadRequests.pop_front();
@@ -451,6 +468,12 @@ void Engine::Impl::ProcessLoads() {
         keep->done_ = true;
         keep->completed(*keep);
     }
+}
+
+const Engine::Impl::BuildEntry* Engine::Impl::FindEntry(const std::string& name) const {
+    for (const BuildEntry& e : buildList)
+        if (e.name == name) return &e;
+    return nullptr;
 }
 
 void Engine::Impl::DoLoad(const std::string& name) {
@@ -491,9 +514,19 @@ void Register(const std::string& name, Builder builder) {
     for (auto& e : list)
         if (e.name == name) {
             e.builder = std::move(builder);
+            e.preparer = nullptr;
             return;
         }
-    list.push_back({name, std::move(builder)});
+    list.push_back({name, std::move(builder), nullptr});
+}
+
+void SetPreparer(const std::string& name, Preparer preparer) {
+    for (auto& e : CurrentImpl().buildList)
+        if (e.name == name) {
+            e.preparer = std::move(preparer);
+            return;
+        }
+    Debug::LogError("SetPreparer: no scene '" + name + "' is registered");
 }
 
 int sceneCountInBuildSettings() {
@@ -507,7 +540,7 @@ std::string SceneNameByBuildIndex(int index) {
 }
 
 void LoadScene(const std::string& name) {
-    CurrentImpl().loadRequests.push_back({name, nullptr});
+    CurrentImpl().loadRequests.push_back({name, nullptr, false, nullptr});
 }
 
 void LoadScene(int buildIndex) {
@@ -521,7 +554,7 @@ void LoadScene(int buildIndex) {
 
 std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name) {
     auto op = std::make_shared<AsyncOperation>();
-    CurrentImpl().loadRequests.push_back({name, op});
+    CurrentImpl().loadRequests.push_back({name, op, false, nullptr});
     return op;
 }
 

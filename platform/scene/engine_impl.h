@@ -50,7 +50,9 @@ struct Engine::Impl {
     struct BuildEntry {
         std::string name;
         SceneManager::Builder builder;
+        SceneManager::Preparer preparer;
     };
+    const BuildEntry* FindEntry(const std::string& name) const;
     std::vector<BuildEntry> buildList;
     std::vector<std::unique_ptr<Scene>> loaded;
     std::unique_ptr<Scene> persistent;  // objects kept across loads
@@ -58,6 +60,8 @@ struct Engine::Impl {
     struct LoadRequest {
         std::string name;
         std::shared_ptr<AsyncOperation> op;  // null for an immediate load
+        bool prepareStarted = false;
+        std::unique_ptr<ScenePreparation> preparation;
     };
     std::deque<LoadRequest> loadRequests;
     Event<Scene&> sceneLoaded;

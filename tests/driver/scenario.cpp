@@ -47,7 +47,7 @@ Driver::Driver(Options options) : options_(std::move(options)) {
     EnsureUiSystems();
     UiScreen::SetSize(options_.width, options_.height);
     for (const char* name : {"policy", "menu", "loading", "game"})
-        SceneManager::Register(name, Content::SceneFromFile(std::string("scenes/") + name + ".json"));
+        Content::RegisterScene(name, std::string("scenes/") + name + ".json");
     if (options_.startAtLaunch) {
         SceneManager::LoadScene(0);
         Yield(2);

@@ -24,6 +24,17 @@ std::unique_ptr<Platform> Platform::Open(const WindowConfig& config, std::string
     if (!p->context_->Open(config.width, config.height, config.fullscreen, config.vsync, config.offscreen,
                            config.title, error))
         return nullptr;
+    if (config.hasPosition && p->context_->window) {
+        // A remembered place on a screen that has since gone would hide the window.
+        const SDL_Rect wanted{config.x, config.y, std::max(1, config.width), std::max(1, config.height)};
+        bool visible = false;
+        for (int d = 0, n = SDL_GetNumVideoDisplays(); d < n && !visible; ++d) {
+            SDL_Rect bounds, common;
+            visible = SDL_GetDisplayBounds(d, &bounds) == 0 && SDL_IntersectRect(&wanted, &bounds, &common) &&
+                      common.w >= 64 && common.h >= 64;
+        }
+        if (visible) SDL_SetWindowPosition(p->context_->window, config.x, config.y);
+    }
     p->pads_ = std::make_unique<GamePads>();
     p->pads_->Open();
     p->text_ = std::make_unique<TextRenderer>();
@@ -78,6 +89,11 @@ bool Platform::offscreen() const {
 }
 bool Platform::fullscreen() const {
     return context_->fullscreen;
+}
+bool Platform::windowPosition(int& x, int& y) const {
+    if (!context_->window) return false;
+    SDL_GetWindowPosition(context_->window, &x, &y);
+    return true;
 }
 GlRenderer& Platform::renderer() {
     return *renderer_;

@@ -36,6 +36,10 @@ struct WindowConfig {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
+    // Where the window's top-left corner goes on the desktop (window-system units);
+    // centred when not given or when that place is on no display now.
+    bool hasPosition = false;
+    int x = 0, y = 0;
     bool vsync = true;
     // EGL surfaceless: no display needed, frames go to an offscreen framebuffer.
     bool offscreen = false;
@@ -76,6 +80,8 @@ public:
     int windowHeight() const;
     bool offscreen() const;
     bool fullscreen() const;
+    // The window's top-left corner on the desktop; false offscreen.
+    bool windowPosition(int& x, int& y) const;
     void SetFullscreen(bool on);
     // The drawable's size changed outside the event loop (tests; offscreen resize).
     void Resize(int width, int height);

@@ -1,0 +1,118 @@
+// Start-up figures: the game binary's start to the first frame of the main menu
+// (windowed offscreen, for a player who accepted the privacy policy before), and
+// the way from the menu's Play into a level: the loading scene, the game scene's
+// load and its root building the level, headless with frames run back to back.
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/figures.h"
+#include "game/core/game_manager.h"
+#include "game/level/controller_levels.h"
+#include "game/level/quenrith.h"
+#include "game/localisation/system_language.h"
+#include "platform/content.h"
+#include "platform/physics.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+
+namespace {
+
+using namespace engine;
+using Clock = std::chrono::steady_clock;
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+#if defined(QUEN_GAME_BINARY) && QUEN_HAVE_SDL
+// Milliseconds from starting the binary until it prints a line starting with `marker`, or -1.
+double TimeToLine(const std::string& args, const std::string& marker) {
+    const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY QUEN_REPORT=1 ") +
+                            QUEN_GAME_BINARY + " " + args + " 2>/dev/null";
+    const auto t0 = Clock::now();
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    double at = -1;
+    std::array<char, 512> buf;
+    while (std::fgets(buf.data(), buf.size(), p))
+        if (at < 0 && std::string(buf.data()).rfind(marker, 0) == 0)
+            at = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    pclose(p);
+    return at;
+}
+
+QUEN_FIGURE("startup.menu_ms", [](benchmark::State& state) {
+    const std::filesystem::path data = std::filesystem::temp_directory_path() / "quen_bench_startup_menu";
+    std::vector<double> runs;
+    for (auto _ : state) {
+        runs.clear();
+        for (int i = 0; i < 5; ++i) {
+            // A returning player: the policy accepted, the comics seen (the profile of an earlier start).
+            std::filesystem::remove_all(data);
+            std::filesystem::create_directories(data);
+            std::ofstream(data / "prefs.json") << R"({"PrivacyPolicyAccepted":{"type":"int","value":1}})";
+            const double ms = TimeToLine("--offscreen --no-vsync --frames 12 --data-dir " + data.string(),
+                                         "first frame of scene menu");
+            if (ms >= 0) runs.push_back(ms);
+        }
+    }
+    std::filesystem::remove_all(data);
+    bench::ReportFigure(state, Median(runs), "ms");
+});
+#endif
+
+QUEN_FIGURE("scene.load_game_ms", [](benchmark::State& state) {
+    const std::string savedContent = Application::contentPath(),
+                      savedData = Application::persistentDataPath();
+    const std::filesystem::path data = std::filesystem::temp_directory_path() / "quen_bench_load_game";
+    Application::SetContentPath(QUEN_SOURCE_CONTENT_DIR);
+    game::SetSystemLanguageOverride("en");
+    std::vector<double> runs;
+    for (auto _ : state) {
+        runs.clear();
+        for (int i = 0; i < 5; ++i) {
+            std::filesystem::remove_all(data);
+            std::filesystem::create_directories(data);
+            Application::SetPersistentDataPath(data.string());
+            Content::ClearCache();
+            Engine engine;
+            engine.System<PhysicsWorld>();
+            EnsureUiSystems();
+            UiScreen::SetSize(1920, 1080);
+            for (const char* name : {"policy", "menu", "loading", "game"})
+                Content::RegisterScene(name, std::string("scenes/") + name + ".json");
+            SceneManager::LoadScene("menu");
+            engine.RunFrames(3);
+            // Play, as the menu's button does, then frames until the level stands.
+            game::GameManager* gm = game::GameManager::Instance();
+            const auto t0 = Clock::now();
+            gm->SetLevel(2, false);
+            gm->StartGame(game::StateGameEnum::Menu, true);
+            for (int f = 0; f < 600; ++f) {
+                engine.Frame(1.0 / 60.0);
+                auto* root = FindObjectOfType<game::Quenrith>();
+                if (root && root->ControllerLevels() && root->ControllerLevels()->CurrentLevel()) {
+                    runs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                    break;
+                }
+            }
+            engine.Quit();
+        }
+    }
+    game::SetSystemLanguageOverride("");
+    Content::ClearCache();
+    Application::SetContentPath(savedContent);
+    Application::SetPersistentDataPath(savedData);
+    std::filesystem::remove_all(data);
+    bench::ReportFigure(state, Median(runs), "ms");
+});
+
+}  // namespace
