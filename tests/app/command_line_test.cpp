@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "app/options.h"
+#include "platform/storage.h"
 #include "support/accepted_policy.h"
 #include "support/process.h"
 
@@ -27,6 +29,25 @@ fs::path TempDir(const std::string& name) {
     fs::path d = fs::temp_directory_path() / ("quen_app_" + std::to_string(getpid()) + "_" + name);
     fs::remove_all(d);
     return d;
+}
+
+// A copy of the shipped content whose catalogue keeps only levels 0 and 2, so that
+// --check-levels runs its whole path (workers, solver, table) in seconds, also in the
+// sanitizer build. Level 0 stays first: a profile mended to the first level opens 0.
+fs::path TwoLevelContent(const std::string& name) {
+    fs::path content = TempDir(name);
+    fs::copy(QUEN_SOURCE_CONTENT_DIR, content, fs::copy_options::recursive);
+    const std::string file = (content / "configs" / "levels.json").string();
+    std::optional<engine::Json> config = engine::Storage::ReadJsonFile(file);
+    EXPECT_TRUE(config) << file;
+    if (!config) return content;
+    engine::Json kept = engine::Json::array();
+    for (const engine::Json& level : (*config)["LevelsInformation"])
+        if (level["idLevel"] == 0 || level["idLevel"] == 2) kept.push_back(level);
+    EXPECT_EQ(kept.size(), 2u);
+    (*config)["LevelsInformation"] = kept;
+    EXPECT_TRUE(engine::Storage::WriteJsonFileAtomic(file, *config, 2));
+    return content;
 }
 
 }  // namespace
@@ -135,15 +156,18 @@ TEST(CommandLine, CheckingToolsLeaveThePlayersDataFolderAloneUnlessOneIsNamed) {
     fs::path tmp = TempDir("checking_tmp");
     fs::create_directories(home);
     fs::create_directories(tmp);
-    const std::string solution = std::string(QUEN_SOURCE_CONTENT_DIR) + "/solutions/level_02.json";
-    for (const std::string& args :
-         {std::string("--level 2"), "--level 2 --verbose --solution " + solution,
-          std::string("--check-levels"), std::string("--check-content"), std::string("--headless")}) {
+    const fs::path content = TwoLevelContent("checking_content");
+    const std::string solution = (content / "solutions/level_02.json").string();
+    for (const std::string& args : {std::string("--level 2"), "--level 2 --verbose --solution " + solution,
+                                    std::string("--check-levels"), std::string("--solve 2 --max-switches 1"),
+                                    std::string("--check-content"), std::string("--headless")}) {
         SCOPED_TRACE(args);
         Outcome r = test_support::Run("TMPDIR=" + tmp.string() + " XDG_DATA_HOME=" + home.string() + " " +
-                                      std::string(QUEN_BINARY_DIR) + "/app/quenrith " + args);
+                                      std::string(QUEN_BINARY_DIR) + "/app/quenrith --content " +
+                                      content.string() + " " + args);
         EXPECT_TRUE(r.out.find("result: ") != std::string::npos ||
                     r.out.find("check-levels: ") != std::string::npos ||
+                    r.out.find("cheapest plan: ") != std::string::npos ||
                     r.out.find("check-content: ") != std::string::npos)
             << r.out;
         EXPECT_FALSE(fs::exists(home / "quenrith" / "MainProfile.json")) << r.out;
@@ -151,6 +175,7 @@ TEST(CommandLine, CheckingToolsLeaveThePlayersDataFolderAloneUnlessOneIsNamed) {
     }
     fs::remove_all(home);
     fs::remove_all(tmp);
+    fs::remove_all(content);
 }
 
 std::string ReadText(const fs::path& file) {
@@ -165,8 +190,7 @@ std::string ReadText(const fs::path& file) {
 // (Levels played with a solution pay their switches from that profile's energy.)
 TEST(CommandLine, EveryEntryIntoALevelMakesTheProfileFromTheDefaultProfile) {
     const std::string profileOfDefault = "\"LevelFinished\":[2]";
-    fs::path content = TempDir("entry_content");
-    fs::copy(QUEN_SOURCE_CONTENT_DIR, content, fs::copy_options::recursive);
+    fs::path content = TwoLevelContent("entry_content");
     {
         fs::path file = content / "configs" / "default_profile.json";
         std::string text = ReadText(file);
