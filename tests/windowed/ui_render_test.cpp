@@ -1,5 +1,5 @@
 // The user interface over the scene: sprites with tint and fills, nine slices,
-// group opacity, clipping and the draw order, all in one draw call.
+// group opacity, clipping and the draw order, plain sprites in one draw call.
 #include "windowed/offscreen.h"
 #include "windowed/support.h"
 
@@ -141,6 +141,51 @@ TEST_F(UiRender, AMaskClipsItsChildren) {
     EXPECT_TRUE(Is(PixelAt(img, 150, 150), {0, 1, 0, 1}));
     EXPECT_TRUE(Is(PixelAt(img, 50, 150), {0, 0, 0, 1}));
     EXPECT_TRUE(Is(PixelAt(img, 250, 150), {0, 0, 0, 1}));
+}
+
+// Upright quads are cut to a mask before drawing, their picture with them; a
+// turned one is cut per pixel. Either way, what shows inside the mask must be the
+// very pixels the unmasked widgets draw there, and nothing may show outside it.
+TEST_F(UiRender, AMaskCutsSpritesTextAndTurnedImagesWithoutMovingWhatShows) {
+    auto build = [&](bool masked) {
+        GameObject* c = Canvas();
+        GameObject* holder = AddWidget(c, "Holder", 150, 60, 200, 180);
+        if (masked) holder->AddComponent<RectMask2D>();
+        AddImage(holder, "Play", -60, 10, 120, 120, {1, 0.8f, 0, 1}, "icon_play");
+        AddImage(holder, "Panel", 120, 100, 140, 60, {0.3f, 0.6f, 1, 1}, "panel");
+        GameObject* turned = &AddImage(holder, "Turned", -30, 130, 90, 40, {1, 0, 1, 1})->gameObject();
+        turned->transform().SetLocalRotation(Quaternion::Euler({0, 0, 30}));
+        GameObject* label = AddWidget(holder, "Label", -80, -40, 300, 50);
+        auto* text = label->AddComponent<Text>();
+        text->text = "Wide label";
+        text->fontSize = 36;
+        text->color = Color::white();
+        return c;
+    };
+    GameObject* plain = build(false);
+    const PixelImage whole = Shot();
+    DestroyImmediate(plain);
+    build(true);
+    const PixelImage cut = Shot();
+    int inside = 0, lit = 0, wrong = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const bool in = x >= 150 && x < 350 && y >= 60 && y < 240;
+            // The mask's own edge may round either way.
+            const bool edge = (x >= 149 && x <= 150) || (x >= 349 && x <= 350) || (y >= 59 && y <= 60) ||
+                              (y >= 239 && y <= 240);
+            if (edge) continue;
+            const Color got = PixelAt(cut, x, y);
+            const Color want = in ? PixelAt(whole, x, y) : Color::black();
+            if (!Near(got, want, 0.02f)) ++wrong;
+            if (in) {
+                ++inside;
+                if (PixelAt(whole, x, y).r + PixelAt(whole, x, y).g + PixelAt(whole, x, y).b > 0.3f) ++lit;
+            }
+        }
+    EXPECT_EQ(wrong, 0) << "pixels that differ from the unmasked picture (or show outside the mask)";
+    EXPECT_GT(lit, inside / 10)
+        << "the widgets must show inside the mask for the comparison to mean anything";
 }
 
 TEST_F(UiRender, TheInterfaceDrawsOverTheScene) {

@@ -38,8 +38,9 @@ GlRenderer::~GlRenderer() {
     sceneTarget_.Release();
     for (auto& [key, p] : litPrograms_)
         glDeleteProgram(p.id);
-    for (GLuint p :
-         {depthProgram_, prepassProgram_, skyProgram_, particleProgram_, uiProgram_, upscaleProgram_})
+    for (GLuint p : {depthProgram_, prepassProgram_, skyProgram_, particleProgram_, upscaleProgram_})
+        glDeleteProgram(p);
+    for (GLuint p : uiPrograms_)
         glDeleteProgram(p);
 }
 

@@ -84,6 +84,14 @@ public:
     void TextureSize(const std::string& name, int& w, int& h) const;
     SpriteAtlas& sprites() { return sprites_; }
 
+    // The interface's shaders: a software rasteriser pays per pixel for everything
+    // a shader could do, so plain sprites and glyphs get their own.
+    enum UiVariant { kUiSprite, kUiGlyph, kUiGeneral, kUiVariants };
+    // Consecutive quads of one variant, drawn with one call.
+    struct UiRun {
+        int variant, firstQuad, quads;
+    };
+
 private:
     // A vertex of the frame's geometry, already in world space, so that objects of
     // every mesh and winding share a draw and each pass is a few long draws.
@@ -210,9 +218,9 @@ private:
     SpriteAtlas sprites_;
     Stats stats_;
 
-    GLuint depthProgram_ = 0, prepassProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0, uiProgram_ = 0;
+    GLuint depthProgram_ = 0, prepassProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0;
     GLint depthLightViewProj_ = -1, prepassViewProj_ = -1, skyInvViewProj_ = -1, skySunDir_ = -1,
-          skyHorizon_ = -1, skyZenith_ = -1, particleViewProj_ = -1, uiScreen_ = -1;
+          skyHorizon_ = -1, skyZenith_ = -1, particleViewProj_ = -1;
     std::map<int, LitProgram> litPrograms_;  // by variant key; id 0: does not build
     unsigned frame_ = 0;
     MeshData meshes_[6][2];  // full and coarse
@@ -227,6 +235,10 @@ private:
     GLuint spriteTex_ = 0, glyphTex_ = 0;
     RenderTarget captureTarget_, sceneTarget_;
     GLuint upscaleProgram_ = 0;
+    // The interface's shaders, simplest first (see UiVariant).
+    GLuint uiPrograms_[kUiVariants] = {};
+    GLint uiScreens_[kUiVariants] = {-1, -1, -1};
+    std::vector<UiRun> uiRuns_;
     std::vector<float> uiVertices_;
     std::vector<float> particleVertices_;
     std::vector<DrawItem> items_;

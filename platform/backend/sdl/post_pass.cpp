@@ -30,8 +30,18 @@ void main() {
     vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
     float up = clamp(dir.y, 0.0, 1.0);
     vec3 c = mix(uHorizon, uZenith, pow(up, 0.6));
-    float sun = max(dot(dir, -uSunDir), 0.0);
-    c += vec3(1.0, 0.9, 0.7) * (pow(sun, 400.0) * 0.8 + pow(sun, 12.0) * 0.12);
+    // The sun's disc and glow by squaring, not pow: sun^12 and sun^400 (256 + 128 + 16).
+    float s1 = max(dot(dir, -uSunDir), 0.0);
+    float s4 = s1 * s1;
+    s4 *= s4;
+    float s16 = s4 * s4;
+    s16 *= s16;
+    float s128 = s16 * s16;
+    s128 *= s128;
+    s128 *= s128;
+    float s12 = s4 * s4 * s4;
+    float s400 = s128 * s128 * s128 * s16;
+    c += vec3(1.0, 0.9, 0.7) * (s400 * 0.8 + s12 * 0.12);
     fragColor = vec4(c, 1.0);
 }
 )";

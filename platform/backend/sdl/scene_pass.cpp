@@ -114,7 +114,11 @@ void main() {
     vec2 g = vWorld.xz * 0.5;
     vec2 f = abs(fract(g) - 0.5);
     float joint = smoothstep(0.46, 0.49, max(f.x, f.y)) * clamp(1.0 - dist / 70.0, 0.0, 1.0);
-    float speckle = fract(sin(dot(floor(g), vec2(12.9898, 78.233))) * 43758.5453);
+    // A slab's own shade from a hash of its corner: no sine, which costs a software
+    // rasteriser many steps a pixel.
+    vec3 h = fract(vec3(floor(g).xyx) * 0.1031);
+    h += dot(h, h.yzx + 33.33);
+    float speckle = fract((h.x + h.y) * h.z);
     base.rgb *= (1.0 - 0.16 * joint) * (0.96 + 0.06 * speckle);
 #endif
 #if SURFACE == 1 || SURFACE >= 4
@@ -137,7 +141,10 @@ void main() {
     vec3 color = base.rgb * light;
 #endif
     color += vEmission.rgb;
-    float fog = clamp(1.0 - exp(-uFogDensity * dist), 0.0, 1.0);
+    // 1 - exp(-x) as its [2/2] Pade form: within 1% up to x = 2, far beyond what a
+    // street shows, and a few multiplications instead of an exponential.
+    float x = uFogDensity * dist;
+    float fog = clamp(x / (1.0 + x * (0.5 + x * (1.0 / 12.0))), 0.0, 1.0);
     color = mix(color, uFogColor, fog);
 #if SURFACE >= 4
     // A round shape across the mesh's texture square (a disc's top): 0 at the

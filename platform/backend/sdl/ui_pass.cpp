@@ -1,8 +1,11 @@
 // The user-interface pass: the UI system's draw list, in its order, as one
-// vertex stream drawn with one call. Sprites and glyphs live in two atlases that
-// the shader picks between per quad; clipping and radial fills are per quad too.
+// vertex stream drawn in runs of one shader each. Sprites and glyphs live in two
+// atlases; plain sprites and glyphs have a shader each, and only quads with a
+// radial fill or a turned quad under a mask take the general one (an upright
+// quad is cut to its mask before drawing).
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/backend/sdl/gl_program.h"
 #include "platform/backend/sdl/gl_renderer.h"
@@ -12,7 +15,9 @@ namespace engine::sdl {
 
 namespace {
 
-const char* kUiVs = R"(#version 330 core
+// Built once per variant with VARIANT defined in front (0 sprite, 1 glyph, 2 general:
+// a clip rectangle and a radial fill).
+const char* kUiVs = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -22,29 +27,40 @@ layout(location = 5) in vec4 aClip;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
+#if VARIANT == 2
 out vec2 vLocal;
 flat out vec4 vFill;
 flat out vec4 vClip;
+#endif
 void main() {
     vUv = aUv;
     vColor = aColor;
+#if VARIANT == 2
     vLocal = aLocal;
     vFill = aFill;
     vClip = aClip;
+#endif
     gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
-const char* kUiFs = R"(#version 330 core
+const char* kUiFs = R"(
 in vec2 vUv;
 in vec4 vColor;
+#if VARIANT == 2
 in vec2 vLocal;
 flat in vec4 vFill;   // source (0 sprite, 1 glyph), fill amount, fill start angle, direction
 flat in vec4 vClip;   // x min, y min, x max, y max in window pixels
+#endif
 uniform sampler2D uSprites;
 uniform sampler2D uGlyphs;
 out vec4 fragColor;
 void main() {
+#if VARIANT == 0
+    fragColor = vColor * texture(uSprites, vUv);
+#elif VARIANT == 1
+    fragColor = vec4(vColor.rgb, vColor.a * texture(uGlyphs, vUv).r);
+#else
     if (gl_FragCoord.x < vClip.x || gl_FragCoord.y < vClip.y || gl_FragCoord.x > vClip.z || gl_FragCoord.y > vClip.w)
         discard;
     vec4 c = vColor;
@@ -59,8 +75,13 @@ void main() {
     }
     if (c.a <= 0.0) discard;
     fragColor = c;
+#endif
 }
 )";
+
+std::string UiSource(const char* body, int variant) {
+    return "#version 330 core\n#define VARIANT " + std::to_string(variant) + "\n" + body;
+}
 
 struct QuadStyle {
     Color color;
@@ -71,10 +92,44 @@ struct QuadStyle {
     float clip[4] = {-1e9f, -1e9f, 1e9f, 1e9f};
 };
 
-// Appends a quad given by a point function over its own 0..1 square.
+// Appends a quad given by a point function over its own 0..1 square, and notes its
+// variant in `runs`. A clip rectangle is applied here when the quad is upright (as
+// nearly all are): its pixels then need no test.
 template <class At>
-void PushQuad(std::vector<float>& out, const QuadStyle& s, At at, float a0, float b0, float a1, float b1,
-              float u0, float v0, float u1, float v1) {
+void PushQuad(std::vector<float>& out, std::vector<GlRenderer::UiRun>& runs, const QuadStyle& given, At at,
+              float a0, float b0, float a1, float b1, float u0, float v0, float u1, float v1) {
+    QuadStyle s = given;
+    const bool clipped = s.clip[0] > -1e8f;
+    if (clipped && s.fill >= 1) {
+        const Vector2 p00 = at(a0, b0), p10 = at(a1, b0), p01 = at(a0, b1);
+        if (p10.y == p00.y && p01.x == p00.x) {
+            // x follows a, y follows b: cut both ranges (and the texture's with them).
+            auto cut = [](float lo, float hi, float p0, float p1, float& t0, float& t1, float& w0,
+                          float& w1) {
+                if (p1 == p0) return lo <= p0 && p0 <= hi;
+                float s0 = (lo - p0) / (p1 - p0), s1 = (hi - p0) / (p1 - p0);
+                if (s0 > s1) std::swap(s0, s1);
+                s0 = std::max(s0, 0.0f);
+                s1 = std::min(s1, 1.0f);
+                if (s0 >= s1) return false;
+                const float nt0 = t0 + (t1 - t0) * s0, nt1 = t0 + (t1 - t0) * s1;
+                const float nw0 = w0 + (w1 - w0) * s0, nw1 = w0 + (w1 - w0) * s1;
+                t0 = nt0;
+                t1 = nt1;
+                w0 = nw0;
+                w1 = nw1;
+                return true;
+            };
+            if (!cut(s.clip[0], s.clip[2], p00.x, p10.x, a0, a1, u0, u1) ||
+                !cut(s.clip[1], s.clip[3], p00.y, p01.y, b0, b1, v0, v1))
+                return;  // wholly outside
+            s.clip[0] = s.clip[1] = -1e9f;
+            s.clip[2] = s.clip[3] = 1e9f;
+        }
+    }
+    const int variant = s.fill < 1 || s.clip[0] > -1e8f ? GlRenderer::kUiGeneral
+                        : s.source > 0.5f               ? GlRenderer::kUiGlyph
+                                                        : GlRenderer::kUiSprite;
     const float corners[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
     for (const auto& k : corners) {
         float a = a0 + (a1 - a0) * k[0], b = b0 + (b1 - b0) * k[1];
@@ -83,14 +138,25 @@ void PushQuad(std::vector<float>& out, const QuadStyle& s, At at, float a0, floa
                                s.color.b, s.color.a, a, b, s.source, s.fill, s.startAngle, s.clockwise,
                                s.clip[0], s.clip[1], s.clip[2], s.clip[3]});
     }
+    if (runs.empty() || runs.back().variant != variant) {
+        const int first = runs.empty() ? 0 : runs.back().firstQuad + runs.back().quads;
+        runs.push_back({variant, first, 0});
+    }
+    ++runs.back().quads;
 }
 
 }  // namespace
 
 bool GlRenderer::InitUiPass(std::string& error) {
-    uiProgram_ = Link(kUiVs, kUiFs, error);
-    if (!uiProgram_) return false;
-    uiScreen_ = U(uiProgram_, "uScreen");
+    for (int v = 0; v < kUiVariants; ++v) {
+        uiPrograms_[v] = Link(UiSource(kUiVs, v).c_str(), UiSource(kUiFs, v).c_str(), error);
+        if (!uiPrograms_[v]) return false;
+        uiScreens_[v] = U(uiPrograms_[v], "uScreen");
+        glUseProgram(uiPrograms_[v]);
+        glUniform1i(U(uiPrograms_[v], "uSprites"), 0);
+        glUniform1i(U(uiPrograms_[v], "uGlyphs"), 1);
+    }
+    glUseProgram(0);
     glGenVertexArrays(1, &uiVao_);
     glGenBuffers(1, &uiVbo_);
     glBindVertexArray(uiVao_);
@@ -122,11 +188,6 @@ bool GlRenderer::InitUiPass(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-
-    glUseProgram(uiProgram_);
-    glUniform1i(U(uiProgram_, "uSprites"), 0);
-    glUniform1i(U(uiProgram_, "uGlyphs"), 1);
-    glUseProgram(0);
     return true;
 }
 
@@ -137,7 +198,7 @@ void GlRenderer::DrawUi(int width, int height) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int generation = text_.generation();
         uiVertices_.clear();
-        quads = 0;
+        uiRuns_.clear();
         for (const UiDrawItem& item : items) {
             QuadStyle style;
             style.color = item.color;
@@ -175,14 +236,12 @@ void GlRenderer::DrawUi(int width, int height) {
                     const float vs[4] = {0, by0 / sprite->height, 1 - by1 / sprite->height, 1};
                     for (int j = 0; j < 3; ++j)
                         for (int i = 0; i < 3; ++i) {
-                            PushQuad(uiVertices_, style, at, xs[i], ys[j], xs[i + 1], ys[j + 1], su(us[i]),
-                                     sv(vs[j]), su(us[i + 1]), sv(vs[j + 1]));
-                            ++quads;
+                            PushQuad(uiVertices_, uiRuns_, style, at, xs[i], ys[j], xs[i + 1], ys[j + 1],
+                                     su(us[i]), sv(vs[j]), su(us[i + 1]), sv(vs[j + 1]));
                         }
                 } else {
-                    PushQuad(uiVertices_, style, at, 0, 0, 1, 1, su(item.uv.x), sv(item.uv.y), su(item.uv.z),
-                             sv(item.uv.w));
-                    ++quads;
+                    PushQuad(uiVertices_, uiRuns_, style, at, 0, 0, 1, 1, su(item.uv.x), sv(item.uv.y),
+                             su(item.uv.z), sv(item.uv.w));
                 }
                 continue;
             }
@@ -203,12 +262,12 @@ void GlRenderer::DrawUi(int width, int height) {
                     auto at = [&](float a, float b) {
                         return Vector2{x0 + (x1 - x0) * a, y0 + (y1 - y0) * b};
                     };
-                    PushQuad(uiVertices_, style, at, 0, 0, 1, 1, g.u0, g.v0, g.u1, g.v1);
-                    ++quads;
+                    PushQuad(uiVertices_, uiRuns_, style, at, 0, 0, 1, 1, g.u0, g.v0, g.u1, g.v1);
                 }
                 pen += g.advance * scale;
             }
         }
+        quads = uiRuns_.empty() ? 0 : uiRuns_.back().firstQuad + uiRuns_.back().quads;
         // A full glyph atlas was cleared on the way: lay the list out once more.
         if (text_.generation() == generation) break;
     }
@@ -233,8 +292,6 @@ void GlRenderer::DrawUi(int width, int height) {
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(uiProgram_);
-    glUniform2f(uiScreen_, static_cast<float>(width), static_cast<float>(height));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, spriteTex_);
     glActiveTexture(GL_TEXTURE1);
@@ -243,8 +300,16 @@ void GlRenderer::DrawUi(int width, int height) {
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(float)),
                  uiVertices_.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, quads * 6);
-    stats_.uiDrawCalls = 1;
+    int variant = -1;
+    for (const UiRun& run : uiRuns_) {
+        if (run.variant != variant) {
+            variant = run.variant;
+            glUseProgram(uiPrograms_[variant]);
+            glUniform2f(uiScreens_[variant], static_cast<float>(width), static_cast<float>(height));
+        }
+        glDrawArrays(GL_TRIANGLES, run.firstQuad * 6, run.quads * 6);
+    }
+    stats_.uiDrawCalls = static_cast<int>(uiRuns_.size());
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_BLEND);
