@@ -51,6 +51,10 @@ void SetQuitHeldBack(bool heldBack);
 // How many times the game asked to quit since the last ClearRecords.
 int quitRequests();
 
+// The processor cores this process may run on: those of its affinity mask (a run pinned
+// with taskset gets fewer than the machine has), else every core online; at least 1.
+int UsableCores();
+
 // Forgets the recorded addresses, rate-us and quit requests and resets the flags (tests).
 void ClearRecords();
 

@@ -144,7 +144,7 @@ private:
     std::uint32_t generation_ = 0;          // increases with every registration
     Rigidbody* body_ = nullptr;             // attached body as last resolved by the world
     std::vector<const GameObject*> chain_;  // this object up to the body's, as last resolved
-    std::uint64_t stamp_ = 0;               // transform stamp of the cached shape (static colliders)
+    std::uint64_t stamp_ = 0;               // transform stamp of the cached shape
     detail::ShapeSettings settings_;
     detail::WorldShape shape_;
 };

@@ -18,6 +18,7 @@
 #include "game/play/headless_play.h"
 #include "game/play/level_solver.h"
 #include "platform/content.h"
+#include "platform/device.h"
 #include "platform/scene.h"
 
 namespace game {
@@ -291,8 +292,7 @@ int CheckLevelsCommand(const CheckLevelsOptions& options) {
     }
     std::printf("%s\n", Header().c_str());
     std::vector<Row> rows(catalogue.size());
-    long cores = ::sysconf(_SC_NPROCESSORS_ONLN);
-    [[maybe_unused]] int jobs = options.jobs > 0 ? options.jobs : static_cast<int>(cores > 0 ? cores : 1);
+    [[maybe_unused]] int jobs = options.jobs > 0 ? options.jobs : Device::UsableCores();
 #if defined(QUEN_CHECK_FORKS)
     if (jobs > 1) {
         // Levels are checked side by side, each in a process of its own (so that every

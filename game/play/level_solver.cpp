@@ -7,8 +7,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 #include <unistd.h>
 
@@ -29,6 +32,7 @@
 #include "game/play/headless_play.h"
 #include "game/time/controller_time.h"
 #include "game/util/take_screenshot.h"
+#include "platform/device.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
@@ -211,7 +215,7 @@ public:
     static constexpr std::uint64_t kSlots = 1ull << 22;
     static constexpr int kProbes = 32;
 
-    static size_t Bytes() { return sizeof(Slot) * kSlots; }
+    static constexpr size_t Bytes() { return sizeof(Slot) * kSlots; }
     // `memory` holds Bytes() zeroed bytes (a fresh anonymous mapping is).
     explicit MeetingTable(void* memory) : slots_(static_cast<Slot*>(memory)) {}
 
@@ -446,8 +450,7 @@ private:
 
 int CoreCount() {
 #if defined(QUEN_SOLVER_FORKS)
-    long n = ::sysconf(_SC_NPROCESSORS_ONLN);
-    return n > 0 ? static_cast<int>(n) : 1;
+    return Device::UsableCores();
 #else
     return 1;
 #endif
@@ -533,6 +536,58 @@ bool WorkInProcesses(Search& search, SharedCounters& shared, int branches, int j
 }
 #endif
 
+// The memory of a search's counters and meeting table. Fresh pages cost the kernel tens
+// of milliseconds on first touch (the meetings touch them all over), more than the search
+// of a small level; zeroing a used table again costs one or two, so a finished search
+// leaves its memory for the next. Null where no mapping can be made.
+class SearchMemory {
+public:
+    static constexpr size_t kBytes = sizeof(SharedCounters) + MeetingTable::Bytes();
+
+    // Zeroed memory of kBytes; `shared` with the worker processes forked after.
+    static void* Take(bool shared) {
+#if defined(QUEN_SOLVER_FORKS)
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            void*& kept = kept_[shared ? 1 : 0];
+            if (kept) return std::exchange(kept, nullptr);
+        }
+        void* page = ::mmap(nullptr, kBytes, PROT_READ | PROT_WRITE,
+                            (shared ? MAP_SHARED : MAP_PRIVATE) | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED) return nullptr;
+        // Large pages where the memory is private (shared memory has none to give).
+        if (!shared) ::madvise(page, kBytes, MADV_HUGEPAGE);
+        return page;
+#else
+        (void)shared;
+        return nullptr;
+#endif
+    }
+
+    // Memory from Take, its workers gone.
+    static void Give(void* page, bool shared) {
+#if defined(QUEN_SOLVER_FORKS)
+        std::memset(page, 0, kBytes);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            void*& kept = kept_[shared ? 1 : 0];
+            if (!kept) {
+                kept = page;
+                return;
+            }
+        }
+        ::munmap(page, kBytes);  // another search's memory is kept already
+#else
+        (void)page;
+        (void)shared;
+#endif
+    }
+
+private:
+    static inline std::mutex mutex_;
+    static inline void* kept_[2] = {nullptr, nullptr};  // private, shared
+};
+
 // One search with up to `maxSwitches` switches. Its winning plans come back as solution
 // records, best first, written while the level's objects still exist.
 struct SearchOutcome {
@@ -553,19 +608,9 @@ SearchOutcome SearchOnce(const SolveRequest& request, int maxSwitches) {
         return out;
     }
     // The counters and the meeting table live in memory that worker processes share.
-    const size_t bytes = sizeof(SharedCounters) + MeetingTable::Bytes();
+    const size_t bytes = SearchMemory::kBytes;
     [[maybe_unused]] const bool alone = request.jobs == 1 || CoreCount() == 1;
-    void* page = nullptr;
-#if defined(QUEN_SOLVER_FORKS)
-    // Zeroed pages on first touch; the meetings touch them all over, so a search in one
-    // process asks for large pages (shared memory has none to give).
-    page = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, (alone ? MAP_PRIVATE : MAP_SHARED) | MAP_ANONYMOUS,
-                  -1, 0);
-    if (page == MAP_FAILED)
-        page = nullptr;
-    else if (alone)
-        ::madvise(page, bytes, MADV_HUGEPAGE);
-#endif
+    void* page = SearchMemory::Take(!alone);
     std::unique_ptr<std::uint8_t[]> privateMemory;
     if (!page) {
         privateMemory.reset(new std::uint8_t[bytes]());
@@ -601,9 +646,7 @@ SearchOutcome SearchOnce(const SolveRequest& request, int maxSwitches) {
         Merge(found, search.findings());
     }
     shared->~SharedCounters();
-#if defined(QUEN_SOLVER_FORKS)
-    if (!privateMemory) ::munmap(page, bytes);
-#endif
+    if (!privateMemory) SearchMemory::Give(page, !alone);
     if (found.restoreFailures && out.error.empty())
         out.error = fmt::format("{} branch(es) could not resume from their snapshot", found.restoreFailures);
     out.jobs = jobs;

@@ -50,21 +50,23 @@ namespace {
 
 // The state a tree holds besides its object: which parts are active and enabled, where
 // each part stands, and its animators. The object's own placement and the animators of
-// moving objects decide play; the rest only shows.
+// moving objects decide play; the rest only shows, and is left out without a `look`.
 void SaveParts(const std::vector<SnapshotLayout::Part>& parts, size_t first, size_t end, StateWriter& play,
-               StateWriter& look) {
+               StateWriter* look) {
     for (size_t i = first; i < end; ++i) {
         const SnapshotLayout::Part& p = parts[i];
         play.Put(p.go->activeSelf());
         for (Component* c : p.components)
             play.Put(c->enabled());
-        StateWriter& place = p.root ? play : look;
-        const Transform& t = p.go->transform();
-        place.Put(t.localPosition());
-        place.Put(t.localRotation());
-        place.Put(t.localScale());
-        for (Animator* a : p.animators)
-            a->SaveState(p.moving ? play : look);
+        if (StateWriter* place = p.root ? &play : look) {
+            const Transform& t = p.go->transform();
+            place->Put(t.localPosition());
+            place->Put(t.localRotation());
+            place->Put(t.localScale());
+        }
+        if (StateWriter* animation = p.moving ? &play : look)
+            for (Animator* a : p.animators)
+                a->SaveState(*animation);
     }
 }
 
@@ -136,10 +138,8 @@ bool SceneSnapshot::Restore(Level& level, ControllerTime& time) const {
 void SceneSnapshot::Take(Level& level, ControllerTime& time, const SnapshotLayout& layout, bool lookToo) {
     play_.clear();
     look_.clear();
-    // Without the look the parts that only show are written to a scratch buffer and dropped.
-    static thread_local std::vector<std::uint8_t> dropped;
-    dropped.clear();
-    StateWriter play(play_), look(lookToo ? look_ : dropped);
+    StateWriter play(play_), lookWriter(look_);
+    StateWriter* look = lookToo ? &lookWriter : nullptr;
     PutClock(play, Engine::Current().clock());
     ControllerGameMode* mode = Quenrith::Instance()->ControllerGameMode();
     play.Put(mode ? mode->CurrentGameMode() : GameModeEnum::None);

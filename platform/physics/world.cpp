@@ -226,11 +226,9 @@ void PhysicsWorld::UpdateProxy(Proxy& p, Collider* c) {
 void PhysicsWorld::Insert(Collider* c, List l) {
     Proxy p{};
     UpdateProxy(p, c);
-    if (IsStatic(l)) {
-        c->stamp_ = c->transform().changeStamp();
-        c->settings_ = c->Settings();
-        staticDirty_[l] = true;
-    }
+    c->stamp_ = c->transform().changeStamp();
+    c->settings_ = c->Settings();
+    if (IsStatic(l)) staticDirty_[l] = true;
     c->list_ = l;
     c->slot_ = static_cast<std::int32_t>(lists_[l].size());
     lists_[l].push_back(p);
@@ -241,7 +239,8 @@ void PhysicsWorld::RefreshProxies() {
     resolvedEpoch_ = bodyEpoch_;
     moved_.clear();
 
-    // Bodies' colliders: re-bounded every step.
+    // Bodies' colliders: re-bounded when their transform or settings changed, which for
+    // most of them is every step (a body standing still keeps its shape).
     for (List l : {kDynamicTrigger, kDynamicSolid}) {
         auto& v = lists_[l];
         size_t w = 0;
@@ -254,7 +253,15 @@ void PhysicsWorld::RefreshProxies() {
                 continue;
             }
             if (w != r) v[w] = v[r];
-            UpdateProxy(v[w], c);
+            const std::uint64_t stamp = c->transform().changeStamp();
+            detail::ShapeSettings settings = c->Settings();
+            if (stamp != c->stamp_ || !(settings == c->settings_)) {
+                UpdateProxy(v[w], c);
+                c->stamp_ = stamp;
+                c->settings_ = settings;
+            } else {
+                v[w].body = c->body_;
+            }
             ++w;
         }
         v.resize(w);

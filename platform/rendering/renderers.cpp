@@ -1,6 +1,7 @@
 // Mesh and skinned-mesh renderers: materials in use, own copies, draw items.
 #include "platform/rendering.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -51,7 +52,13 @@ const std::vector<std::shared_ptr<Material>>& Renderer::materials() {
     // Copies that were swapped out and freed are forgotten first.
     std::erase_if(ownInstances_, [](const std::weak_ptr<Material>& w) { return w.expired(); });
     for (auto& m : sharedMaterials) {
-        if (!m || IsOwnInstance(m.get())) continue;
+        // The same owner is the same copy; comparing owners spares locking every copy, and
+        // an animated colour asks here every frame.
+        if (!m ||
+            std::any_of(ownInstances_.begin(), ownInstances_.end(), [&](const std::weak_ptr<Material>& own) {
+                return !own.owner_before(m) && !m.owner_before(own);
+            }))
+            continue;
         m = m->Instantiate();
         ownInstances_.push_back(m);
     }
@@ -107,7 +114,8 @@ Bounds TransformBounds(const Matrix4x4& m, const Bounds& local) {
     const Vector3 e = local.extents;
     float r[3];
     for (int row = 0; row < 3; ++row)
-        r[row] = std::fabs(m.at(row, 0)) * e.x + std::fabs(m.at(row, 1)) * e.y + std::fabs(m.at(row, 2)) * e.z;
+        r[row] =
+            std::fabs(m.at(row, 0)) * e.x + std::fabs(m.at(row, 1)) * e.y + std::fabs(m.at(row, 2)) * e.z;
     out.extents = {r[0], r[1], r[2]};
     return out;
 }

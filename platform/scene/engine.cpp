@@ -6,6 +6,7 @@
 // end-of-frame routines; systems' frame end; deferred destroys.
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -253,6 +254,28 @@ void Engine::Impl::RegisterAwake(Component* c) {
     for (int l = 0; l < 3; ++l) {
         c->listIndex_[l] = static_cast<std::int32_t>(lists[l].size());
         lists[l].push_back(c);
+        if (lists[l].size() > runs[l].size() * 64) runs[l].push_back(0);
+    }
+    RefreshRuns(c);
+}
+
+bool Engine::Impl::HooksRun(const Component* c) {
+    return c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy_;
+}
+
+void Engine::Impl::SetRuns(int l, size_t i, bool on) {
+    const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+    if (on)
+        runs[l][i / 64] |= bit;
+    else
+        runs[l][i / 64] &= ~bit;
+}
+
+void Engine::Impl::RefreshRuns(const Component* c) {
+    const bool now = HooksRun(c);
+    for (int l = 0; l < 3; ++l) {
+        int i = c->listIndex_[l];
+        if (i >= 0 && i < static_cast<int>(lists[l].size()) && lists[l][i] == c) SetRuns(l, i, now);
     }
 }
 
@@ -263,6 +286,7 @@ void Engine::Impl::Unregister(Component* c) {
         int i = c->listIndex_[l];
         if (i >= 0 && i < static_cast<int>(lists[l].size()) && lists[l][i] == c) {
             lists[l][i] = nullptr;
+            SetRuns(l, i, false);
             ++tombstones[l];
         }
         c->listIndex_[l] = -1;
@@ -279,6 +303,7 @@ void Engine::Impl::RunPendingStarts() {
             if (!c || c->started_ || !c->alive()) continue;
             if (!c->isActiveAndEnabled()) continue;  // re-queued by its next OnEnable
             c->started_ = true;
+            RefreshRuns(c);
             c->Start();
         }
     }
@@ -289,24 +314,35 @@ void Engine::Impl::RunPass(int l) {
     auto& list = lists[l];
     const std::uint8_t bit = bits[l];
     const size_t n = list.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
-        if (!c || !c->started_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_) continue;
-        switch (l) {
-            case 0:
-                c->FixedUpdate();
-                break;
-            case 1:
-                c->Update();
-                break;
-            default:
-                c->LateUpdate();
-                break;
-        }
-        if (list[i] == c && (c->hookMask_ & bit)) {
-            list[i] = nullptr;
-            c->listIndex_[l] = -1;
-            ++tombstones[l];
+    // Only the set bits are visited, in list order; a hook that starts or stops another
+    // component's hooks changes the bits ahead, which the walk reads afresh after each call.
+    for (size_t w = 0; w * 64 < n; ++w) {
+        const std::uint64_t inRange =
+            n - w * 64 >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (n - w * 64)) - 1;
+        std::uint64_t ahead = ~std::uint64_t{0};
+        for (std::uint64_t word; (word = runs[l][w] & inRange & ahead) != 0;) {
+            const int b = std::countr_zero(word);
+            ahead = b == 63 ? 0 : ~std::uint64_t{0} << (b + 1);
+            const size_t i = w * 64 + static_cast<size_t>(b);
+            Component* c = list[i];
+            if (!c || !HooksRun(c)) continue;
+            switch (l) {
+                case 0:
+                    c->FixedUpdate();
+                    break;
+                case 1:
+                    c->Update();
+                    break;
+                default:
+                    c->LateUpdate();
+                    break;
+            }
+            if (list[i] == c && (c->hookMask_ & bit)) {
+                list[i] = nullptr;
+                SetRuns(l, i, false);
+                c->listIndex_[l] = -1;
+                ++tombstones[l];
+            }
         }
     }
     if (tombstones[l] > 64 && tombstones[l] * 4 > list.size()) Compact(l);
@@ -318,10 +354,14 @@ void Engine::Impl::Compact(int l) {
     for (size_t r = 0; r < list.size(); ++r) {
         Component* c = list[r];
         if (!c) continue;
+        const bool on = (runs[l][r / 64] >> (r % 64)) & 1;
         c->listIndex_[l] = static_cast<std::int32_t>(w);
-        list[w++] = c;
+        list[w] = c;
+        SetRuns(l, w++, on);
     }
     list.resize(w);
+    runs[l].resize((w + 63) / 64);
+    if (w % 64) runs[l].back() &= (std::uint64_t{1} << (w % 64)) - 1;
     tombstones[l] = 0;
 }
 

@@ -68,6 +68,10 @@ struct Engine::Impl {
 
     // ---- components ----
     std::vector<Component*> lists[3];  // fixed, update, late; null where removed
+    // Beside each list, a bit per entry: whether its component's hooks run now (started,
+    // enabled, on an active object). A pass visits the set bits only, instead of every
+    // component of the list, most of which stand inactive in a level.
+    std::vector<std::uint64_t> runs[3];
     size_t tombstones[3] = {0, 0, 0};
     std::vector<Component*> pendingStart;
     size_t liveComponents = 0;
@@ -85,6 +89,9 @@ struct Engine::Impl {
     // ---- operations (engine.cpp, object.cpp) ----
     void RegisterAwake(Component* c);
     void Unregister(Component* c);
+    void RefreshRuns(const Component* c);  // after its started, enabled or active state changed
+    static bool HooksRun(const Component* c);
+    void SetRuns(int list, size_t index, bool on);
     void RunPendingStarts();
     void RunPass(int list);
     void Compact(int list);

@@ -122,8 +122,12 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive, bool notify) {
     // consistent tree whatever they do to it.
     std::vector<GameObject*> changed;
     CollectChanged(this, parentActive, changed);
-    if (!notify || changed.empty() || !Engine::HasCurrent()) return;
+    if (changed.empty() || !Engine::HasCurrent()) return;
     Engine::Impl& impl = CurrentImpl();
+    for (GameObject* g : changed)
+        for (auto& c : g->components_)
+            if (c->awoken_) impl.RefreshRuns(c.get());
+    if (!notify) return;
 
     std::vector<std::pair<Component*, std::shared_ptr<LifeToken>>> comps;
     for (GameObject* g : changed)
@@ -276,6 +280,7 @@ void Component::set_enabled(bool e) {
     enabled_ = e;
     if (!gameObject_ || !gameObject_->activeInHierarchy_ || !Engine::HasCurrent()) return;
     Engine::Impl& impl = CurrentImpl();
+    if (awoken_) impl.RefreshRuns(this);
     if (e && !enabledCalled_) {
         enabledCalled_ = true;
         OnEnable();

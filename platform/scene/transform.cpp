@@ -96,18 +96,13 @@ Vector3 Transform::lossyScale() const {
 
 Vector3 Transform::InverseTransformPoint(Vector3 p) const {
     // Exact inverse of TRS chains without shear; falls back to the matrix inverse.
-    Vector3 local = p;
-    const Transform* t = this;
-    std::vector<const Transform*> chain;
-    for (; t; t = t->parent())
-        chain.push_back(t);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const Transform* c = *it;
-        local = Quaternion::Inverse(c->localRotation_) * (local - c->localPosition_);
-        Vector3 s = c->localScale_;
-        local = {s.x != 0 ? local.x / s.x : 0, s.y != 0 ? local.y / s.y : 0, s.z != 0 ? local.z / s.z : 0};
-    }
-    return local;
+    // From the root down, each level undoing its own placement (every body's move asks,
+    // so no list of the chain is made).
+    const Transform* up = parent();
+    Vector3 local = up ? up->InverseTransformPoint(p) : p;
+    local = Quaternion::Inverse(localRotation_) * (local - localPosition_);
+    const Vector3 s = localScale_;
+    return {s.x != 0 ? local.x / s.x : 0, s.y != 0 ? local.y / s.y : 0, s.z != 0 ? local.z / s.z : 0};
 }
 
 void Transform::LookAt(Vector3 target, Vector3 worldUp) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/scene.h"
@@ -182,6 +185,83 @@ TEST_F(SceneTest, DisabledComponentSkipsUpdatesButWakes) {
     EXPECT_EQ(log, (std::vector<std::string>{"p.Awake"}));
     engine.Frame(0.02);
     EXPECT_EQ(log.size(), 1u);
+}
+
+namespace {
+// Notes its updates by number; its Update may carry out one action, once.
+class Numbered : public Component {
+    ENGINE_COMPONENT(Numbered, Component)
+public:
+    int number = 0;
+    std::function<void()> action;
+    void Update() override {
+        Note("U" + std::to_string(number));
+        if (action) std::exchange(action, nullptr)();
+    }
+    void LateUpdate() override { Note("L" + std::to_string(number)); }
+};
+ENGINE_REGISTER(Numbered) {}
+
+// "<prefix><n>" for n in [0, count) but `skipped`, then `more`.
+std::vector<std::string> Numbers(const char* prefix, int count, std::set<int> skipped,
+                                 std::vector<int> more = {}) {
+    std::vector<std::string> out;
+    for (int n = 0; n < count; ++n)
+        if (!skipped.count(n)) out.push_back(prefix + std::to_string(n));
+    for (int n : more)
+        out.push_back(prefix + std::to_string(n));
+    return out;
+}
+
+std::vector<std::string> Only(const std::vector<std::string>& log, char kind) {
+    std::vector<std::string> out;
+    for (const std::string& s : log)
+        if (!s.empty() && s[0] == kind) out.push_back(s);
+    return out;
+}
+}  // namespace
+
+TEST_F(SceneTest, AHookSeesWhatEarlierHooksOfThePassChangedAndTheOrderHoldsAfterCompaction) {
+    // Enough components for several words of the engine's lists, with components that
+    // never update in between (their places are compacted away after the first frame).
+    constexpr int kCount = 140;
+    std::vector<Numbered*> numbered;
+    for (int n = 0; n < kCount; ++n) {
+        GameObject::Create("Quiet" + std::to_string(n))->AddComponent<Quiet>();
+        Numbered* c = GameObject::Create("N" + std::to_string(n))->AddComponent<Numbered>();
+        c->number = n;
+        numbered.push_back(c);
+    }
+    log.clear();
+    engine.Frame(0.02);
+    EXPECT_EQ(Only(log, 'U'), Numbers("U", kCount, {}));
+
+    numbered[100]->set_enabled(false);
+    numbered[10]->action = [&] { numbered[63]->gameObject().SetActive(false); };  // ahead: skipped
+    numbered[30]->action = [&] { numbered[100]->set_enabled(true); };             // ahead: runs
+    numbered[70]->action = [&] { numbered[5]->set_enabled(false); };  // behind: from the next pass
+    numbered[64]->action = [&] { numbered[64]->gameObject().SetActive(false); };  // itself: no late update
+    numbered[127]->action = [&] {
+        // Joins at the end of the lists; starts at the next frame.
+        Numbered* late = GameObject::Create("Late")->AddComponent<Numbered>();
+        late->number = 200;
+    };
+    log.clear();
+    engine.Frame(0.02);
+    EXPECT_EQ(Only(log, 'U'), Numbers("U", kCount, {63}));
+    EXPECT_EQ(Only(log, 'L'), Numbers("L", kCount, {5, 63, 64}));
+
+    log.clear();
+    engine.Frame(0.02);
+    EXPECT_EQ(Only(log, 'U'), Numbers("U", kCount, {5, 63, 64}, {200}));
+    EXPECT_EQ(Only(log, 'L'), Numbers("L", kCount, {5, 63, 64}, {200}));
+
+    numbered[5]->set_enabled(true);
+    numbered[63]->gameObject().SetActive(true);
+    numbered[64]->gameObject().SetActive(true);
+    log.clear();
+    engine.Frame(0.02);
+    EXPECT_EQ(Only(log, 'U'), Numbers("U", kCount, {}, {200}));
 }
 
 TEST_F(SceneTest, FindByTypeNameAndInterface) {

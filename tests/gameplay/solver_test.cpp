@@ -2,6 +2,7 @@
 // and the object that matters, it agrees with replaying every plan from the
 // start, and it gives the same answers in one process or shared out to workers.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "game/play/level_check.h"
 #include "game/play/level_solver.h"
 #include "platform/content.h"
+#include "platform/device.h"
 
 using namespace engine;
 using namespace game;
@@ -170,6 +172,37 @@ TEST_F(SolverTest, ASearchInOneProcessCountsAlikeEveryTime) {
     EXPECT_EQ(a.plans, b.plans);
     EXPECT_EQ(a.wins, b.wins);
     EXPECT_EQ(Described(a.best), Described(b.best));
+}
+
+TEST_F(SolverTest, ByDefaultItStartsAWorkerForEachCoreThisProcessMayRunOn) {
+    // CI pins the tests to two cores of a larger machine: one worker per machine core
+    // would crowd them.
+    cpu_set_t saved;
+    CPU_ZERO(&saved);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof saved, &saved), 0);
+    struct Restore {
+        cpu_set_t& mask;
+        ~Restore() { ::sched_setaffinity(0, sizeof mask, &mask); }
+    } restore{saved};
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &saved)) cpus.push_back(c);
+    for (int n : {1, 2}) {
+        if (static_cast<int>(cpus.size()) < n) continue;
+        SCOPED_TRACE(std::to_string(n) + " core(s)");
+        cpu_set_t pinned;
+        CPU_ZERO(&pinned);
+        for (int i = 0; i < n; ++i)
+            CPU_SET(cpus[i], &pinned);
+        ASSERT_EQ(::sched_setaffinity(0, sizeof pinned, &pinned), 0);
+        EXPECT_EQ(Device::UsableCores(), n);
+        SolveResult r = SolveLevel(Puzzle(0));
+        EXPECT_EQ(r.error, "");
+        EXPECT_TRUE(r.solved);
+        EXPECT_EQ(r.jobs, n);
+    }
+    ASSERT_EQ(::sched_setaffinity(0, sizeof saved, &saved), 0);
+    EXPECT_EQ(Device::UsableCores(), CPU_COUNT(&saved));
 }
 
 TEST_F(SolverTest, APlayerWhoCannotPayForTheFixHasNoPlan) {
