@@ -583,9 +583,11 @@ public:
 #endif
     }
 
+#if defined(QUEN_SOLVER_FORKS)
 private:
     static inline std::mutex mutex_;
     static inline void* kept_[2] = {nullptr, nullptr};  // private, shared
+#endif
 };
 
 // One search with up to `maxSwitches` switches. Its winning plans come back as solution
