@@ -174,7 +174,26 @@ TEST_F(SolverTest, ASearchInOneProcessCountsAlikeEveryTime) {
     EXPECT_EQ(Described(a.best), Described(b.best));
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUEN_TEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QUEN_TEST_ASAN 1
+#endif
+#if defined(QUEN_TEST_ASAN)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 TEST_F(SolverTest, ByDefaultItStartsAWorkerForEachCoreThisProcessMayRunOn) {
+    // The sanitizer's allocator takes no lock around fork: a worker forked while the
+    // game's analytics or ad thread allocates waits for that lock for ever. Pinned to
+    // one core, as here, that became likely (a run of CI hung in this test).
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "forking beside running threads can hang the sanitizer's allocator";
     // CI pins the tests to two cores of a larger machine: one worker per machine core
     // would crowd them.
     cpu_set_t saved;
