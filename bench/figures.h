@@ -14,14 +14,24 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/physics.h"
 #include "platform/scene.h"
 #include "platform/storage.h"
+#include "platform/ui.h"
 
 namespace bench {
 
 inline void ReportFigure(benchmark::State& state, double value, const std::string& unit) {
     state.counters["figure"] = value;
     state.SetLabel("unit:" + unit);
+}
+
+// The systems a headless game start has before its first scene: physics, the
+// interface's systems and a 1920x1080 screen.
+inline void AddGameSystems(engine::Engine& engine) {
+    engine.System<engine::PhysicsWorld>();
+    engine::EnsureUiSystems();
+    engine::UiScreen::SetSize(1920, 1080);
 }
 
 // A temporary folder on the ordinary disk made the player's data folder while it lives.

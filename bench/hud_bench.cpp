@@ -39,9 +39,7 @@ QUEN_FIGURE("ui.hud_frame_us", [](benchmark::State& state) {
     Content::ClearCache();
     {
         Engine engine;
-        engine.System<PhysicsWorld>();
-        EnsureUiSystems();
-        UiScreen::SetSize(1920, 1080);
+        bench::AddGameSystems(engine);
         SceneManager::Register("game", Content::SceneFromFile("scenes/game.json"));
         OpenLevel(2, LevelEntry::Direct);
         engine.RunFrames(3);

@@ -32,6 +32,24 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// Five timed runs, each with `data` made an empty folder first; `run` gives its
+// milliseconds, or a negative number when it did not get there.
+template <class Run>
+std::vector<double> FiveRuns(benchmark::State& state, const std::filesystem::path& data, Run run) {
+    std::vector<double> runs;
+    for (auto _ : state) {
+        runs.clear();
+        for (int i = 0; i < 5; ++i) {
+            std::filesystem::remove_all(data);
+            std::filesystem::create_directories(data);
+            const double ms = run();
+            if (ms >= 0) runs.push_back(ms);
+        }
+    }
+    std::filesystem::remove_all(data);
+    return runs;
+}
+
 #if defined(QUEN_GAME_BINARY) && QUEN_HAVE_SDL
 // Milliseconds from starting the binary until it prints a line starting with `marker`, or -1.
 double TimeToLine(const std::string& args, const std::string& marker) {
@@ -51,20 +69,12 @@ double TimeToLine(const std::string& args, const std::string& marker) {
 
 QUEN_FIGURE("startup.menu_ms", [](benchmark::State& state) {
     const std::filesystem::path data = std::filesystem::temp_directory_path() / "quen_bench_startup_menu";
-    std::vector<double> runs;
-    for (auto _ : state) {
-        runs.clear();
-        for (int i = 0; i < 5; ++i) {
-            // A returning player: the policy accepted, the comics seen (the profile of an earlier start).
-            std::filesystem::remove_all(data);
-            std::filesystem::create_directories(data);
-            std::ofstream(data / "prefs.json") << R"({"PrivacyPolicyAccepted":{"type":"int","value":1}})";
-            const double ms = TimeToLine("--offscreen --no-vsync --frames 12 --data-dir " + data.string(),
-                                         "first frame of scene menu");
-            if (ms >= 0) runs.push_back(ms);
-        }
-    }
-    std::filesystem::remove_all(data);
+    const std::vector<double> runs = FiveRuns(state, data, [&] {
+        // A returning player: the policy accepted, the comics seen (the profile of an earlier start).
+        std::ofstream(data / "prefs.json") << R"({"PrivacyPolicyAccepted":{"type":"int","value":1}})";
+        return TimeToLine("--offscreen --no-vsync --frames 12 --data-dir " + data.string(),
+                          "first frame of scene menu");
+    });
     bench::ReportFigure(state, Median(runs), "ms");
 });
 #endif
@@ -75,43 +85,34 @@ QUEN_FIGURE("scene.load_game_ms", [](benchmark::State& state) {
     const std::filesystem::path data = std::filesystem::temp_directory_path() / "quen_bench_load_game";
     Application::SetContentPath(QUEN_SOURCE_CONTENT_DIR);
     game::SetSystemLanguageOverride("en");
-    std::vector<double> runs;
-    for (auto _ : state) {
-        runs.clear();
-        for (int i = 0; i < 5; ++i) {
-            std::filesystem::remove_all(data);
-            std::filesystem::create_directories(data);
-            Application::SetPersistentDataPath(data.string());
-            Content::ClearCache();
-            Engine engine;
-            engine.System<PhysicsWorld>();
-            EnsureUiSystems();
-            UiScreen::SetSize(1920, 1080);
-            for (const char* name : {"policy", "menu", "loading", "game"})
-                Content::RegisterScene(name, std::string("scenes/") + name + ".json");
-            SceneManager::LoadScene("menu");
-            engine.RunFrames(3);
-            // Play, as the menu's button does, then frames until the level stands.
-            game::GameManager* gm = game::GameManager::Instance();
-            const auto t0 = Clock::now();
-            gm->SetLevel(2, false);
-            gm->StartGame(game::StateGameEnum::Menu, true);
-            for (int f = 0; f < 600; ++f) {
-                engine.Frame(1.0 / 60.0);
-                auto* root = FindObjectOfType<game::Quenrith>();
-                if (root && root->ControllerLevels() && root->ControllerLevels()->CurrentLevel()) {
-                    runs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-                    break;
-                }
-            }
-            engine.Quit();
+    const std::vector<double> runs = FiveRuns(state, data, [&] {
+        Application::SetPersistentDataPath(data.string());
+        Content::ClearCache();
+        Engine engine;
+        bench::AddGameSystems(engine);
+        for (const char* name : {"policy", "menu", "loading", "game"})
+            Content::RegisterScene(name, std::string("scenes/") + name + ".json");
+        SceneManager::LoadScene("menu");
+        engine.RunFrames(3);
+        // Play, as the menu's button does, then frames until the level stands.
+        game::GameManager* gm = game::GameManager::Instance();
+        const auto t0 = Clock::now();
+        gm->SetLevel(2, false);
+        gm->StartGame(game::StateGameEnum::Menu, true);
+        double ms = -1;
+        for (int f = 0; f < 600 && ms < 0; ++f) {
+            engine.Frame(1.0 / 60.0);
+            auto* root = FindObjectOfType<game::Quenrith>();
+            if (root && root->ControllerLevels() && root->ControllerLevels()->CurrentLevel())
+                ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         }
-    }
+        engine.Quit();
+        return ms;
+    });
     game::SetSystemLanguageOverride("");
     Content::ClearCache();
     Application::SetContentPath(savedContent);
     Application::SetPersistentDataPath(savedData);
-    std::filesystem::remove_all(data);
     bench::ReportFigure(state, Median(runs), "ms");
 });
 
