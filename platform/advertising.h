@@ -7,6 +7,8 @@
 // seeded generator, so a run can be repeated. Every ad event (loaded, failed,
 // opening, started, rewarded, closed) is raised on the worker thread, as a
 // phone's network does: handlers must hand game work over to the main thread.
+// An engine made without service threads (a page, the checking tools) raises
+// them on the main thread at the end of the frame instead, in the same order.
 // A shown interstitial or video covers the game with the network's panel: a
 // countdown of real time, a close button once it has run out and a skip
 // button; the game draws the panel from `panel()` and forwards the presses. A

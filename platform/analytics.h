@@ -3,7 +3,9 @@
 // per event to its own file in the data folder.
 //
 // Lines are written by the service's writer thread, so logging an event costs
-// the frame only the building of its line. A file that would pass 1 MB is
+// the frame only the building of its line; an engine made without service
+// threads (a page, the checking tools) writes them on the main thread instead,
+// the same lines in the same order. A file that would pass 1 MB is
 // renamed to "<name>.1" (replacing the one before) and a new one started.
 // Properties keep the order they were given in. API keys and other identifiers
 // are never written to a file or the log. Clients are used from the main
@@ -95,11 +97,12 @@ ENGINE_ENUM(DependencyStatus, Available = 0, UnavailableDisabled = 1, Unavailabl
             UnavailableMissing = 3, UnavailablePermission = 4, UnavailableUpdaterequired = 5,
             UnavailableUpdating = 6, UnavailableOther = 7)
 
-// The app-analytics platform: a dependency check answered on the worker thread,
-// then events by name. LogEvent may be called from any thread.
+// The app-analytics platform: a dependency check answered on the worker thread (where
+// the service has none, on the main thread in a later frame), then events by name.
+// LogEvent may be called from any thread.
 class AppAnalyticsPlatform {
 public:
-    // `answer` runs on the service's worker thread.
+    // `answer` runs where the service's queued work runs.
     void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> answer);
     void LogEvent(std::string_view event);
     // The status the next check answers (tests).
@@ -125,7 +128,8 @@ public:
 
     // Queues a line for a file of the data folder (any thread).
     void Append(const char* fileName, std::string line);
-    // Runs work on the worker thread (any thread).
+    // Runs work on the worker thread, or without one on the main thread after the frame's
+    // updates (call from any thread).
     void RunOnWorker(std::function<void()> work);
     // A log line from the worker, written by the main thread in its next frame.
     void LogFromWorker(LogLevel level, std::string text);
@@ -145,9 +149,7 @@ private:
     };
     void Run();
     void Write(std::vector<Item>& batch, const std::string& folder);
-#ifdef __EMSCRIPTEN__
     void Drain();
-#endif
 
     EventAnalyticsClient events_;
     SocialAppSdk social_;
@@ -166,6 +168,7 @@ private:
     std::string folderSeen_;         // main thread
     std::atomic<bool> pendingLogs_{false};
     std::atomic<std::int64_t> lostSeen_{0};
+    bool threaded_ = true;  // false: the queue is written on the main thread, in the frame
     std::thread worker_;
 };
 

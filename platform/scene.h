@@ -827,7 +827,16 @@ T& EngineLocal() {
 struct EngineConfig {
     float fixedDeltaTime = 0.02f;
     float maximumDeltaTime = 1.0f / 3.0f;
+    // Whether the services made in this engine (the analytics writer, the ad network) work
+    // on threads of their own; false: on the main thread, in the frame. A process that forks
+    // wants none: a child of fork has only the forking thread, and a lock another thread
+    // held then stays held in the child. A browser page never has them.
+    bool serviceThreads = true;
 };
+
+// Whether a service made now works on a thread of its own: as the current engine's config
+// says (with none current, yes), and never in a browser page.
+bool ServiceThreadsWanted();
 
 // Owns every scene, the clocks, the routine scheduler and the systems. One is
 // current at a time; tests make a fresh one per case.
@@ -840,6 +849,7 @@ public:
 
     static Engine& Current();
     static bool HasCurrent();
+    const EngineConfig& config() const;
 
     // Runs one whole frame of `unscaledDelta` seconds.
     void Frame(double unscaledDelta);

@@ -64,6 +64,14 @@ BasicObjectGame* FindLevelObject(Level& level, const std::string& name) {
 
 }  // namespace
 
+std::unique_ptr<Engine> NewCheckingEngine() {
+    EngineConfig config;
+    config.serviceThreads = false;
+    auto engine = std::make_unique<Engine>(config);
+    engine->System<PhysicsWorld>();
+    return engine;
+}
+
 Quenrith* OpenLevelScene(Engine& engine, const std::string& scene, int idLevel, double dt) {
     SceneManager::Register("game", Content::SceneFromFile(scene));
     OpenLevel(idLevel, LevelEntry::Direct);
@@ -219,8 +227,8 @@ private:
 HeadlessPlayResult PlayLevelHeadless(const HeadlessPlayRequest& request) {
     HeadlessPlayResult result;
     const double dt = 1.0 / (request.fps > 0 ? request.fps : 60.0);
-    Engine engine;
-    engine.System<PhysicsWorld>();
+    const std::unique_ptr<Engine> owned = NewCheckingEngine();
+    Engine& engine = *owned;
     // The device clock stands still: no energy comes back while a level is checked, so
     // what the switches cost is exactly what left the profile.
     FakeClock clock(DateTime::FromParts(2024, 5, 6, 10, 0, 0));

@@ -66,6 +66,13 @@ struct HeadlessPlayResult {
     std::string Line() const;
 };
 
+// The engine of every checking session (the headless player, the solver's sessions,
+// --check-levels): with physics, and with services that have no threads of their own.
+// These sessions fork workers, and a child of fork has only the thread that forked it:
+// a lock another thread held at that moment (the allocator's, a service's queue) would
+// stay held in the child for ever.
+std::unique_ptr<engine::Engine> NewCheckingEngine();
+
 // Plays one level in a fresh engine; the content folder is Application::contentPath().
 HeadlessPlayResult PlayLevelHeadless(const HeadlessPlayRequest& request);
 

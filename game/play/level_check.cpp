@@ -275,7 +275,7 @@ int CheckLevelsCommand(const CheckLevelsOptions& options) {
     std::vector<LevelInfo> catalogue;
     {
         // The catalogue is the game root's levelConfig in the game scene.
-        Engine engine;
+        const std::unique_ptr<Engine> engine = NewCheckingEngine();
         std::vector<ContentProblem> problems;
         if (!Content::LoadScene("scenes/game.json", SceneManager::GetActiveScene(), &problems)) {
             for (const ContentProblem& p : problems)

@@ -50,8 +50,7 @@ struct LevelSession::Parts {
 };
 
 LevelSession::LevelSession(int idLevel, double fps, const std::string& scene)
-    : engine_(std::make_unique<Engine>()), parts_(std::make_unique<Parts>()), dt_(1.0 / fps) {
-    engine_->System<PhysicsWorld>();
+    : engine_(NewCheckingEngine()), parts_(std::make_unique<Parts>()), dt_(1.0 / fps) {
     Quenrith* root = OpenLevelScene(*engine_, scene, idLevel, dt_);
     levels_ = root ? root->ControllerLevels() : nullptr;
     time_ = root ? root->ControllerTime() : nullptr;

@@ -125,7 +125,7 @@ struct Core {
     // Changes whenever what the banner shows may have changed.
     std::atomic<int> bannerVersion{0};
 
-    // The worker.
+    // The worker; none where the engine wants no service threads.
     std::condition_variable wake, idle;
     std::deque<std::function<void()>> work;
     bool busy = false;
@@ -360,9 +360,7 @@ LocalAdNetwork& LocalAdNetwork::Get() {
 LocalAdNetwork::LocalAdNetwork() : core_(std::make_shared<adnet::Core>()) {
     core_->settings = LaunchAdSettings();
     core_->rngState = core_->settings.seed;
-#ifndef __EMSCRIPTEN__
-    core_->worker = std::thread([core = core_.get()] { core->Run(); });
-#endif
+    if (ServiceThreadsWanted()) core_->worker = std::thread([core = core_.get()] { core->Run(); });
     rewarded_.state_ = std::make_shared<adnet::UnitState>();
     rewarded_.state_->kind = AdKind::RewardedVideo;
     rewarded_.state_->core = core_;
@@ -440,21 +438,20 @@ int LocalAdNetwork::PanelsShown(AdKind kind) const {
 }
 
 bool LocalAdNetwork::WaitIdle(double seconds) {
-#ifdef __EMSCRIPTEN__
-    // A page has no worker: the callbacks posted this frame run here, at the frame's
-    // end, where the worker's would have been handed over.
-    (void)seconds;
-    for (;;) {
-        std::function<void()> fn;
-        {
-            std::lock_guard<std::mutex> lock(core_->mutex);
-            if (core_->work.empty()) return true;
-            fn = std::move(core_->work.front());
-            core_->work.pop_front();
+    if (!core_->worker.joinable()) {
+        // Without a worker (a page, the checking tools) the callbacks posted this frame
+        // run here, at the frame's end, where the worker's would have been handed over.
+        for (;;) {
+            std::function<void()> fn;
+            {
+                std::lock_guard<std::mutex> lock(core_->mutex);
+                if (core_->work.empty()) return true;
+                fn = std::move(core_->work.front());
+                core_->work.pop_front();
+            }
+            fn();
         }
-        fn();
     }
-#endif
     std::unique_lock<std::mutex> lock(core_->mutex);
     return core_->idle.wait_for(lock, std::chrono::duration<double>(seconds),
                                 [this] { return core_->work.empty() && !core_->busy; });

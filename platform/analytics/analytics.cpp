@@ -162,26 +162,28 @@ AnalyticsService::AnalyticsService() {
     social_.service_ = this;
     app_.service_ = this;
     folder_ = folderSeen_ = Application::persistentDataPath();
-#ifndef __EMSCRIPTEN__
-    worker_ = std::thread([this] { Run(); });
-#endif
+    threaded_ = ServiceThreadsWanted();
+    if (threaded_) worker_ = std::thread([this] { Run(); });
 }
 
-#ifdef __EMSCRIPTEN__
-// A page has no threads to spare: what was queued is written at the end of the
-// frame (the browser's files are in memory, so it costs little).
+// Without the worker, what was queued is written after the frame's updates and when
+// flushed: the same lines in the same order, a little later (a page's files are in
+// memory; a checking tool logs little).
 void AnalyticsService::Drain() {
-    std::vector<Item> batch;
-    std::string folder;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        batch.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
-        queue_.clear();
-        folder = folder_;
+    // Work run here may queue more in its turn (an answer that logs an event).
+    for (;;) {
+        std::vector<Item> batch;
+        std::string folder;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (queue_.empty()) return;
+            batch.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
+            queue_.clear();
+            folder = folder_;
+        }
+        Write(batch, folder);
     }
-    if (!batch.empty()) Write(batch, folder);
 }
-#endif
 
 AnalyticsService::~AnalyticsService() {
     // What was logged is written before the service goes.
@@ -191,9 +193,7 @@ AnalyticsService::~AnalyticsService() {
     }
     wake_.notify_all();
     if (worker_.joinable()) worker_.join();
-#ifdef __EMSCRIPTEN__
-    Drain();
-#endif
+    if (!threaded_) Drain();
 }
 
 void AnalyticsService::Append(const char* fileName, std::string line) {
@@ -219,9 +219,7 @@ void AnalyticsService::LogFromWorker(LogLevel level, std::string text) {
 }
 
 bool AnalyticsService::Flush(double seconds) {
-#ifdef __EMSCRIPTEN__
-    Drain();
-#endif
+    if (!threaded_) Drain();
     std::unique_lock<std::mutex> lock(mutex_);
     return idle_.wait_for(lock, std::chrono::duration<double>(seconds),
                           [this] { return queue_.empty() && !busy_; });
@@ -238,9 +236,7 @@ std::int64_t AnalyticsService::linesLost() const {
 }
 
 void AnalyticsService::OnAfterUpdate() {
-#ifdef __EMSCRIPTEN__
-    Drain();
-#endif
+    if (!threaded_) Drain();
     if (folderSeen_ != Application::persistentDataPath()) {
         folderSeen_ = Application::persistentDataPath();
         std::lock_guard<std::mutex> lock(mutex_);

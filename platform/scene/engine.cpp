@@ -114,6 +114,18 @@ bool Engine::HasCurrent() {
     return g_current != nullptr;
 }
 
+const EngineConfig& Engine::config() const {
+    return impl_->config;
+}
+
+bool ServiceThreadsWanted() {
+#if defined(__EMSCRIPTEN__)
+    return false;
+#else
+    return !g_current || g_current->config().serviceThreads;
+#endif
+}
+
 void Engine::AddSystem(std::unique_ptr<EngineSystem> system) {
     systems_.push_back(std::move(system));
     // A system made while the frame walks the list joins at the end; the order is

@@ -13,6 +13,8 @@
 #include "game/play/headless_play.h"
 #include "game/play/level_check.h"
 #include "game/play/level_solver.h"
+#include "platform/advertising.h"
+#include "platform/analytics.h"
 #include "platform/content.h"
 #include "platform/device.h"
 
@@ -174,26 +176,46 @@ TEST_F(SolverTest, ASearchInOneProcessCountsAlikeEveryTime) {
     EXPECT_EQ(Described(a.best), Described(b.best));
 }
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUEN_TEST_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define QUEN_TEST_ASAN 1
-#endif
-#if defined(QUEN_TEST_ASAN)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
+// Threads of this process, the forking one among them.
+int ThreadsOfThisProcess() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// A child of fork has only the thread that forked: a lock another thread held at that
+// moment (the allocator's, the analytics queue's) stays held in the child for ever. The
+// sessions the solver forks from run their services without threads.
+TEST_F(SolverTest, ItsSessionsRunNoThreadButTheMainOne) {
+    ASSERT_EQ(ThreadsOfThisProcess(), 1) << "the test starts alone";
+    {
+        LevelSession session(2);
+        ASSERT_EQ(session.error(), "");
+        // The level's game made both services: they log its start and answer its ads.
+        ASSERT_NE(Engine::Current().FindSystem<AnalyticsService>(), nullptr);
+        ASSERT_NE(Engine::Current().FindSystem<LocalAdNetwork>(), nullptr);
+        session.Resume();
+        for (int i = 0; i < 50; ++i)
+            session.Frame();
+        EXPECT_EQ(ThreadsOfThisProcess(), 1);
+    }
+    // Counted in the forking process while its workers search, and after.
+    std::vector<int> during;
+    SolveRequest r = Puzzle(3);
+    r.progress = [&](std::uint64_t, double) { during.push_back(ThreadsOfThisProcess()); };
+    SolveResult res = SolveLevel(r);
+    EXPECT_EQ(res.error, "");
+    EXPECT_EQ(res.jobs, std::min(3, Device::UsableCores()));
+    if (res.jobs > 1) {
+        ASSERT_FALSE(during.empty()) << "the forking process reports while it waits";
+    }
+    for (int threads : during)
+        EXPECT_EQ(threads, 1);
+    EXPECT_EQ(ThreadsOfThisProcess(), 1);
+}
 
 TEST_F(SolverTest, ByDefaultItStartsAWorkerForEachCoreThisProcessMayRunOn) {
-    // The sanitizer's allocator takes no lock around fork: a worker forked while the
-    // game's analytics or ad thread allocates waits for that lock for ever. Pinned to
-    // one core, as here, that became likely (a run of CI hung in this test).
-    if (kAddressSanitizer)
-        GTEST_SKIP() << "forking beside running threads can hang the sanitizer's allocator";
     // CI pins the tests to two cores of a larger machine: one worker per machine core
     // would crowd them.
     cpu_set_t saved;

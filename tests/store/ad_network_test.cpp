@@ -1,5 +1,6 @@
 // The local ad network: loads by fill and failure, events on the worker
-// thread, the full-screen panel's countdown, close and skip, and the banner.
+// thread (or, without service threads, on the main one, alike), the full-screen
+// panel's countdown, close and skip, and the banner.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include "platform/ui.h"
 #include "storage/temp_dir.h"
 #include "store/quick_ads.h"
+#include "store/service_forms.h"
 
 using namespace engine;
 
@@ -31,10 +33,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return events_;
     }
-    bool AllOffTheMainThread() {
+    // Whether every event came on the network's worker, or with none on the main thread.
+    bool AllWhereTheNetworkRaisesThem(bool worker) {
         std::lock_guard<std::mutex> lock(mutex_);
         for (auto id : threads_)
-            if (id == main_) return false;
+            if ((id == main_) == worker) return false;
         return !threads_.empty();
     }
     void Clear() {
@@ -56,7 +59,7 @@ private:
 
 using storetest::QuickAds;
 
-class AdNetworkTest : public ::testing::Test {
+class AdNetworkTest : public storetest::ServiceFormTest {
 protected:
     AdNetworkTest() {
         UiScreen::SetSize(1280, 720);
@@ -64,12 +67,14 @@ protected:
     }
     ~AdNetworkTest() override { UiScreen::SetSize(1920, 1080); }
     testsupport::TempDataFolder data;
-    Engine engine;
+    Engine engine{Config()};
 };
+
+QUEN_BOTH_SERVICE_FORMS(AdNetworkTest);
 
 }  // namespace
 
-TEST_F(AdNetworkTest, ALoadAnswersAfterTheLatencyOnTheWorkerThread) {
+TEST_P(AdNetworkTest, ALoadAnswersAfterTheLatencyOnTheWorkerThreadOrAtTheFramesEnd) {
     InterstitialAd ad("unit-inter");
     Recorder r(ad.events());
     ad.LoadAd(AdRequest{});
@@ -79,11 +84,11 @@ TEST_F(AdNetworkTest, ALoadAnswersAfterTheLatencyOnTheWorkerThread) {
     engine.RunSeconds(0.1);
     EXPECT_EQ(r.Events(), std::vector<std::string>{"loaded"});
     EXPECT_TRUE(ad.IsLoaded());
-    EXPECT_TRUE(r.AllOffTheMainThread());
+    EXPECT_TRUE(r.AllWhereTheNetworkRaisesThem(Threads()));
     EXPECT_EQ(LocalAdNetwork::Get().LoadsRequested(AdKind::Interstitial), 1);
 }
 
-TEST_F(AdNetworkTest, FillAndFailureDecideTheLoads) {
+TEST_P(AdNetworkTest, FillAndFailureDecideTheLoads) {
     struct Case {
         const char* name;
         double fill, fail;
@@ -109,9 +114,9 @@ TEST_F(AdNetworkTest, FillAndFailureDecideTheLoads) {
     }
 }
 
-TEST_F(AdNetworkTest, TheSameSeedGivesTheSameAdsAndTheChancesHold) {
+TEST_P(AdNetworkTest, TheSameSeedGivesTheSameAdsAndTheChancesHold) {
     auto run = [](std::uint64_t seed) {
-        Engine e;
+        Engine e(Config());
         AdNetworkSettings s = QuickAds();
         s.fill = 0.7;
         s.fail = 0.1;
@@ -145,7 +150,7 @@ TEST_F(AdNetworkTest, TheSameSeedGivesTheSameAdsAndTheChancesHold) {
     EXPECT_LT(errors, 60);
 }
 
-TEST_F(AdNetworkTest, AnInterstitialCountsDownBeforeItCanBeClosed) {
+TEST_P(AdNetworkTest, AnInterstitialCountsDownBeforeItCanBeClosed) {
     LocalAdNetwork& network = LocalAdNetwork::Get();
     InterstitialAd ad("unit");
     Recorder r(ad.events());
@@ -175,14 +180,14 @@ TEST_F(AdNetworkTest, AnInterstitialCountsDownBeforeItCanBeClosed) {
     EXPECT_EQ(changes, 2);
     engine.RunFrames(1);
     EXPECT_EQ(r.Events(), (std::vector<std::string>{"opening", "closed"}));
-    EXPECT_TRUE(r.AllOffTheMainThread());
+    EXPECT_TRUE(r.AllWhereTheNetworkRaisesThem(Threads()));
     EXPECT_FALSE(ad.IsLoaded()) << "one load gives one showing";
     ad.Show();
     engine.RunFrames(1);
     EXPECT_FALSE(network.panel().has_value());
 }
 
-TEST_F(AdNetworkTest, AVideoWatchedToTheEndIsRewardedThenClosed) {
+TEST_P(AdNetworkTest, AVideoWatchedToTheEndIsRewardedThenClosed) {
     LocalAdNetwork& network = LocalAdNetwork::Get();
     RewardBasedVideoAd& video = network.RewardedVideo();
     Recorder r(video.events());
@@ -201,10 +206,10 @@ TEST_F(AdNetworkTest, AVideoWatchedToTheEndIsRewardedThenClosed) {
     network.PressClose();
     engine.RunFrames(1);
     EXPECT_EQ(r.Events(), (std::vector<std::string>{"loaded", "opening", "started", "rewarded", "closed"}));
-    EXPECT_TRUE(r.AllOffTheMainThread());
+    EXPECT_TRUE(r.AllWhereTheNetworkRaisesThem(Threads()));
 }
 
-TEST_F(AdNetworkTest, ASkippedVideoIsOnlyClosed) {
+TEST_P(AdNetworkTest, ASkippedVideoIsOnlyClosed) {
     LocalAdNetwork& network = LocalAdNetwork::Get();
     RewardBasedVideoAd& video = network.RewardedVideo();
     Recorder r(video.events());
@@ -219,7 +224,7 @@ TEST_F(AdNetworkTest, ASkippedVideoIsOnlyClosed) {
     EXPECT_EQ(network.PanelsShown(AdKind::RewardedVideo), 1);
 }
 
-TEST_F(AdNetworkTest, NothingIsShownWithoutALoadedAdOrOverAnotherAd) {
+TEST_P(AdNetworkTest, NothingIsShownWithoutALoadedAdOrOverAnotherAd) {
     LocalAdNetwork& network = LocalAdNetwork::Get();
     InterstitialAd first("unit"), second("unit");
     Recorder r1(first.events()), r2(second.events());
@@ -237,7 +242,7 @@ TEST_F(AdNetworkTest, NothingIsShownWithoutALoadedAdOrOverAnotherAd) {
     EXPECT_TRUE(second.IsLoaded()) << "kept for a later showing";
 }
 
-TEST_F(AdNetworkTest, TheBannerShowsOnceLoadedAtTheAdaptiveHeight) {
+TEST_P(AdNetworkTest, TheBannerShowsOnceLoadedAtTheAdaptiveHeight) {
     struct Case {
         int width, height, setting;
         float expected;
@@ -247,7 +252,7 @@ TEST_F(AdNetworkTest, TheBannerShowsOnceLoadedAtTheAdaptiveHeight) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-        Engine e;
+        Engine e(Config());
         UiScreen::SetSize(c.width, c.height);
         AdNetworkSettings s = QuickAds();
         s.bannerHeight = c.setting;
@@ -270,7 +275,7 @@ TEST_F(AdNetworkTest, TheBannerShowsOnceLoadedAtTheAdaptiveHeight) {
     }
 }
 
-TEST_F(AdNetworkTest, SettingsComeFromTheCommandLineTextOrAFile) {
+TEST_P(AdNetworkTest, SettingsComeFromTheCommandLineTextOrAFile) {
     struct Case {
         const char* text;
         bool ok;
@@ -303,7 +308,7 @@ TEST_F(AdNetworkTest, SettingsComeFromTheCommandLineTextOrAFile) {
     EXPECT_FALSE(ReadAdSettingsFile(data.File("missing.json"), s, error));
 }
 
-TEST_F(AdNetworkTest, UnitIdentifiersAndTestDevicesNeverReachTheLog) {
+TEST_P(AdNetworkTest, UnitIdentifiersAndTestDevicesNeverReachTheLog) {
     LogCapture log;
     AdNetworkSettings s = QuickAds();
     s.fill = 0.5;
@@ -329,7 +334,7 @@ TEST_F(AdNetworkTest, UnitIdentifiersAndTestDevicesNeverReachTheLog) {
     }
 }
 
-TEST_F(AdNetworkTest, AnAdDestroyedBeforeItsAnswerHearsNothing) {
+TEST_P(AdNetworkTest, AnAdDestroyedBeforeItsAnswerHearsNothing) {
     auto ad = std::make_unique<InterstitialAd>("unit");
     std::atomic<int> heard{0};
     ad->events().OnAdLoaded.Add([&] { ++heard; });

@@ -1,5 +1,6 @@
 // The analytics clients: one valid JSON line per event, in the data folder,
-// written off the main thread and rotated at 1 MB.
+// written off the main thread (or, without service threads, on it, alike) and
+// rotated at 1 MB.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/storage.h"
 #include "storage/temp_dir.h"
+#include "store/service_forms.h"
 
 using namespace engine;
 
@@ -24,18 +26,21 @@ std::vector<std::string> Lines(const std::string& path) {
     return out;
 }
 
-class AnalyticsServiceTest : public ::testing::Test {
+class AnalyticsServiceTest : public storetest::ServiceFormTest {
 protected:
     AnalyticsServiceTest() : clock(DateTime::FromParts(2024, 5, 6, 7, 8, 9, 250)) {}
     std::string File(const char* name) const { return data.File(name); }
     testsupport::TempDataFolder data;
     FakeClock clock;
-    Engine engine;
+    Engine engine{Config()};
 };
+
+QUEN_BOTH_SERVICE_FORMS(AnalyticsServiceTest);
 
 }  // namespace
 
-TEST_F(AnalyticsServiceTest, ALineIsOneJsonObjectWithThePropertiesInOrder) {
+TEST(AnalyticsLineTest, ALineIsOneJsonObjectWithThePropertiesInOrder) {
+    FakeClock clock(DateTime::FromParts(2024, 5, 6, 7, 8, 9, 250));
     struct Case {
         const char* name;
         AnalyticsProperties properties;
@@ -63,7 +68,7 @@ TEST_F(AnalyticsServiceTest, ALineIsOneJsonObjectWithThePropertiesInOrder) {
     }
 }
 
-TEST_F(AnalyticsServiceTest, TheEventClientWritesOnlyOnceStartedAndNeverItsKey) {
+TEST_P(AnalyticsServiceTest, TheEventClientWritesOnlyOnceStartedAndNeverItsKey) {
     LogCapture log;
     EventAnalyticsClient& client = AnalyticsService::Get().events();
     client.LogEvent("EARLY", {});
@@ -89,7 +94,7 @@ TEST_F(AnalyticsServiceTest, TheEventClientWritesOnlyOnceStartedAndNeverItsKey) 
             << entry.path();
 }
 
-TEST_F(AnalyticsServiceTest, AFileIsRotatedBeforeItPassesOneMegabyte) {
+TEST_P(AnalyticsServiceTest, AFileIsRotatedBeforeItPassesOneMegabyte) {
     EventAnalyticsClient& client = AnalyticsService::Get().events();
     client.Init("key");
     const std::string filler(500, 'x');
@@ -111,7 +116,7 @@ TEST_F(AnalyticsServiceTest, AFileIsRotatedBeforeItPassesOneMegabyte) {
     }
 }
 
-TEST_F(AnalyticsServiceTest, TheSocialSdkStartsInALaterFrameAndAnnouncesTheApp) {
+TEST_P(AnalyticsServiceTest, TheSocialSdkStartsInALaterFrameAndAnnouncesTheApp) {
     struct Case {
         bool available;
         size_t lines;
@@ -119,7 +124,7 @@ TEST_F(AnalyticsServiceTest, TheSocialSdkStartsInALaterFrameAndAnnouncesTheApp) 
     for (const Case& c : {Case{true, 1}, Case{false, 0}}) {
         SCOPED_TRACE(c.available);
         testsupport::TempDataFolder folder;
-        Engine e;
+        Engine e(Config());
         SocialAppSdk& social = AnalyticsService::Get().social();
         social.SetAvailable(c.available);
         int answered = 0;
@@ -142,7 +147,7 @@ TEST_F(AnalyticsServiceTest, TheSocialSdkStartsInALaterFrameAndAnnouncesTheApp) 
     }
 }
 
-TEST_F(AnalyticsServiceTest, TheAppPlatformAnswersOnTheWorkerThread) {
+TEST_P(AnalyticsServiceTest, TheAppPlatformAnswersOnTheWorkerThreadOrInALaterFrame) {
     AnalyticsService& service = AnalyticsService::Get();
     std::thread::id answeredOn;
     DependencyStatus seen = DependencyStatus::UnavailableOther;
@@ -151,16 +156,21 @@ TEST_F(AnalyticsServiceTest, TheAppPlatformAnswersOnTheWorkerThread) {
         seen = s;
         service.app().LogEvent("Analytics_Ping");
     });
+    if (!Threads()) {
+        EXPECT_EQ(seen, DependencyStatus::UnavailableOther) << "no answer within the call";
+        engine.RunFrames(1);
+        EXPECT_EQ(seen, DependencyStatus::Available);
+    }
     ASSERT_TRUE(service.Flush());
     ASSERT_TRUE(service.Flush());
     EXPECT_EQ(seen, DependencyStatus::Available);
-    EXPECT_NE(answeredOn, std::this_thread::get_id());
+    EXPECT_EQ(answeredOn != std::this_thread::get_id(), Threads());
     std::vector<std::string> lines = Lines(File(AnalyticsFiles::App));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("\"event\":\"Analytics_Ping\""), std::string::npos);
 }
 
-TEST_F(AnalyticsServiceTest, LinesThatCannotBeWrittenAreCountedAndReportedOnce) {
+TEST_P(AnalyticsServiceTest, LinesThatCannotBeWrittenAreCountedAndReportedOnce) {
     EventAnalyticsClient& client = AnalyticsService::Get().events();
     client.Init("key");
     // The data folder's place is taken by a file: nothing can be written there.
