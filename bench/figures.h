@@ -10,7 +10,9 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -70,6 +72,28 @@ double MicrosecondsPerRun(benchmark::State& state, F&& run) {
     double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
     return runs ? us / static_cast<double>(runs) : 0.0;
 }
+
+#if defined(QUEN_GAME_BINARY)
+// Runs the game binary with `args`, without a display and with its report lines, and
+// returns the milliseconds until it printed a line starting with `marker` (that line
+// in `line`, when given), or -1.
+inline double TimeToLine(const std::string& args, const std::string& marker, std::string* line = nullptr) {
+    const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY QUEN_REPORT=1 ") +
+                            QUEN_GAME_BINARY + " " + args + " 2>/dev/null";
+    const auto t0 = std::chrono::steady_clock::now();
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    double at = -1;
+    std::array<char, 512> buf;
+    while (std::fgets(buf.data(), buf.size(), p)) {
+        if (at >= 0 || std::string(buf.data()).rfind(marker, 0) != 0) continue;
+        at = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        if (line) *line = buf.data();
+    }
+    pclose(p);
+    return at;
+}
+#endif
 
 }  // namespace bench
 

@@ -26,7 +26,6 @@
 namespace {
 
 using namespace engine;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kFrames = 600;
 
@@ -153,27 +152,6 @@ const FrameTimes& Frames(const std::string& quality, bool gameThreads) {
     return it->second;
 }
 
-// Runs the game binary and returns the milliseconds until a line starting with
-// `marker` appeared (and that line), or -1.
-double TimeToLine(const std::string& args, const std::string& marker, std::string& line) {
-    std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY QUEN_REPORT=1 ") + QUEN_GAME_BINARY +
-                      " " + args + " 2>/dev/null";
-    auto t0 = Clock::now();
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    double at = -1;
-    std::array<char, 512> buf;
-    while (std::fgets(buf.data(), buf.size(), p)) {
-        std::string l = buf.data();
-        if (at < 0 && l.rfind(marker, 0) == 0) {
-            at = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-            line = l;
-        }
-    }
-    pclose(p);
-    return at;
-}
-
 std::string DataDir() {
     const char* tmp = std::getenv("TMPDIR");
     return std::string(tmp && *tmp ? tmp : "/tmp") + "/quen_render_bench";
@@ -254,9 +232,8 @@ QUEN_FIGURE("startup.first_frame_ms", [](benchmark::State& state) {
         // The menu scene with the shipped content, the way a player starts the game.
         runs.clear();
         for (int i = 0; i < 5; ++i) {
-            std::string line;
-            double ms = TimeToLine("--offscreen --frames 1 --no-vsync --data-dir " + DataDir(),
-                                   "first frame presented", line);
+            double ms = bench::TimeToLine("--offscreen --frames 1 --no-vsync --data-dir " + DataDir(),
+                                          "first frame presented");
             if (ms >= 0) runs.push_back(ms);
         }
     }
@@ -273,7 +250,7 @@ QUEN_FIGURE("memory.rss_mb", [](benchmark::State& state) {
         std::string args = "--offscreen --no-vsync --window 1280x720 --frames " + std::to_string(kFrames) +
                            " --content " + level.content + " --play-level " + std::to_string(level.idLevel) +
                            " --data-dir " + DataDir();
-        if (TimeToLine(args, "resident after", line) >= 0) {
+        if (bench::TimeToLine(args, "resident after", &line) >= 0) {
             size_t colon = line.find(':');
             mb = colon == std::string::npos ? -1 : std::atof(line.c_str() + colon + 1);
         }

@@ -51,29 +51,13 @@ std::vector<double> FiveRuns(benchmark::State& state, const std::filesystem::pat
 }
 
 #if defined(QUEN_GAME_BINARY) && QUEN_HAVE_SDL
-// Milliseconds from starting the binary until it prints a line starting with `marker`, or -1.
-double TimeToLine(const std::string& args, const std::string& marker) {
-    const std::string cmd = std::string("env -u DISPLAY -u WAYLAND_DISPLAY QUEN_REPORT=1 ") +
-                            QUEN_GAME_BINARY + " " + args + " 2>/dev/null";
-    const auto t0 = Clock::now();
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    double at = -1;
-    std::array<char, 512> buf;
-    while (std::fgets(buf.data(), buf.size(), p))
-        if (at < 0 && std::string(buf.data()).rfind(marker, 0) == 0)
-            at = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    pclose(p);
-    return at;
-}
-
 QUEN_FIGURE("startup.menu_ms", [](benchmark::State& state) {
     const std::filesystem::path data = std::filesystem::temp_directory_path() / "quen_bench_startup_menu";
     const std::vector<double> runs = FiveRuns(state, data, [&] {
         // A returning player: the policy accepted, the comics seen (the profile of an earlier start).
         std::ofstream(data / "prefs.json") << R"({"PrivacyPolicyAccepted":{"type":"int","value":1}})";
-        return TimeToLine("--offscreen --no-vsync --frames 12 --data-dir " + data.string(),
-                          "first frame of scene menu");
+        return bench::TimeToLine("--offscreen --no-vsync --frames 12 --data-dir " + data.string(),
+                                 "first frame of scene menu");
     });
     bench::ReportFigure(state, Median(runs), "ms");
 });
