@@ -206,7 +206,7 @@ TEST_F(SolverTest, ItsSessionsRunNoThreadButTheMainOne) {
     r.progress = [&](std::uint64_t, double) { during.push_back(ThreadsOfThisProcess()); };
     SolveResult res = SolveLevel(r);
     EXPECT_EQ(res.error, "");
-    EXPECT_EQ(res.jobs, std::min(3, Device::UsableCores()));
+    EXPECT_EQ(res.jobs, Device::UsableCores() > 1 ? 3 : 1) << "on one core it searches alone";
     if (res.jobs > 1) {
         ASSERT_FALSE(during.empty()) << "the forking process reports while it waits";
     }
