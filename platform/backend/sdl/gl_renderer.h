@@ -153,8 +153,7 @@ private:
     struct LitProgram {
         GLuint id = 0;
         GLint viewProj = -1, lightViewProj = -1, sunDir = -1, sunColor = -1, skyAmbient = -1,
-              groundAmbient = -1, eye = -1, fogColor = -1, fogDensity = -1, shadowTexel = -1, pointPos = -1,
-              pointColor = -1;
+              groundAmbient = -1, eye = -1, fogColor = -1, fogDensity = -1, pointPos = -1, pointColor = -1;
         unsigned frame = 0;  // the frame whose uniforms it holds
     };
     struct FrameUniforms {
