@@ -253,6 +253,7 @@ public:
                 std::printf("processor time per frame: %.2f ms\n",
                             (ProcessorMilliseconds() - processorAtTen_) / static_cast<double>(allMs_.size()));
             std::printf("resident after %ld frames: %.1f MB\n", frame_, ResidentMegabytes());
+            std::printf("software raster threads held one to a core: %d\n", window_->rasterThreadsPlaced());
             std::fflush(stdout);
         }
         int exitCode = 0;

@@ -554,4 +554,66 @@ TEST_F(SceneRender, AResizeReachesTheScreenTheCanvasesAndThePicture) {
     EXPECT_EQ(img.height, 500);
 }
 
+// Only rows outside [from, to) (screen rows, bottom up) are compared.
+bool SameOutside(const PixelImage& a, const PixelImage& b, int from, int to) {
+    for (int y = 0; y < a.height; ++y) {
+        if (y >= from && y < to) continue;
+        for (int x = 0; x < a.width; ++x) {
+            const size_t at = (static_cast<size_t>(a.height - 1 - y) * a.width + x) * 3;
+            for (int c = 0; c < 3; ++c)
+                if (a.pixels[at + c] != b.pixels[at + c]) return false;
+        }
+    }
+    return true;
+}
+
+TEST_F(SceneRender, TheSceneIsNotDrawnUnderOpaquePanelsAcrossTheWindow) {
+    AddCamera({0, 9, -9}, {0, 0, 0});
+    AddSun(LightShadows::Soft);
+    AddMesh("Floor", PrimitiveMesh::Plane, {0, 0, 0}, {4, 1, 4}, {0.6f, 0.7f, 0.5f, 1});
+    AddMesh("Box", PrimitiveMesh::Box, {0, 1, 0}, {2, 2, 2}, {0.8f, 0.3f, 0.2f, 1});
+    const Color plain{0.9f, 0.85f, 0.7f, 1};
+    struct Panel {
+        float x, y, w, h;
+        Color color;
+        const char* sprite;
+    };
+    struct Row {
+        const char* what;
+        std::vector<Panel> panels;
+        float scale;
+        int hidden;  // scene rows
+    };
+    const Row rows[] = {
+        {"a banner at the bottom", {{0, 0, 480, 60, plain, ""}}, 1.0f, 58},
+        {"a bar at the top", {{0, 280, 480, 40, plain, ""}}, 1.0f, 38},
+        {"two strips that meet", {{0, 0, 480, 30, plain, ""}, {0, 30, 480, 30, plain, ""}}, 1.0f, 58},
+        {"a banner, the scene at half size", {{0, 0, 480, 60, plain, ""}}, 0.5f, 28},
+        {"a strip above a gap", {{0, 10, 480, 60, plain, ""}}, 1.0f, 0},
+        {"see-through", {{0, 0, 480, 60, {0.9f, 0.85f, 0.7f, 0.99f}, ""}}, 1.0f, 0},
+        {"short of the right edge", {{0, 0, 479, 60, plain, ""}}, 1.0f, 0},
+        {"a sprite with rounded corners", {{0, 0, 480, 60, plain, "panel"}}, 1.0f, 0},
+    };
+    for (const Row& row : rows) {
+        QualitySettings::SetRenderScale(row.scale);
+        GameObject* canvas = AddCanvas();
+        const PixelImage before = Shot();
+        EXPECT_EQ(stats().sceneRowsHidden, 0) << row.what;
+        float from = 320, to = 0;
+        for (const Panel& p : row.panels) {
+            AddImage(canvas, "Panel", p.x, p.y, p.w, p.h, p.color, p.sprite);
+            from = std::min(from, p.y);
+            to = std::max(to, p.y + p.h);
+        }
+        const PixelImage after = Shot();
+        EXPECT_EQ(stats().sceneRowsHidden, row.hidden) << row.what;
+        // What shows beside the panels is the very picture drawn without them.
+        EXPECT_TRUE(SameOutside(before, after, static_cast<int>(from), static_cast<int>(to))) << row.what;
+        if (row.hidden) {
+            EXPECT_TRUE(LooksLike(PixelAt(after, 240, static_cast<int>(from) + 5), plain)) << row.what;
+        }
+        DestroyImmediate(canvas);
+    }
+}
+
 }  // namespace

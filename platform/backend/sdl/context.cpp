@@ -4,8 +4,12 @@
 #ifndef __EMSCRIPTEN__
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <dirent.h>
 #include <sched.h>
 #endif
+
+#include <algorithm>
+#include <fstream>
 
 #include <cstdlib>
 #include <cstring>
@@ -101,6 +105,54 @@ void ChooseSoftwareRasterThreads() {
 #endif
 }
 
+std::vector<int> RasterThreadCores(int threads, const std::vector<int>& cores) {
+    if (cores.size() < 2 || threads < 1 || static_cast<size_t>(threads) > cores.size()) return {};
+    return {cores.begin(), cores.begin() + threads};
+}
+
+int SpreadSoftwareRasterThreads() {
+#ifdef __EMSCRIPTEN__
+    return 0;
+#else
+    // Left to the scheduler, a raster thread woken by its sibling is queued on
+    // the sibling's core and waits there for the next tick (4 ms and more) while
+    // the other core idles: on two cores one frame in six or so took half as long
+    // again. Held one to a core they cannot pile up.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
+    std::vector<int> cores;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &set)) cores.push_back(c);
+    std::vector<std::pair<int, pid_t> > threads;  // raster index, thread id
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (const dirent* e = readdir(dir)) {
+            if (e->d_name[0] == '.') continue;
+            std::ifstream in(std::string("/proc/self/task/") + e->d_name + "/comm");
+            std::string name;
+            std::getline(in, name);
+            const std::string prefix = "llvmpipe-";
+            if (name.compare(0, prefix.size(), prefix) != 0) continue;
+            char* end = nullptr;
+            const long k = std::strtol(name.c_str() + prefix.size(), &end, 10);
+            if (end && *end == 0 && k >= 0) threads.emplace_back(static_cast<int>(k), std::atoi(e->d_name));
+        }
+        closedir(dir);
+    }
+    const std::vector<int> chosen = RasterThreadCores(static_cast<int>(threads.size()), cores);
+    if (chosen.empty()) return 0;
+    std::sort(threads.begin(), threads.end());
+    int placed = 0;
+    for (size_t i = 0; i < threads.size(); ++i) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(chosen[i], &one);
+        if (sched_setaffinity(threads[i].second, sizeof one, &one) == 0) ++placed;
+    }
+    return placed;
+#endif
+}
+
 bool Context::Open(int w, int h, bool fullscreenOn, bool vsync, bool offscreenOn, const std::string& title,
                    std::string& error) {
     offscreen = offscreenOn;
@@ -108,6 +160,7 @@ bool Context::Open(int w, int h, bool fullscreenOn, bool vsync, bool offscreenOn
     if (offscreen) {
         if (!OpenSurfaceless(*this, error)) return false;
         ResizeOffscreen(w, h);
+        rasterThreadsPlaced = SpreadSoftwareRasterThreads();
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             error = "the offscreen framebuffer is incomplete";
             Close();
@@ -177,6 +230,7 @@ bool Context::Open(int w, int h, bool fullscreenOn, bool vsync, bool offscreenOn
         SDL_GL_SetSwapInterval(0);
     }
 #endif
+    rasterThreadsPlaced = SpreadSoftwareRasterThreads();
     RefreshSize();
     return true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/backend/sdl/gl.h"
 #include "platform/backend/sdl/render_target.h"
@@ -17,6 +18,13 @@ int SoftwareRasterThreads(int cores);
 // Sets LP_NUM_THREADS to that for the cores this process may run on, unless the
 // player has set it.
 void ChooseSoftwareRasterThreads();
+// The core each of `threads` raster threads is held to, from the cores this
+// process may run on: thread k on the k-th, or none (empty) when there are fewer
+// than two cores or more threads than cores.
+std::vector<int> RasterThreadCores(int threads, const std::vector<int>& cores);
+// Holds the software rasteriser's threads (Mesa names them llvmpipe-0, -1, ...)
+// one to a core, as RasterThreadCores says; returns how many it placed.
+int SpreadSoftwareRasterThreads();
 
 struct Context {
     SDL_Window* window = nullptr;
@@ -26,7 +34,8 @@ struct Context {
     bool offscreen = false;
     bool fullscreen = false;
     bool videoInitialised = false;
-    int width = 0, height = 0;  // drawable pixels
+    int width = 0, height = 0;    // drawable pixels
+    int rasterThreadsPlaced = 0;  // software raster threads held one to a core
     // Offscreen: the framebuffer that stands in for the window.
     RenderTarget offscreenTarget;
     // Touch: the SDL finger holding each pointer id (0 = free); ids count from 0.

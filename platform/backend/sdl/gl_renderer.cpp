@@ -261,6 +261,13 @@ void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, 
     // pixels instead of two. ----
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, width, height);
+    // Rows under opaque panels are neither cleared nor drawn.
+    const CoveredRows& hidden = hiddenScene_;
+    const bool cut = hidden.bottom + hidden.top > 0;
+    if (cut) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, hidden.bottom, width, std::max(0, height - hidden.bottom - hidden.top));
+    }
     glDepthMask(GL_TRUE);
     glClearDepth(1.0);
     if (clear) {
@@ -272,6 +279,39 @@ void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, 
 
     DrawScene(u);
     DrawParticles(world, camera, u.viewProj);
+    if (cut) glDisable(GL_SCISSOR_TEST);
+}
+
+GlRenderer::CoveredRows GlRenderer::OpaqueBands(const std::vector<UiDrawItem>& items, int width, int height) {
+    // Plain opaque upright quads across the whole width (a banner, a bar): the
+    // interface is drawn after the scene, so whatever lies under them never shows.
+    struct Band {
+        float y0, y1;
+    };
+    std::vector<Band> bands;
+    for (const UiDrawItem& item : items) {
+        if (item.kind != UiDrawItem::Kind::Quad || !item.sprite.empty() || item.radialFill || item.clipped ||
+            item.color.a < 1.0f)
+            continue;
+        const Vector2 bl = item.corners[0], tl = item.corners[1], tr = item.corners[2], br = item.corners[3];
+        if (bl.x != tl.x || bl.y != br.y || tr.x != br.x || tr.y != tl.y) continue;  // turned
+        if (std::min(bl.x, br.x) > 0 || std::max(bl.x, br.x) < static_cast<float>(width)) continue;
+        bands.push_back({std::min(bl.y, tl.y), std::max(bl.y, tl.y)});
+    }
+    // Grown from each edge while the next band meets the covered rows.
+    float bottom = 0, top = static_cast<float>(height);
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const Band& b : bands) {
+            if (b.y0 <= bottom && b.y1 > bottom) bottom = b.y1, grew = true;
+            if (b.y1 >= top && b.y0 < top) top = b.y0, grew = true;
+        }
+    }
+    // A row is covered when its middle lies inside.
+    CoveredRows rows;
+    rows.bottom = std::clamp(static_cast<int>(std::ceil(bottom - 0.5f)), 0, height);
+    rows.top = std::clamp(height - 1 - static_cast<int>(std::floor(top - 0.5f)), 0, height - rows.bottom);
+    return rows;
 }
 
 // ============================================================================
@@ -287,6 +327,15 @@ void GlRenderer::DrawFrame(const RenderingSystem& world, int width, int height, 
     const bool scaled = (sceneW < width || sceneH < height) && EnsureSceneTarget(sceneW, sceneH);
     stats_.sceneWidth = scaled ? sceneW : width;
     stats_.sceneHeight = scaled ? sceneH : height;
+    static const std::vector<UiDrawItem> kNoInterface;
+    const std::vector<UiDrawItem>& ui =
+        Engine::HasCurrent() ? Engine::Current().System<UiSystem>().BuildDrawList() : kNoInterface;
+    const CoveredRows covered = OpaqueBands(ui, width, height);
+    // In scene rows, two short of the panels: the stretch's filter reads a row past
+    // the last one that shows.
+    auto sceneRows = [&](int rows) { return rows ? std::max(0, rows * stats_.sceneHeight / height - 2) : 0; };
+    hiddenScene_ = {sceneRows(covered.bottom), sceneRows(covered.top)};
+    stats_.sceneRowsHidden = hiddenScene_.bottom + hiddenScene_.top;
     bool first = true;
     for (Camera* cam : world.CamerasByDepth()) {
         if (!cam->gameObject().activeInHierarchy()) continue;
@@ -301,9 +350,16 @@ void GlRenderer::DrawFrame(const RenderingSystem& world, int width, int height, 
         glClearColor(0.08f, 0.09f, 0.11f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else if (scaled) {
+        const bool cut = covered.bottom + covered.top > 0;
+        if (cut) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, covered.bottom, width, height - covered.bottom - covered.top);
+        }
         DrawUpscale(width, height);
+        if (cut) glDisable(GL_SCISSOR_TEST);
     }
-    DrawUi(width, height);
+    hiddenScene_ = {};
+    DrawUi(width, height, ui);
 }
 
 void GlRenderer::RenderFrame(const RenderingSystem& world) {

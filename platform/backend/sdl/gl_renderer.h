@@ -78,7 +78,14 @@ public:
         int particles = 0;
         int textureLimit = 0;
         int sceneWidth = 0, sceneHeight = 0;  // the scene's size before it is stretched to the target
+        int sceneRowsHidden = 0;              // of the scene's rows, those under opaque panels, not drawn
     };
+    // Rows of a width x height target that opaque interface panels across its whole
+    // width cover, counted from the bottom and from the top.
+    struct CoveredRows {
+        int bottom = 0, top = 0;
+    };
+    static CoveredRows OpaqueBands(const std::vector<UiDrawItem>& items, int width, int height);
     const Stats& stats() const { return stats_; }
     // Pixel size of a texture as uploaded (after the resolution limit); 0 x 0 when unknown.
     void TextureSize(const std::string& name, int& w, int& h) const;
@@ -153,8 +160,7 @@ private:
     struct LitProgram {
         GLuint id = 0;
         GLint viewProj = -1, lightViewProj = -1, sunDir = -1, sunColor = -1, skyAmbient = -1,
-              groundAmbient = -1, eye = -1, fogColor = -1, fogDensity = -1, shadowTexel = -1, pointPos = -1,
-              pointColor = -1;
+              groundAmbient = -1, eye = -1, fogColor = -1, fogDensity = -1, pointPos = -1, pointColor = -1;
         unsigned frame = 0;  // the frame whose uniforms it holds
     };
     struct FrameUniforms {
@@ -207,7 +213,7 @@ private:
     bool EnsureSceneTarget(int width, int height);
     // The scene target stretched over the bound framebuffer.
     void DrawUpscale(int width, int height);
-    void DrawUi(int width, int height);
+    void DrawUi(int width, int height, const std::vector<UiDrawItem>& items);
     bool BeginCapture(int width, int height);
     bool EnsureCaptureTarget(int width, int height);
     bool ReadPixels(GLuint fbo, int width, int height, PixelImage& out);
@@ -217,6 +223,7 @@ private:
     TextRenderer& text_;
     SpriteAtlas sprites_;
     Stats stats_;
+    CoveredRows hiddenScene_;  // this frame's scene rows under opaque panels, in scene pixels
 
     GLuint depthProgram_ = 0, prepassProgram_ = 0, skyProgram_ = 0, particleProgram_ = 0;
     GLint depthLightViewProj_ = -1, prepassViewProj_ = -1, skyInvViewProj_ = -1, skySunDir_ = -1,

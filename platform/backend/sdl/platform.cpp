@@ -102,6 +102,10 @@ std::string Platform::rendererName() const {
     return renderer_->glRendererName();
 }
 
+int Platform::rasterThreadsPlaced() const {
+    return context_->rasterThreadsPlaced;
+}
+
 void Platform::SetFullscreen(bool on) {
     context_->SetFullscreen(on);
     if (context_->RefreshSize()) UiScreen::SetSize(context_->width, context_->height);

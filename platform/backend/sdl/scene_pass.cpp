@@ -57,7 +57,7 @@ void main() {
 
 // Built once per variant with SURFACE (0 lit, 1 unlit, 2 transparent, 3 paving,
 // 4 soft disc, 5 glow ring),
-// TEXTURED, SHADOW_MODE (0 none, 1 hard, 2 soft) and POINT_COUNT defined in front:
+// TEXTURED, SHADOW_MODE (0 none, 1 shadowed) and POINT_COUNT defined in front:
 // a software rasteriser pays for every branch a pixel could take, so each variant
 // holds only its own.
 const char* kLitFs = R"(
@@ -74,7 +74,6 @@ uniform sampler2D uTex;
 #endif
 #if SHADOW_MODE > 0
 uniform sampler2DShadow uShadow;
-uniform float uShadowTexel;
 #endif
 uniform vec3 uSunColor;
 #if POINT_COUNT > 0
@@ -91,15 +90,9 @@ float Shadow() {
     if (vEmission.w < 0.5) return 1.0;
     vec3 p = vShadowPos;
     if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
-#if SHADOW_MODE == 1
+    // Soft: the map's sampler filters the comparison over the four texels around
+    // p, a smooth edge a texel wide, at the cost of one lookup.
     return texture(uShadow, p);
-#else
-    // Four taps a texel and a half apart: a soft edge in five steps.
-    float o = uShadowTexel * 1.5;
-    float s = texture(uShadow, p + vec3(-o, -o, 0.0)) + texture(uShadow, p + vec3(o, -o, 0.0)) +
-              texture(uShadow, p + vec3(-o, o, 0.0)) + texture(uShadow, p + vec3(o, o, 0.0));
-    return s * 0.25;
-#endif
 }
 #endif
 
@@ -489,7 +482,8 @@ void GlRenderer::Emit(Record& r) {
 
 const GlRenderer::LitProgram* GlRenderer::UseLitProgram(Surface surface, bool textured,
                                                         const FrameUniforms& u) {
-    int shadowMode = u.shadowMode, points = u.pointCount;
+    // Hard and soft shadows differ only in the map's filter: one variant serves both.
+    int shadowMode = u.shadowMode > 0 ? 1 : 0, points = u.pointCount;
     if (surface == Surface::Unlit || surface == Surface::SoftDisc || surface == Surface::GlowRing)
         shadowMode = points = 0;
     const int key = static_cast<int>(surface) | (textured ? 8 : 0) | shadowMode << 4 | points << 6;
@@ -511,7 +505,6 @@ const GlRenderer::LitProgram* GlRenderer::UseLitProgram(Surface surface, bool te
             p.eye = U(p.id, "uEye");
             p.fogColor = U(p.id, "uFogColor");
             p.fogDensity = U(p.id, "uFogDensity");
-            p.shadowTexel = U(p.id, "uShadowTexel");
             p.pointPos = U(p.id, "uPointPos");
             p.pointColor = U(p.id, "uPointColor");
             glUseProgram(p.id);
@@ -537,7 +530,6 @@ const GlRenderer::LitProgram* GlRenderer::UseLitProgram(Surface surface, bool te
         SetVec3(p.eye, u.eye);
         SetVec3(p.fogColor, {kHorizon.x * t.x, kHorizon.y * t.y, kHorizon.z * t.z});
         glUniform1f(p.fogDensity, kFogDensity);
-        glUniform1f(p.shadowTexel, shadowSize_ ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
         if (points > 0) {
             glUniform4fv(p.pointPos, points, u.pointPos);
             glUniform4fv(p.pointColor, points, u.pointColor);
@@ -571,6 +563,11 @@ void GlRenderer::DrawScene(const FrameUniforms& u) {
     glDepthMask(GL_FALSE);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, activeShadowTex_);
+    if (activeShadowTex_) {
+        const GLint filter = u.shadowMode == 2 ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    }
     glActiveTexture(GL_TEXTURE0);
     int calls = 0;
     bool blending = false;

@@ -113,6 +113,9 @@ public:
     bool ReadDrawnFrame(PixelImage& out);
     // "OpenGLCore" and the GL renderer's name ("llvmpipe ...").
     std::string rendererName() const;
+    // How many software raster threads were held one to a core (0: none, or not
+    // that rasteriser).
+    int rasterThreadsPlaced() const;
 
     GlRenderer& renderer();
 

@@ -126,9 +126,7 @@ namespace {
 void AllocateShadowMap(GLuint& tex, GLuint& fbo, int size) {
     if (!tex) glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
-    // Floats, compared one texel a tap: a filtered compare reads four texels and
-    // costs the software rasteriser about as much as four plain taps, and the soft
-    // mode's four taps already blend the edge.
+    // Floats; the frame's shadow mode sets the filter (nearest: hard, linear: soft).
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
                  nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);

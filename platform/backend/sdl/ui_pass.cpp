@@ -191,9 +191,7 @@ bool GlRenderer::InitUiPass(std::string& error) {
     return true;
 }
 
-void GlRenderer::DrawUi(int width, int height) {
-    if (!Engine::HasCurrent()) return;
-    const std::vector<UiDrawItem>& items = Engine::Current().System<UiSystem>().BuildDrawList();
+void GlRenderer::DrawUi(int width, int height, const std::vector<UiDrawItem>& items) {
     int quads = 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
         const int generation = text_.generation();
