@@ -262,12 +262,7 @@ void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, 
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, width, height);
     // Rows under opaque panels are neither cleared nor drawn.
-    const CoveredRows& hidden = hiddenScene_;
-    const bool cut = hidden.bottom + hidden.top > 0;
-    if (cut) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(0, hidden.bottom, width, std::max(0, height - hidden.bottom - hidden.top));
-    }
+    const bool cut = ScissorOut(hiddenScene_, width, height);
     glDepthMask(GL_TRUE);
     glClearDepth(1.0);
     if (clear) {
@@ -280,6 +275,13 @@ void GlRenderer::DrawCamera(const Camera& camera, const RenderingSystem& world, 
     DrawScene(u);
     DrawParticles(world, camera, u.viewProj);
     if (cut) glDisable(GL_SCISSOR_TEST);
+}
+
+bool GlRenderer::ScissorOut(const CoveredRows& rows, int width, int height) {
+    if (rows.bottom + rows.top == 0) return false;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, rows.bottom, width, std::max(0, height - rows.bottom - rows.top));
+    return true;
 }
 
 GlRenderer::CoveredRows GlRenderer::OpaqueBands(const std::vector<UiDrawItem>& items, int width, int height) {
@@ -350,11 +352,7 @@ void GlRenderer::DrawFrame(const RenderingSystem& world, int width, int height, 
         glClearColor(0.08f, 0.09f, 0.11f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else if (scaled) {
-        const bool cut = covered.bottom + covered.top > 0;
-        if (cut) {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(0, covered.bottom, width, height - covered.bottom - covered.top);
-        }
+        const bool cut = ScissorOut(covered, width, height);
         DrawUpscale(width, height);
         if (cut) glDisable(GL_SCISSOR_TEST);
     }

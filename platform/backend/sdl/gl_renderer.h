@@ -214,6 +214,9 @@ private:
     // The scene target stretched over the bound framebuffer.
     void DrawUpscale(int width, int height);
     void DrawUi(int width, int height, const std::vector<UiDrawItem>& items);
+    // Turns the scissor on around all but `rows` of a width x height target; false
+    // (and no scissor) when no row is covered.
+    static bool ScissorOut(const CoveredRows& rows, int width, int height);
     bool BeginCapture(int width, int height);
     bool EnsureCaptureTarget(int width, int height);
     bool ReadPixels(GLuint fbo, int width, int height, PixelImage& out);
